@@ -1,0 +1,31 @@
+#include "shell/commands.h"
+
+#include <span>
+#include <string_view>
+
+#include "shell/cli.h"
+
+namespace {
+
+using CommandFn = Status (*)(std::span<const std::string> operands);
+
+struct Command {
+    std::string_view name;
+    CommandFn run;
+};
+
+// Commands join this table as they are built; names compare whole and case-sensitive.
+constexpr Command commands[] = {
+    {"", nullptr},
+};
+
+}  // namespace
+
+Status run_developer_command(const std::vector<std::string>& args) {
+    const std::string& name = args.front();
+    for (const Command& command : commands) {
+        if (command.run != nullptr && command.name == name)
+            return command.run(std::span<const std::string>(args).subspan(1));
+    }
+    return fail(unknown_argument_error(name));
+}

@@ -1,0 +1,22 @@
+// The program's entry point: runs zandroval::main and turns an error into the
+// report form on standard error and exit code 1.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "core/error.h"
+#include "shell/main.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Diagnostic lines end in a bare line feed, as on every other stream.
+    _setmode(_fileno(stderr), _O_BINARY);
+    Status result = zandroval::main();
+    if (result) return 0;
+    std::string report = report_form(result.error());
+    std::fwrite(report.data(), 1, report.size(), stderr);
+    std::fflush(stderr);
+    return 1;
+}

@@ -1,0 +1,49 @@
+#include "shell/main.h"
+
+#include "core/winapi.h"
+
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/commands.h"
+
+namespace {
+
+// Process set-up shared by the tray and the developer commands. Every step is
+// best effort: a missing export or a failure changes nothing else.
+void prepare_process() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // uxtheme's unnamed export 135 sets the process's preferred app mode; 1 allows
+    // dark context menus.
+    if (HMODULE uxtheme = LoadLibraryW(L"uxtheme.dll")) {
+        using SetPreferredAppMode = int(WINAPI*)(int);
+        auto proc = GetProcAddress(uxtheme, MAKEINTRESOURCEA(135));
+        if (proc != nullptr) reinterpret_cast<SetPreferredAppMode>(reinterpret_cast<void*>(proc))(1);
+    }
+}
+
+std::vector<std::string> command_line_arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr) return args;
+    for (int i = 1; i < count; ++i) args.push_back(utf8_from_wide_lossy(argv[i]));
+    LocalFree(argv);
+    return args;
+}
+
+}  // namespace
+
+namespace zandroval {
+
+Status main() {
+    prepare_process();
+    std::vector<std::string> args = command_line_arguments();
+    if (!args.empty()) return run_developer_command(args);
+    return fail("the tray program is not available in this build yet");
+}
+
+}  // namespace zandroval
