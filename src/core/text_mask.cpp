@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 MaskSize text_mask_size(std::int32_t text_width, std::int32_t text_height) {
-    return {std::max(text_width, 1) + 4, std::max(text_height, 1) + 2};
+    // Saturates instead of overflowing for a text measured near the 32-bit limit.
+    const auto grow = [](std::int32_t v, std::int32_t margin) {
+        return std::int32_t(std::min<std::int64_t>(std::int64_t(std::max(v, 1)) + margin, INT32_MAX));
+    };
+    return {grow(text_width, 4), grow(text_height, 2)};
 }
 
 TextMask mask_from_bgrx(MaskSize size, std::span<const std::uint8_t> bgrx) {

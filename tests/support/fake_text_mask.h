@@ -2,6 +2,7 @@
 // A stand-in for the platform's text renderer: every code point is a solid block
 // of ink max(height / 2, 1) pixels wide and height pixels tall, with the margins and
 // size rule of the real mask (ink from column 2 and row 1; width + 4, height + 2).
+// A mask above 16 million pixels fails, as the platform's bitmap would.
 // It remembers what it was asked to draw.
 #include <cstdint>
 #include <optional>
@@ -24,8 +25,12 @@ struct FakeTextRasterizer {
     static std::optional<TextMask> render(std::string_view text, std::int32_t pixel_height) {
         std::int32_t code_points = 0;
         for (unsigned char c : text) code_points += (c & 0xC0) != 0x80 ? 1 : 0;
-        const std::int32_t ink_width = code_points * glyph_width(pixel_height);
-        const std::int32_t ink_height = text.empty() ? 0 : pixel_height;
+        const std::int64_t wide = std::int64_t(code_points) * glyph_width(pixel_height);
+        const std::int64_t tall = text.empty() ? 0 : pixel_height;
+        // Beyond this the real renderer's bitmap cannot be made either.
+        if ((wide + 4) * (tall + 2) > 16'000'000) return std::nullopt;
+        const auto ink_width = std::int32_t(wide);
+        const auto ink_height = std::int32_t(tall);
         const MaskSize size = text_mask_size(ink_width, ink_height);
         TextMask mask{std::vector<std::uint8_t>(std::size_t(size.width) * std::size_t(size.height)),
                       size.width, size.height};
