@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -20,37 +23,82 @@ Span inside(std::int64_t lo, std::int64_t hi, std::uint32_t limit) {
     return {std::max<std::int64_t>(lo, 0), std::min<std::int64_t>(hi, std::int64_t(limit) - 1)};
 }
 
-std::uint8_t mix(std::uint8_t byte, std::uint8_t colour, float a) {
+// Coverage clamped to 0..1; NaN gives 0 (skipped), never a NaN strength.
+inline float unit_coverage(float a) { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
+
+inline std::uint8_t mix(std::uint8_t byte, std::uint8_t colour, float a) {
     float v = float(byte) * (1.0f - a) + float(colour) * a;
     return std::uint8_t(std::clamp(v, 0.0f, 255.0f));
 }
 
-// The columns of the row whose centre is at cy that may lie within reach of the
-// segment: the x extent of the segment's points within reach vertically, widened
-// by reach. Conservative, so the exact coverage test still decides every pixel.
+// The columns of the row whose centre is at cy whose pixel centres may lie within
+// reach of the segment: the row's chord through the capsule (two end discs and the
+// band between them), widened by margin for the rounding of the float coverage
+// test, which still decides every pixel. Non-finite geometry keeps all columns.
 Span capsule_row_columns(double cy, double x1, double y1, double x2, double y2, double reach,
-                         Span columns) {
-    double dx = x2 - x1;
-    double dy = y2 - y1;
-    double t0 = 0;
-    double t1 = 1;
-    if (std::abs(dy) > 1e-9) {
-        double a = (cy - reach - y1) / dy;
-        double b = (cy + reach - y1) / dy;
-        t0 = std::max(std::min(a, b), 0.0);
-        t1 = std::min(std::max(a, b), 1.0);
-        if (t0 > t1) return {};
-    } else if (std::abs(cy - y1) > reach) {
-        return {};
+                         double margin, Span columns) {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    auto take = [&](double a, double b) {
+        lo = std::min(lo, std::min(a, b));
+        hi = std::max(hi, std::max(a, b));
+    };
+    for (const double* end : {&x1, &x2}) {
+        const double ey = end == &x1 ? y1 : y2;
+        const double h = reach * reach - (cy - ey) * (cy - ey);
+        if (h >= 0) take(*end - std::sqrt(h), *end + std::sqrt(h));
     }
-    double xa = x1 + t0 * dx;
-    double xb = x1 + t1 * dx;
-    double lo = std::floor(std::min(xa, xb) - reach) - 1;
-    double hi = std::ceil(std::max(xa, xb) + reach) + 1;
-    if (!std::isfinite(lo) || !std::isfinite(hi)) return columns;
-    if (lo > double(columns.hi) || hi < double(columns.lo)) return {};
-    return {std::max(columns.lo, std::int64_t(std::max(lo, double(columns.lo)))),
-            std::min(columns.hi, std::int64_t(std::min(hi, double(columns.hi))))};
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double length2 = dx * dx + dy * dy;
+    if (length2 > 0) {
+        // Within reach across the segment: |(cy - y1) dx - (x - x1) dy| <= reach * length;
+        // beside it: 0 <= (x - x1) dx + (cy - y1) dy <= length^2. Each bounds x.
+        const double across = reach * std::sqrt(length2);
+        double band_lo = -std::numeric_limits<double>::infinity();
+        double band_hi = -band_lo;
+        bool empty = false;
+        auto bound = [&](double a, double b, double min, double max) {  // min <= a x + b <= max
+            if (a == 0) {
+                empty = empty || b < min || b > max;
+                return;
+            }
+            const double u = (min - b) / a, v = (max - b) / a;
+            band_lo = std::max(band_lo, std::min(u, v));
+            band_hi = std::min(band_hi, std::max(u, v));
+        };
+        bound(-dy, (cy - y1) * dx + x1 * dy, -across, across);
+        bound(dx, (cy - y1) * dy - x1 * dx, 0, length2);
+        if (!empty && band_lo <= band_hi) take(band_lo, band_hi);
+    }
+    const double first = std::floor(lo - margin - 0.5);
+    const double last = std::ceil(hi + margin - 0.5);
+    if (std::isnan(first) || std::isnan(last)) return columns;
+    if (lo > hi) return std::isfinite(lo) || std::isfinite(hi) ? columns : Span{};
+    if (first > double(columns.hi) || last < double(columns.lo)) return {};
+    return {std::max(columns.lo, std::int64_t(std::max(first, double(columns.lo)))),
+            std::min(columns.hi, std::int64_t(std::min(last, double(columns.hi))))};
+}
+
+// sum / count truncated, where sum <= 255 * count. For counts below 4104 (cells
+// up to 64 x 64) a multiply by floor(2^32 / count) + 1 and a shift gives the exact
+// quotient (the error stays below 1 / count when 255 * count^2 < 2^32); a division
+// per cell and channel would cost more than summing the cell.
+struct CellDivisor {
+    std::uint64_t count = 1;
+    std::uint64_t reciprocal = 0;
+    explicit CellDivisor(std::uint64_t n)
+        : count(n), reciprocal(n < 4104 ? (std::uint64_t(1) << 32) / n + 1 : 0) {}
+    std::uint8_t operator()(std::uint64_t sum) const {
+        if (reciprocal != 0) return std::uint8_t((sum * reciprocal) >> 32);
+        return std::uint8_t(sum / count);
+    }
+};
+
+inline void blend(std::uint8_t* pixel, RgbBytes colour, float a) {
+    pixel[0] = mix(pixel[0], colour.r, a);
+    pixel[1] = mix(pixel[1], colour.g, a);
+    pixel[2] = mix(pixel[2], colour.b, a);
 }
 
 }  // namespace
@@ -62,11 +110,7 @@ std::int32_t truncate_coordinate(float value) {
     return std::int32_t(value);
 }
 
-void blend_pixel(std::uint8_t* pixel, RgbBytes colour, float a) {
-    pixel[0] = mix(pixel[0], colour.r, a);
-    pixel[1] = mix(pixel[1], colour.g, a);
-    pixel[2] = mix(pixel[2], colour.b, a);
-}
+void blend_pixel(std::uint8_t* pixel, RgbBytes colour, float a) { blend(pixel, colour, a); }
 
 void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width,
                   RgbBytes colour) {
@@ -83,10 +127,14 @@ void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, fl
                           truncate_coordinate(std::ceil(std::fmax(x1, x2) + hw + 0.75f)),
                           image.width);
     if (rows.empty() || columns.empty()) return;
-    const double reach = double(hw) + 1.0;
+    // Pixels blended have their centre within hw + 0.5 of the segment, up to the
+    // float test's rounding, which grows with the size of the coordinates.
+    const double reach = double(hw) + 0.5;
+    const double margin = 0.05 + 4e-6 * (std::fabs(double(x1)) + std::fabs(double(y1)) +
+                                         std::fabs(double(x2)) + std::fabs(double(y2)) + double(hw));
     for (std::int64_t py = rows.lo; py <= rows.hi; ++py) {
         const float cy = float(py) + 0.5f;
-        Span span = capsule_row_columns(double(cy), x1, y1, x2, y2, reach, columns);
+        Span span = capsule_row_columns(double(cy), x1, y1, x2, y2, reach, margin, columns);
         std::uint8_t* row = image.row(std::uint32_t(py));
         for (std::int64_t px = span.lo; px <= span.hi; ++px) {
             const float cx = float(px) + 0.5f;
@@ -95,9 +143,8 @@ void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, fl
             const float ex = cx - (x1 + t * dx);
             const float ey = cy - (y1 + t * dy);
             const float d = std::sqrt(ex * ex + ey * ey);
-            const float a = std::fmin(std::fmax(hw - d + 0.5f, 0.0f), 1.0f);
-            if (!(a > 0.0f)) continue;
-            blend_pixel(row + px * 4, colour, a);
+            const float a = unit_coverage(hw - d + 0.5f);
+            if (a > 0.0f) blend(row + px * 4, colour, a);
         }
     }
 }
@@ -129,7 +176,7 @@ void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colou
             int count = 0;
             for (const auto& offset : sample_offsets)
                 count += inside_triangle(float(px) + offset[0], float(py) + offset[1]) ? 1 : 0;
-            if (count > 0) blend_pixel(row + px * 4, colour, 0.25f * float(count));
+            if (count > 0) blend(row + px * 4, colour, 0.25f * float(count));
         }
     }
 }
@@ -145,9 +192,8 @@ void fill_disc(RasterImage& image, float cx, float cy, float r, RgbBytes colour)
         const float ey = float(py) + 0.5f - cy;
         for (std::int64_t px = columns.lo; px <= columns.hi; ++px) {
             const float ex = float(px) + 0.5f - cx;
-            const float a = std::fmin(std::fmax(r - std::sqrt(ex * ex + ey * ey) + 0.5f, 0.0f), 1.0f);
-            if (!(a > 0.0f)) continue;
-            blend_pixel(row + px * 4, colour, a);
+            const float a = unit_coverage(r - std::sqrt(ex * ex + ey * ey) + 0.5f);
+            if (a > 0.0f) blend(row + px * 4, colour, a);
         }
     }
 }
@@ -158,23 +204,76 @@ void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBy
     Span rows = inside(truncate_coordinate(std::fmin(y1, y2)),
                        std::int64_t(truncate_coordinate(std::fmax(y1, y2))) - 1, image.height);
     if (rows.empty() || columns.empty()) return;
-    // The tint of a byte depends on the byte alone: one table per channel.
-    std::uint8_t table[3][256];
-    const std::uint8_t channels[3] = {colour.r, colour.g, colour.b};
-    for (int c = 0; c < 3; ++c)
-        for (int v = 0; v < 256; ++v)
-            table[c][v] = std::uint8_t(
-                std::clamp(float(v) * 0.65f + float(channels[c]) * 0.35f, 0.0f, 255.0f));
+    // byte * 0.65 + colour * 0.35 per channel in single precision, four pixels per
+    // step in SSE2 lanes (the same IEEE operations as one byte at a time, so the same
+    // bytes); alpha goes through as byte * 1 + 0. The result stays below 255, so the
+    // clamp never acts.
+    const float r = float(colour.r) * 0.35f, g = float(colour.g) * 0.35f,
+                b = float(colour.b) * 0.35f;
+    const __m128 scale = _mm_setr_ps(0.65f, 0.65f, 0.65f, 1.0f);
+    const __m128 add = _mm_setr_ps(r, g, b, 0.0f);
+    const __m128i zero = _mm_setzero_si128();
+    auto tint_lanes = [&](__m128i words) {
+        const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(words), scale), add);
+        return _mm_cvttps_epi32(f);
+    };
+    const float scale_one[4] = {0.65f, 0.65f, 0.65f, 1.0f};
+    const float add_one[4] = {r, g, b, 0.0f};
+    const std::size_t count = std::size_t(columns.hi - columns.lo + 1);
     for (std::int64_t py = rows.lo; py <= rows.hi; ++py) {
         std::uint8_t* p = image.row(std::uint32_t(py)) + columns.lo * 4;
-        std::uint8_t* end = image.row(std::uint32_t(py)) + (columns.hi + 1) * 4;
-        for (; p != end; p += 4) {
-            p[0] = table[0][p[0]];
-            p[1] = table[1][p[1]];
-            p[2] = table[2][p[2]];
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+            const __m128i out_low = _mm_packs_epi32(tint_lanes(_mm_unpacklo_epi16(low, zero)),
+                                                    tint_lanes(_mm_unpackhi_epi16(low, zero)));
+            const __m128i out_high = _mm_packs_epi32(tint_lanes(_mm_unpacklo_epi16(high, zero)),
+                                                     tint_lanes(_mm_unpackhi_epi16(high, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(out_low, out_high));
         }
+        for (; i < count; ++i, p += 4)
+            for (int c = 0; c < 4; ++c)
+                p[c] = std::uint8_t(std::int32_t(float(p[c]) * scale_one[c] + add_one[c]));
     }
 }
+
+namespace {
+
+// Column sums of one band of rows, per byte lane: adding whole rows vectorises.
+template <class Sum>
+void pixelate_band(RasterImage& image, std::int64_t left, std::int64_t span, std::int64_t band,
+                   std::int64_t band_end, std::int64_t cell, std::vector<Sum>& columns,
+                   std::vector<std::uint8_t>& means) {
+    const std::size_t lanes = std::size_t(span) * 4;
+    columns.resize(lanes);
+    Sum* sum = columns.data();
+    const std::uint8_t* first = image.row(std::uint32_t(band)) + left * 4;
+    for (std::size_t i = 0; i < lanes; ++i) sum[i] = first[i];
+    for (std::int64_t y = band + 1; y < band_end; ++y) {
+        const std::uint8_t* p = image.row(std::uint32_t(y)) + left * 4;
+        for (std::size_t i = 0; i < lanes; ++i) sum[i] += p[i];
+    }
+    const std::uint64_t rows = std::uint64_t(band_end - band);
+    CellDivisor divide(rows * std::uint64_t(std::min(cell, span)));
+    for (std::int64_t cx = 0; cx < span; cx += cell) {
+        const std::int64_t n = std::min(cell, span - cx);
+        std::uint64_t r = 0, g = 0, b = 0;
+        for (std::int64_t x = cx; x < cx + n; ++x) {
+            r += columns[std::size_t(x) * 4];
+            g += columns[std::size_t(x) * 4 + 1];
+            b += columns[std::size_t(x) * 4 + 2];
+        }
+        if (n != cell) divide = CellDivisor(rows * std::uint64_t(n));
+        const std::uint8_t mean[4] = {divide(r), divide(g), divide(b), 255};
+        for (std::int64_t x = cx; x < cx + n; ++x) std::memcpy(&means[std::size_t(x) * 4], mean, 4);
+    }
+    for (std::int64_t y = band; y < band_end; ++y)
+        std::memcpy(image.row(std::uint32_t(y)) + left * 4, means.data(), lanes);
+}
+
+}  // namespace
 
 void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
                    std::int64_t cell) {
@@ -186,29 +285,22 @@ void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
     const std::int64_t top = clamped(std::fmin(y1, y2), image.height);
     const std::int64_t bottom = clamped(std::fmax(y1, y2), image.height);
     if (left >= right || top >= bottom || cell <= 0) return;
-    for (std::int64_t cy = top; cy < bottom; cy += cell) {
-        const std::int64_t cy_end = std::min(cy + cell, bottom);
-        for (std::int64_t cx = left; cx < right; cx += cell) {
-            const std::int64_t cx_end = std::min(cx + cell, right);
-            std::uint64_t sum[3] = {0, 0, 0};
-            for (std::int64_t y = cy; y < cy_end; ++y) {
-                const std::uint8_t* p = image.row(std::uint32_t(y)) + cx * 4;
-                for (std::int64_t x = cx; x < cx_end; ++x, p += 4) {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
-                }
-            }
-            const std::uint64_t count = std::uint64_t((cy_end - cy) * (cx_end - cx));
-            const std::uint8_t mean[4] = {std::uint8_t(sum[0] / count),
-                                          std::uint8_t(sum[1] / count),
-                                          std::uint8_t(sum[2] / count), 255};
-            for (std::int64_t y = cy; y < cy_end; ++y) {
-                std::uint8_t* p = image.row(std::uint32_t(y)) + cx * 4;
-                for (std::int64_t x = cx; x < cx_end; ++x, p += 4)
-                    std::copy(mean, mean + 4, p);
-            }
-        }
+    const std::int64_t span = right - left;
+    std::vector<std::uint8_t> means(std::size_t(span) * 4);
+    // The narrowest column sums that hold the band: 16 bits up to 257 rows of
+    // 255, 32 bits up to 16 million rows.
+    std::vector<std::uint16_t> narrow;
+    std::vector<std::uint32_t> middle;
+    std::vector<std::uint64_t> wide;
+    for (std::int64_t band = top; band < bottom; band += cell) {
+        const std::int64_t band_end = std::min(band + cell, bottom);
+        const std::int64_t rows = band_end - band;
+        if (rows <= 257)
+            pixelate_band(image, left, span, band, band_end, cell, narrow, means);
+        else if (rows <= 16'000'000)
+            pixelate_band(image, left, span, band, band_end, cell, middle, means);
+        else
+            pixelate_band(image, left, span, band, band_end, cell, wide, means);
     }
 }
 
@@ -226,7 +318,7 @@ void draw_text_mask(RasterImage& image, const TextMask& mask, std::int64_t left,
     auto blend_at = [&](std::int64_t x, std::int64_t y, RgbBytes c, float a) {
         if (x < 0 || y < 0 || x >= std::int64_t(image.width) || y >= std::int64_t(image.height))
             return;
-        blend_pixel(image.row(std::uint32_t(y)) + x * 4, c, a);
+        blend(image.row(std::uint32_t(y)) + x * 4, c, a);
     };
     auto coverage = [&](std::int64_t mx, std::int64_t my) {
         return mask.coverage[std::size_t(my) * std::size_t(mask.width) + std::size_t(mx)];
