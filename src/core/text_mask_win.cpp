@@ -6,7 +6,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/text_mask.h"
+#include "core/text_mask_win.h"
 #include "core/winapi.h"
 
 namespace {
@@ -42,7 +42,7 @@ constexpr UINT draw_format = DT_LEFT | DT_TOP | DT_NOPREFIX;
 
 }  // namespace
 
-std::optional<TextMask> render_text_mask(std::string_view text, std::int32_t pixel_height) {
+std::optional<TextBitmap> render_text_bitmap(std::string_view text, std::int32_t pixel_height) {
     OwnedDc dc(CreateCompatibleDC(nullptr));
     if (!dc) return std::nullopt;
     // A negative height asks for the character height rather than the cell height.
@@ -87,5 +87,12 @@ std::optional<TextMask> render_text_mask(std::string_view text, std::int32_t pix
         GdiFlush();
     }
     const std::size_t bytes = std::size_t(size.width) * std::size_t(size.height) * 4;
-    return mask_from_bgrx(size, std::span(static_cast<const std::uint8_t*>(bits), bytes));
+    const auto* first = static_cast<const std::uint8_t*>(bits);
+    return TextBitmap{size, std::vector<std::uint8_t>(first, first + bytes)};
+}
+
+std::optional<TextMask> render_text_mask(std::string_view text, std::int32_t pixel_height) {
+    std::optional<TextBitmap> bitmap = render_text_bitmap(text, pixel_height);
+    if (!bitmap) return std::nullopt;
+    return mask_from_bgrx(bitmap->size, bitmap->bgrx);
 }
