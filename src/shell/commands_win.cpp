@@ -7,6 +7,7 @@
 
 // The commands, each in its own file.
 Status run_bench_command(std::span<const std::string> operands);
+Status run_annotate_demo_command(std::span<const std::string> operands);
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Command {
 constexpr Command commands[] = {
     {"", nullptr},
     {"--bench", run_bench_command},
+    {"--annotate-demo", run_annotate_demo_command},
 };
 
 }  // namespace
