@@ -31,54 +31,100 @@ inline std::uint8_t mix(std::uint8_t byte, std::uint8_t colour, float a) {
     return std::uint8_t(std::clamp(v, 0.0f, 255.0f));
 }
 
-// The columns of the row whose centre is at cy whose pixel centres may lie within
-// reach of the segment: the row's chord through the capsule (two end discs and the
-// band between them), widened by margin for the rounding of the float coverage
-// test, which still decides every pixel. Non-finite geometry keeps all columns.
-Span capsule_row_columns(double cy, double x1, double y1, double x2, double y2, double reach,
-                         double margin, Span columns) {
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    auto take = [&](double a, double b) {
-        lo = std::min(lo, std::min(a, b));
-        hi = std::max(hi, std::max(a, b));
-    };
-    for (const double* end : {&x1, &x2}) {
-        const double ey = end == &x1 ? y1 : y2;
-        const double h = reach * reach - (cy - ey) * (cy - ey);
-        if (h >= 0) take(*end - std::sqrt(h), *end + std::sqrt(h));
-    }
-    const double dx = x2 - x1;
-    const double dy = y2 - y1;
-    const double length2 = dx * dx + dy * dy;
-    if (length2 > 0) {
-        // Within reach across the segment: |(cy - y1) dx - (x - x1) dy| <= reach * length;
-        // beside it: 0 <= (x - x1) dx + (cy - y1) dy <= length^2. Each bounds x.
-        const double across = reach * std::sqrt(length2);
-        double band_lo = -std::numeric_limits<double>::infinity();
-        double band_hi = -band_lo;
-        bool empty = false;
-        auto bound = [&](double a, double b, double min, double max) {  // min <= a x + b <= max
-            if (a == 0) {
-                empty = empty || b < min || b > max;
-                return;
-            }
-            const double u = (min - b) / a, v = (max - b) / a;
-            band_lo = std::max(band_lo, std::min(u, v));
-            band_hi = std::min(band_hi, std::max(u, v));
-        };
-        bound(-dy, (cy - y1) * dx + x1 * dy, -across, across);
-        bound(dx, (cy - y1) * dy - x1 * dx, 0, length2);
-        if (!empty && band_lo <= band_hi) take(band_lo, band_hi);
-    }
-    const double first = std::floor(lo - margin - 0.5);
-    const double last = std::ceil(hi + margin - 0.5);
-    if (std::isnan(first) || std::isnan(last)) return columns;
-    if (lo > hi) return std::isfinite(lo) || std::isfinite(hi) ? columns : Span{};
-    if (first > double(columns.hi) || last < double(columns.lo)) return {};
-    return {std::max(columns.lo, std::int64_t(std::max(first, double(columns.lo)))),
-            std::min(columns.hi, std::int64_t(std::min(last, double(columns.hi))))};
+// floor and ceil of a value already known to lie well inside the 64-bit range.
+inline std::int64_t floor_to_int(double v) {
+    const auto t = std::int64_t(v);
+    return double(t) > v ? t - 1 : t;
 }
+inline std::int64_t ceil_to_int(double v) {
+    const auto t = std::int64_t(v);
+    return double(t) < v ? t + 1 : t;
+}
+
+// For each row, the columns whose pixel centres may lie within reach of the
+// segment: the row's chord through the capsule (two end discs and the band between
+// them), widened by margin for the rounding of the float coverage test, which
+// still decides every pixel. Non-finite geometry keeps all columns.
+class CapsuleChords {
+public:
+    CapsuleChords(double x1, double y1, double x2, double y2, double reach, double margin,
+                  Span columns)
+        : x1_(x1), y1_(y1), x2_(x2), y2_(y2), reach2_(reach * reach), margin_(margin + 0.5),
+          columns_(columns) {
+        finite_ = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
+                  std::isfinite(y2) && std::isfinite(reach) && std::isfinite(margin);
+        const double dx = x2 - x1, dy = y2 - y1;
+        length2_ = dx * dx + dy * dy;
+        if (!finite_ || !(length2_ > 0)) return;
+        // Across the segment: |(cy - y1) dx - (x - x1) dy| <= reach * length.
+        across_ = reach * std::sqrt(length2_);
+        if (dy != 0) {
+            across_slope_ = dx / dy;
+            across_half_ = std::fabs(across_ / dy);
+        }
+        // Along it: 0 <= (x - x1) dx + (cy - y1) dy <= length^2.
+        if (dx != 0) {
+            along_slope_ = -dy / dx;
+            along_extent_ = length2_ / dx;
+        }
+        dx_ = dx;
+        dy_ = dy;
+    }
+
+    Span at(double cy) const {
+        if (!finite_) return columns_;
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -lo;
+        for (int end = 0; end < 2; ++end) {
+            const double ex = end == 0 ? x1_ : x2_;
+            const double ey = end == 0 ? y1_ : y2_;
+            const double h = reach2_ - (cy - ey) * (cy - ey);
+            if (h >= 0) {
+                const double s = std::sqrt(h);
+                lo = std::min(lo, ex - s);
+                hi = std::max(hi, ex + s);
+            }
+        }
+        if (length2_ > 0) {
+            double band_lo = -std::numeric_limits<double>::infinity();
+            double band_hi = -band_lo;
+            bool empty = false;
+            if (dy_ != 0) {
+                const double mid = x1_ + (cy - y1_) * across_slope_;
+                band_lo = mid - across_half_;
+                band_hi = mid + across_half_;
+            } else {
+                empty = std::fabs((cy - y1_) * dx_) > across_;
+            }
+            if (dx_ != 0) {
+                const double start = x1_ + (cy - y1_) * along_slope_;
+                const double stop = start + along_extent_;
+                band_lo = std::max(band_lo, std::min(start, stop));
+                band_hi = std::min(band_hi, std::max(start, stop));
+            } else {
+                const double along = (cy - y1_) * dy_;
+                empty = empty || along < 0 || along > length2_;
+            }
+            if (!empty && band_lo <= band_hi) {
+                lo = std::min(lo, band_lo);
+                hi = std::max(hi, band_hi);
+            }
+        }
+        if (!(lo <= hi)) return {};
+        const double first = lo - margin_;
+        const double last = hi + margin_ - 1.0;
+        if (first > double(columns_.hi) || last < double(columns_.lo)) return {};
+        return {std::max(columns_.lo, floor_to_int(std::max(first, double(columns_.lo)))),
+                std::min(columns_.hi, ceil_to_int(std::min(last, double(columns_.hi))))};
+    }
+
+private:
+    double x1_, y1_, x2_, y2_, reach2_, margin_;
+    Span columns_;
+    bool finite_ = false;
+    double dx_ = 0, dy_ = 0, length2_ = 0, across_ = 0;
+    double across_slope_ = 0, across_half_ = 0, along_slope_ = 0, along_extent_ = 0;
+};
 
 // sum / count truncated, where sum <= 255 * count. For counts below 4104 (cells
 // up to 64 x 64) a multiply by floor(2^32 / count) + 1 and a shift gives the exact
@@ -132,9 +178,10 @@ void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, fl
     const double reach = double(hw) + 0.5;
     const double margin = 0.05 + 4e-6 * (std::fabs(double(x1)) + std::fabs(double(y1)) +
                                          std::fabs(double(x2)) + std::fabs(double(y2)) + double(hw));
+    const CapsuleChords chords(x1, y1, x2, y2, reach, margin, columns);
     for (std::int64_t py = rows.lo; py <= rows.hi; ++py) {
         const float cy = float(py) + 0.5f;
-        Span span = capsule_row_columns(double(cy), x1, y1, x2, y2, reach, margin, columns);
+        const Span span = chords.at(double(cy));
         std::uint8_t* row = image.row(std::uint32_t(py));
         for (std::int64_t px = span.lo; px <= span.hi; ++px) {
             const float cx = float(px) + 0.5f;
