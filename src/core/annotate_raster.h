@@ -11,10 +11,6 @@
 // the 32-bit range saturate.
 std::int32_t truncate_coordinate(float value);
 
-// R, G and B become byte * (1 - a) + colour * a, clamped and truncated; alpha
-// stays. a must be in (0, 1].
-void blend_pixel(std::uint8_t* pixel, RgbBytes colour, float a);
-
 // The filled triangle a, b, c sampled at four points per pixel (edges count as
 // inside), blended at 0.25 per sample inside. A doubled area below 0.000001 in
 // absolute value draws nothing.

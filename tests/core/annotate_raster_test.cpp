@@ -75,6 +75,69 @@ TEST(Capsule, FarEndsOutsideThePictureDrawTheSamePixelsInside) {
     }
 }
 
+// Pseudo-random bytes, alpha included.
+RasterImage noise(std::uint32_t width, std::uint32_t height) {
+    RasterImage image = blank_raster(width, height);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : image.pixels) {
+        state = state * 1103515245u + 12345u;
+        byte = std::uint8_t(state >> 23);
+    }
+    return image;
+}
+
+TEST(TintRect, EveryByteValueMatchesTheSinglePrecisionFormula) {
+    // 256 x 3 pixels hold every byte value in every channel; 255 columns leave a
+    // tail of three pixels after the four-pixel steps.
+    for (std::uint32_t width : {256u, 255u}) {
+        RasterImage image = blank_raster(width, 3);
+        for (std::uint32_t y = 0; y < 3; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                for (std::uint32_t c = 0; c < 4; ++c) image.row(y)[x * 4 + c] = std::uint8_t(x + 85 * (c + y));
+        for (RgbBytes colour : {RgbBytes{239, 68, 68}, RgbBytes{251, 191, 36}, RgbBytes{255, 255, 255},
+                                RgbBytes{0, 0, 0}}) {
+            RasterImage tinted = image;
+            tint_rect(tinted, 0.0f, 0.0f, float(width), 3.0f, colour);
+            const std::uint8_t channel[3] = {colour.r, colour.g, colour.b};
+            for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+                const std::size_t c = i % 4;
+                const std::uint8_t expected =
+                    c == 3 ? image.pixels[i]
+                           : std::uint8_t(std::clamp(float(image.pixels[i]) * 0.65f + float(channel[c]) * 0.35f,
+                                                     0.0f, 255.0f));
+                ASSERT_EQ(tinted.pixels[i], expected) << "byte " << i << " width " << width;
+            }
+        }
+    }
+}
+
+TEST(PixelateRect, CellMeansMatchPlainDivisionForSmallAndLargeCells) {
+    const RasterImage before = noise(130, 90);
+    for (std::int64_t cell : {4, 14, 64, 65, 100, 1000}) {
+        RasterImage image = before;
+        pixelate_rect(image, 0.0f, 0.0f, 130.0f, 90.0f, cell);
+        for (std::uint32_t cy = 0; cy < 90; cy += std::uint32_t(cell))
+            for (std::uint32_t cx = 0; cx < 130; cx += std::uint32_t(cell)) {
+                const std::uint32_t ex = std::min<std::uint32_t>(cx + std::uint32_t(cell), 130);
+                const std::uint32_t ey = std::min<std::uint32_t>(cy + std::uint32_t(cell), 90);
+                std::uint64_t sum[3] = {0, 0, 0};
+                for (std::uint32_t y = cy; y < ey; ++y)
+                    for (std::uint32_t x = cx; x < ex; ++x)
+                        for (int c = 0; c < 3; ++c) sum[c] += before.row(y)[x * 4 + c];
+                const std::uint64_t n = std::uint64_t(ex - cx) * (ey - cy);
+                const Rgba mean{std::uint8_t(sum[0] / n), std::uint8_t(sum[1] / n), std::uint8_t(sum[2] / n), 255};
+                for (std::uint32_t y = cy; y < ey; ++y)
+                    for (std::uint32_t x = cx; x < ex; ++x)
+                        ASSERT_EQ(pixel_at(image, x, y), mean) << "cell " << cell << " at " << x << "," << y;
+            }
+    }
+    // Full cells of extreme sums: all 255, and one below on a single channel.
+    RasterImage bright = filled_raster(64, 64, {255, 255, 255, 255});
+    bright.pixels[0] = 254;
+    pixelate_rect(bright, 0.0f, 0.0f, 64.0f, 64.0f, 64);
+    EXPECT_EQ(pixel_at(bright, 10, 10), (Rgba{254, 255, 255, 255}));
+}
+
 TEST(ArrowGeometry, HeadLengthFollowsStrokeLengthAndMinimum) {
     struct Case {
         float length, stroke, min_head, head;

@@ -1,0 +1,148 @@
+// The anti-aliased capsule: every row visits only the columns of its chord through
+// the capsule, narrowed to the picture.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/annotate_pixel.h"
+#include "core/annotate_raster.h"
+
+using namespace annotate_pixel;
+
+namespace {
+
+// floor and ceil of a value already known to lie well inside the 64-bit range.
+inline std::int64_t floor_to_int(double v) {
+    const auto t = std::int64_t(v);
+    return double(t) > v ? t - 1 : t;
+}
+inline std::int64_t ceil_to_int(double v) {
+    const auto t = std::int64_t(v);
+    return double(t) < v ? t + 1 : t;
+}
+
+// For each row, the columns whose pixel centres may lie within reach of the
+// segment: the row's chord through the capsule (two end discs and the band between
+// them), widened by margin for the rounding of the float coverage test, which
+// still decides every pixel. Non-finite geometry keeps all columns.
+class CapsuleChords {
+public:
+    CapsuleChords(double x1, double y1, double x2, double y2, double reach, double margin,
+                  Span columns)
+        : x1_(x1), y1_(y1), x2_(x2), y2_(y2), reach2_(reach * reach), margin_(margin + 0.5),
+          columns_(columns) {
+        finite_ = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
+                  std::isfinite(y2) && std::isfinite(reach) && std::isfinite(margin);
+        const double dx = x2 - x1, dy = y2 - y1;
+        length2_ = dx * dx + dy * dy;
+        if (!finite_ || !(length2_ > 0)) return;
+        // Across the segment: |(cy - y1) dx - (x - x1) dy| <= reach * length.
+        across_ = reach * std::sqrt(length2_);
+        if (dy != 0) {
+            across_slope_ = dx / dy;
+            across_half_ = std::fabs(across_ / dy);
+        }
+        // Along it: 0 <= (x - x1) dx + (cy - y1) dy <= length^2.
+        if (dx != 0) {
+            along_slope_ = -dy / dx;
+            along_extent_ = length2_ / dx;
+        }
+        dx_ = dx;
+        dy_ = dy;
+    }
+
+    Span at(double cy) const {
+        if (!finite_) return columns_;
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -lo;
+        for (int end = 0; end < 2; ++end) {
+            const double ex = end == 0 ? x1_ : x2_;
+            const double ey = end == 0 ? y1_ : y2_;
+            const double h = reach2_ - (cy - ey) * (cy - ey);
+            if (h >= 0) {
+                const double s = std::sqrt(h);
+                lo = std::min(lo, ex - s);
+                hi = std::max(hi, ex + s);
+            }
+        }
+        if (length2_ > 0) {
+            double band_lo = -std::numeric_limits<double>::infinity();
+            double band_hi = -band_lo;
+            bool empty = false;
+            if (dy_ != 0) {
+                const double mid = x1_ + (cy - y1_) * across_slope_;
+                band_lo = mid - across_half_;
+                band_hi = mid + across_half_;
+            } else {
+                empty = std::fabs((cy - y1_) * dx_) > across_;
+            }
+            if (dx_ != 0) {
+                const double start = x1_ + (cy - y1_) * along_slope_;
+                const double stop = start + along_extent_;
+                band_lo = std::max(band_lo, std::min(start, stop));
+                band_hi = std::min(band_hi, std::max(start, stop));
+            } else {
+                const double along = (cy - y1_) * dy_;
+                empty = empty || along < 0 || along > length2_;
+            }
+            if (!empty && band_lo <= band_hi) {
+                lo = std::min(lo, band_lo);
+                hi = std::max(hi, band_hi);
+            }
+        }
+        if (!(lo <= hi)) return {};
+        const double first = lo - margin_;
+        const double last = hi + margin_ - 1.0;
+        if (first > double(columns_.hi) || last < double(columns_.lo)) return {};
+        return {std::max(columns_.lo, floor_to_int(std::max(first, double(columns_.lo)))),
+                std::min(columns_.hi, ceil_to_int(std::min(last, double(columns_.hi))))};
+    }
+
+private:
+    double x1_, y1_, x2_, y2_, reach2_, margin_;
+    Span columns_;
+    bool finite_ = false;
+    double dx_ = 0, dy_ = 0, length2_ = 0, across_ = 0;
+    double across_slope_ = 0, across_half_ = 0, along_slope_ = 0, along_extent_ = 0;
+};
+
+}  // namespace
+
+void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width,
+                  RgbBytes colour) {
+    if (image.empty()) return;
+    const float hw = width * 0.5f;
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
+    const float len2 = std::fmax(dx * dx + dy * dy, 0.000001f);
+    // fmin/fmax skip a NaN end; every pixel's coverage is NaN then and none is blended.
+    Span rows = inside(truncate_coordinate(std::floor(std::fmin(y1, y2) - hw - 0.75f)),
+                       truncate_coordinate(std::ceil(std::fmax(y1, y2) + hw + 0.75f)),
+                       image.height);
+    Span columns = inside(truncate_coordinate(std::floor(std::fmin(x1, x2) - hw - 0.75f)),
+                          truncate_coordinate(std::ceil(std::fmax(x1, x2) + hw + 0.75f)),
+                          image.width);
+    if (rows.empty() || columns.empty()) return;
+    // Pixels blended have their centre within hw + 0.5 of the segment, up to the
+    // float test's rounding, which grows with the size of the coordinates.
+    const double reach = double(hw) + 0.5;
+    const double margin = 0.05 + 4e-6 * (std::fabs(double(x1)) + std::fabs(double(y1)) +
+                                         std::fabs(double(x2)) + std::fabs(double(y2)) + double(hw));
+    const CapsuleChords chords(x1, y1, x2, y2, reach, margin, columns);
+    for (std::int64_t py = rows.lo; py <= rows.hi; ++py) {
+        const float cy = float(py) + 0.5f;
+        const Span span = chords.at(double(cy));
+        std::uint8_t* row = image.row(std::uint32_t(py));
+        for (std::int64_t px = span.lo; px <= span.hi; ++px) {
+            const float cx = float(px) + 0.5f;
+            float t = ((cx - x1) * dx + (cy - y1) * dy) / len2;
+            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            const float ex = cx - (x1 + t * dx);
+            const float ey = cy - (y1 + t * dy);
+            const float d = std::sqrt(ex * ex + ey * ey);
+            const float a = unit_coverage(hw - d + 0.5f);
+            if (a > 0.0f) blend(row + px * 4, colour, a);
+        }
+    }
+}
+
