@@ -76,7 +76,7 @@ struct CellDivisor {
 template <class Sum>
 void pixelate_band(RasterImage& image, std::int64_t left, std::int64_t span, std::int64_t band,
                    std::int64_t band_end, std::int64_t cell, std::vector<Sum>& columns,
-                   std::vector<std::uint8_t>& means) {
+                   std::vector<std::uint32_t>& means) {
     const std::size_t lanes = std::size_t(span) * 4;
     columns.resize(lanes);
     Sum* sum = columns.data();
@@ -98,7 +98,9 @@ void pixelate_band(RasterImage& image, std::int64_t left, std::int64_t span, std
         }
         if (n != cell) divide = CellDivisor(rows * std::uint64_t(n));
         const std::uint8_t mean[4] = {divide(r), divide(g), divide(b), 255};
-        for (std::int64_t x = cx; x < cx + n; ++x) std::memcpy(&means[std::size_t(x) * 4], mean, 4);
+        std::uint32_t word;
+        std::memcpy(&word, mean, 4);
+        std::fill_n(means.begin() + cx, n, word);
     }
     for (std::int64_t y = band; y < band_end; ++y)
         std::memcpy(image.row(std::uint32_t(y)) + left * 4, means.data(), lanes);
@@ -117,7 +119,8 @@ void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
     const std::int64_t bottom = clamped(std::fmax(y1, y2), image.height);
     if (left >= right || top >= bottom || cell <= 0) return;
     const std::int64_t span = right - left;
-    std::vector<std::uint8_t> means(std::size_t(span) * 4);
+    // One row of the band's cell means, as whole R, G, B, A words.
+    std::vector<std::uint32_t> means(static_cast<std::size_t>(span));
     // The narrowest column sums that hold the band: 16 bits up to 257 rows of
     // 255, 32 bits up to 16 million rows.
     std::vector<std::uint16_t> narrow;
