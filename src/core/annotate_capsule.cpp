@@ -21,21 +21,22 @@ inline std::int64_t ceil_to_int(double v) {
     return double(t) < v ? t + 1 : t;
 }
 
-// For each row, the columns whose pixel centres may lie within reach of the
-// segment: the row's chord through the capsule (two end discs and the band between
-// them), widened by margin for the rounding of the float coverage test, which
-// still decides every pixel. Non-finite geometry keeps all columns.
+// The x interval of pixel centres within reach of the segment on one row.
+struct Chord {
+    double lo = 0;
+    double hi = -1;
+    bool empty() const { return !(lo <= hi); }
+};
+
+// For each row, the row's chord through the capsule of the given reach: two end
+// discs and the band between them, in double precision.
 class CapsuleChords {
 public:
-    CapsuleChords(double x1, double y1, double x2, double y2, double reach, double margin,
-                  Span columns)
-        : x1_(x1), y1_(y1), x2_(x2), y2_(y2), reach2_(reach * reach), margin_(margin + 0.5),
-          columns_(columns) {
-        finite_ = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
-                  std::isfinite(y2) && std::isfinite(reach) && std::isfinite(margin);
+    CapsuleChords(double x1, double y1, double x2, double y2, double reach)
+        : x1_(x1), y1_(y1), x2_(x2), y2_(y2), reach2_(reach * reach) {
         const double dx = x2 - x1, dy = y2 - y1;
         length2_ = dx * dx + dy * dy;
-        if (!finite_ || !(length2_ > 0)) return;
+        if (!(length2_ > 0)) return;
         // Across the segment: |(cy - y1) dx - (x - x1) dy| <= reach * length.
         across_ = reach * std::sqrt(length2_);
         if (dy != 0) {
@@ -51,8 +52,7 @@ public:
         dy_ = dy;
     }
 
-    Span at(double cy) const {
-        if (!finite_) return columns_;
+    Chord at(double cy) const {
         double lo = std::numeric_limits<double>::infinity();
         double hi = -lo;
         for (int end = 0; end < 2; ++end) {
@@ -90,21 +90,34 @@ public:
                 hi = std::max(hi, band_hi);
             }
         }
-        if (!(lo <= hi)) return {};
-        const double first = lo - margin_;
-        const double last = hi + margin_ - 1.0;
-        if (first > double(columns_.hi) || last < double(columns_.lo)) return {};
-        return {std::max(columns_.lo, floor_to_int(std::max(first, double(columns_.lo)))),
-                std::min(columns_.hi, ceil_to_int(std::min(last, double(columns_.hi))))};
+        return {lo, hi};
     }
 
 private:
-    double x1_, y1_, x2_, y2_, reach2_, margin_;
-    Span columns_;
-    bool finite_ = false;
+    double x1_, y1_, x2_, y2_, reach2_;
     double dx_ = 0, dy_ = 0, length2_ = 0, across_ = 0;
     double across_slope_ = 0, across_half_ = 0, along_slope_ = 0, along_extent_ = 0;
 };
+
+// The columns within `within` whose centres may lie in the chord widened by margin.
+Span outer_columns(Chord chord, double margin, Span within) {
+    if (chord.empty()) return {};
+    const double first = chord.lo - margin - 0.5;
+    const double last = chord.hi + margin - 0.5;
+    if (first > double(within.hi) || last < double(within.lo)) return {};
+    return {std::max(within.lo, floor_to_int(std::max(first, double(within.lo)))),
+            std::min(within.hi, ceil_to_int(std::min(last, double(within.hi))))};
+}
+
+// The columns within `within` whose centres surely lie in the chord narrowed by margin.
+Span inner_columns(Chord chord, double margin, Span within) {
+    if (chord.empty() || within.empty()) return {};
+    const double first = chord.lo + margin - 0.5;
+    const double last = chord.hi - margin - 0.5;
+    if (!(first <= last) || first > double(within.hi) || last < double(within.lo)) return {};
+    return {std::max(within.lo, ceil_to_int(std::max(first, double(within.lo)))),
+            std::min(within.hi, floor_to_int(std::min(last, double(within.hi))))};
+}
 
 }  // namespace
 
@@ -128,12 +141,16 @@ void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, fl
     const double reach = double(hw) + 0.5;
     const double margin = 0.05 + 4e-6 * (std::fabs(double(x1)) + std::fabs(double(y1)) +
                                          std::fabs(double(x2)) + std::fabs(double(y2)) + double(hw));
-    const CapsuleChords chords(x1, y1, x2, y2, reach, margin, columns);
-    for (std::int64_t py = rows.lo; py <= rows.hi; ++py) {
-        const float cy = float(py) + 0.5f;
-        const Span span = chords.at(double(cy));
-        std::uint8_t* row = image.row(std::uint32_t(py));
-        for (std::int64_t px = span.lo; px <= span.hi; ++px) {
+    const bool finite = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
+                        std::isfinite(y2) && std::isfinite(hw);
+    const CapsuleChords outer(x1, y1, x2, y2, reach);
+    // Pixels whose centre lies surely within hw - 0.5 have coverage 1: they take the
+    // colour itself, which is what the blend at strength 1 gives.
+    const double inner_reach = double(hw) - 0.5 - margin;
+    const bool solid = finite && inner_reach > 0;
+    const CapsuleChords inner(x1, y1, x2, y2, solid ? inner_reach : 0.0);
+    auto ramp = [&](std::uint8_t* row, float cy, std::int64_t from, std::int64_t to) {
+        for (std::int64_t px = from; px <= to; ++px) {
             const float cx = float(px) + 0.5f;
             float t = ((cx - x1) * dx + (cy - y1) * dy) / len2;
             t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
@@ -143,6 +160,23 @@ void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, fl
             const float a = unit_coverage(hw - d + 0.5f);
             if (a > 0.0f) blend(row + px * 4, colour, a);
         }
+    };
+    for (std::int64_t py = rows.lo; py <= rows.hi; ++py) {
+        const float cy = float(py) + 0.5f;
+        std::uint8_t* row = image.row(std::uint32_t(py));
+        // Non-finite geometry: every column is tested (and none passes).
+        const Span span = finite ? outer_columns(outer.at(double(cy)), margin, columns) : columns;
+        const Span core = solid ? inner_columns(inner.at(double(cy)), margin, span) : Span{};
+        if (core.empty()) {
+            ramp(row, cy, span.lo, span.hi);
+            continue;
+        }
+        ramp(row, cy, span.lo, core.lo - 1);
+        for (std::int64_t px = core.lo; px <= core.hi; ++px) {
+            row[px * 4] = colour.r;
+            row[px * 4 + 1] = colour.g;
+            row[px * 4 + 2] = colour.b;
+        }
+        ramp(row, cy, core.hi + 1, span.hi);
     }
 }
-

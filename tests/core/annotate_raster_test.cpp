@@ -37,7 +37,7 @@ void reference_capsule(RasterImage& image, float x1, float y1, float x2, float y
 TEST(Capsule, MatchesTheWholePictureReferenceAtEverySlope) {
     const RgbBytes colour{239, 68, 68};
     const float lengths[] = {0.0f, 0.3f, 7.0f, 29.5f, 90.0f};
-    const float widths[] = {2.0f, 5.0f, 11.3f};
+    const float widths[] = {2.0f, 5.0f, 11.3f, 24.0f};
     int cases = 0;
     for (float length : lengths)
         for (float width : widths)
@@ -53,7 +53,7 @@ TEST(Capsule, MatchesTheWholePictureReferenceAtEverySlope) {
                                       << degrees << " degrees";
                 ++cases;
             }
-    EXPECT_EQ(cases, 5 * 3 * 72);
+    EXPECT_EQ(cases, 5 * 4 * 72);
 }
 
 TEST(Capsule, FarEndsOutsideThePictureDrawTheSamePixelsInside) {
