@@ -170,7 +170,9 @@ Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> rgba, std
     for (const Band& band : bands) {
         if (band.failed) return fail("deflate failed");
         total += band.payload.size() + 12 * (1 + band.payload.size() / chunk_limit);
-        adler = adler32_combine(adler, band.adler, z_off_t(band.raw_size));
+        // Combining reads the length modulo 65521 only; reducing it first keeps a
+        // band of one enormous row within a 32-bit z_off_t (MinGW's long).
+        adler = adler32_combine(adler, band.adler, z_off_t(band.raw_size % 65521));
     }
     total += 4;
 
