@@ -237,10 +237,17 @@ TEST_F(OverlayDesktop, EscapeCancels) {
 }
 
 // A drag across the test window's four quadrants gives exactly those pixels.
+// Mid-drag the overlay is photographed: the rectangle bright in a white frame,
+// the size label beside the pointer, no toolbar.
 TEST_F(OverlayDesktop, DraggedRegionGivesItsPixels) {
-    DrivenRun run = drive_overlay([](HWND) {
+    const Palette palette = current_palette();
+    std::optional<Screenshot> dragging;
+    DrivenRun run = drive_overlay([&](HWND) {
         xdotool({L"mousemove", L"360", L"270", L"mousedown", L"1", L"mousemove", L"400", L"300", L"mousemove",
-                 L"480", L"370", L"mouseup", L"1"});
+                 L"480", L"370"});
+        wait_for_pixel(360, 270, RGB(255, 255, 255), 5s);
+        dragging = take_screenshot("overlay-dragging.png");
+        xdotool({L"mouseup", L"1"});
     });
     ASSERT_TRUE(run.overlay_seen);
     ASSERT_TRUE(run.result) << one_line(run.result.error());
@@ -253,4 +260,56 @@ TEST_F(OverlayDesktop, DraggedRegionGivesItsPixels) {
     for (int y = 0; y < 100; y += 9)
         for (int x = 0; x < 120; x += 9) expect_pixel(image->image, x, y, target.colour_at(60 + x, 50 + y));
     expect_pixel(image->image, 119, 99, target.colour_at(179, 149));
+
+    ASSERT_TRUE(dragging);
+    EXPECT_EQ(dragging->at(360, 270), RGB(255, 255, 255));
+    EXPECT_EQ(dragging->at(479, 369), RGB(255, 255, 255));
+    EXPECT_EQ(dragging->at(361, 271), target.colour_at(61, 51));
+    EXPECT_EQ(dragging->at(359, 271), dimmed(target.colour_at(59, 51)));
+    // The label's opaque panel starts 14 px right of and below the pointer.
+    EXPECT_EQ(dragging->at(480 + 15, 370 + 15), COLORREF(palette.panel));
+    EXPECT_NE(dragging->at(dragging->width / 2, 30), COLORREF(palette.panel));
+}
+
+// A click on another program's window selects it live. Wine has no compositor
+// (the frame-bounds query answers "not implemented"), so its window rectangle
+// stands in; without that the window would not be a target at all.
+TEST_F(OverlayDesktop, ClickOnAnotherProgramsWindowSelectsIt) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::wstring command = L"notepad.exe";
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    HWND notepad = nullptr;
+    RECT rect{};
+    for (int i = 0; i < 500 && notepad == nullptr; ++i) {
+        HWND found = FindWindowW(L"Notepad", nullptr);
+        if (found != nullptr && IsWindowVisible(found) && GetWindowRect(found, &rect)) notepad = found;
+        else Sleep(20);
+    }
+    if (notepad != nullptr) {
+        // Somewhere the test window does not cover.
+        MoveWindow(notepad, 700, 300, 400, 300, TRUE);
+        Sleep(300);
+        GetWindowRect(notepad, &rect);
+    }
+    std::optional<OverlayResult> chosen;
+    if (notepad != nullptr) {
+        const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
+        DrivenRun run = drive_overlay([&](HWND) {
+            xdotool({L"mousemove", std::to_wstring(x), std::to_wstring(y), L"click", L"1"});
+        });
+        EXPECT_TRUE(run.overlay_seen);
+        if (run.result) chosen = std::move(*run.result);
+    }
+    TerminateProcess(info.hProcess, 0);
+    WaitForSingleObject(info.hProcess, 5000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+
+    ASSERT_NE(notepad, nullptr) << "notepad did not open";
+    ASSERT_TRUE(chosen);
+    const auto* window = std::get_if<OverlaySelection::Window>(&chosen->selection.value);
+    ASSERT_NE(window, nullptr) << "variant " << chosen->selection.value.index();
+    EXPECT_EQ(window->window, from_hwnd(notepad));
 }
