@@ -14,7 +14,7 @@ Point to_canvas(const OverlayModel& model, Point virtual_point) {
     return Point{virtual_point.x - model.origin.x, virtual_point.y - model.origin.y};
 }
 
-OverlayEffect finish(OverlayModel& model, std::optional<OverlaySelection> selection) {
+OverlayEffect finish_overlay(OverlayModel& model, std::optional<OverlaySelection> selection) {
     model.result = std::move(selection);
     return OverlayEffect::Close;
 }
@@ -112,7 +112,7 @@ OverlayEffect on_left_up(OverlayModel& model, Point p, const OverlayServices& se
             model.press_point.reset();
             return OverlayEffect::None;
         }
-        return finish(model, target_selection(model, model.targets[*model.hovered_target], services));
+        return finish_overlay(model, target_selection(model, model.targets[*model.hovered_target], services));
     }
     // The rectangle reaches the last move, not the release point.
     const Point drag = *model.drag_point;
@@ -123,7 +123,7 @@ OverlayEffect on_left_up(OverlayModel& model, Point p, const OverlayServices& se
     }
     const Rect rect{std::min(press.x, drag.x), std::min(press.y, drag.y), std::max(press.x, drag.x),
                     std::max(press.y, drag.y)};
-    return finish(model, drag_selection(model, rect, services));
+    return finish_overlay(model, drag_selection(model, rect, services));
 }
 
 OverlayEffect on_key(OverlayModel& model, std::uint32_t virtual_key, const OverlayServices& services) {
@@ -165,9 +165,9 @@ OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, cons
                 break;
             }
         }
-        return finish(model, image_of(model, crop_rect_for_target(screen, model.width, model.height)));
+        return finish_overlay(model, image_of(model, crop_rect_for_target(screen, model.width, model.height)));
     }
-    case OverlayAction::CancelOverlay: return finish(model, std::nullopt);
+    case OverlayAction::CancelOverlay: return finish_overlay(model, std::nullopt);
     }
     return OverlayEffect::None;
 }

@@ -405,16 +405,18 @@ TEST(OverlayModel, PaintPlans) {
     OverlayPaintPlan idle = plan_overlay_paint(o.model);
     EXPECT_TRUE(idle.toolbar);
     EXPECT_FALSE(idle.bright);
-    EXPECT_TRUE(idle.frame.empty());
+    EXPECT_FALSE(idle.frame);
 
     // A hovered target: its bright rectangle and a 2-pixel accent frame inside it.
     o.move({-1000, 400});
     OverlayPaintPlan hover = plan_overlay_paint(o.model);
     const Rect editor{420, 100, 1420, 700};
     EXPECT_EQ(hover.bright, editor);
-    EXPECT_EQ(hover.frame_colour, FrameColour::Accent);
-    EXPECT_EQ(hover.frame, (std::vector<Rect>{{420, 100, 1420, 102}, {420, 698, 1420, 700},
-                                              {420, 100, 422, 700}, {1418, 100, 1420, 700}}));
+    ASSERT_TRUE(hover.frame);
+    EXPECT_EQ(hover.frame->colour, FrameColour::Accent);
+    EXPECT_EQ(frame_rects(hover.frame->rect, hover.frame->thickness),
+              (std::array<Rect, 4>{Rect{420, 100, 1420, 102}, Rect{420, 698, 1420, 700}, Rect{420, 100, 422, 700},
+                                   Rect{1418, 100, 1420, 700}}));
     EXPECT_TRUE(hover.toolbar);
 
     // Pressed: the toolbar hides, the hovered frame stays.
@@ -428,9 +430,11 @@ TEST(OverlayModel, PaintPlans) {
     OverlayPaintPlan drag = plan_overlay_paint(o.model);
     EXPECT_FALSE(drag.toolbar);
     EXPECT_EQ(drag.bright, (Rect{820, 300, 920, 400}));
-    EXPECT_EQ(drag.frame_colour, FrameColour::White);
-    EXPECT_EQ(drag.frame, (std::vector<Rect>{{820, 300, 920, 301}, {820, 399, 920, 400},
-                                             {820, 300, 821, 400}, {919, 300, 920, 400}}));
+    ASSERT_TRUE(drag.frame);
+    EXPECT_EQ(drag.frame->colour, FrameColour::White);
+    EXPECT_EQ(frame_rects(drag.frame->rect, drag.frame->thickness),
+              (std::array<Rect, 4>{Rect{820, 300, 920, 301}, Rect{820, 399, 920, 400}, Rect{820, 300, 821, 400},
+                                   Rect{919, 300, 920, 400}}));
     ASSERT_TRUE(drag.label);
     EXPECT_EQ(drag.label->text, u" 100 \u00D7 100 ");
     EXPECT_EQ(drag.label->at, (Point{834, 314}));
