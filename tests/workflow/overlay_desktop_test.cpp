@@ -108,15 +108,15 @@ bool wait_for_pixel(int x, int y, COLORREF want, std::chrono::milliseconds timeo
     return false;
 }
 
-// Runs the overlay on this thread while `drive` works on another once the
-// overlay window exists and shows the dimmed test window. Should the driver fail
+// Runs the overlay on this thread while `drive` works on another, once the
+// overlay window exists, has painted and has the X focus. Should the driver fail
 // to close the overlay, it is closed from outside so the test ends.
 struct DrivenRun {
     Result<std::optional<OverlayResult>> result = std::optional<OverlayResult>();
     bool overlay_seen = false;
 };
 
-DrivenRun drive_overlay(const std::function<void(HWND)>& drive) {
+DrivenRun drive_overlay(const std::function<void()>& drive) {
     DrivenRun run;
     std::thread driver([&] {
         HWND overlay = wait_for_overlay(15s);
@@ -125,7 +125,7 @@ DrivenRun drive_overlay(const std::function<void(HWND)>& drive) {
         // Painted once the toolbar's panel shows near the top centre.
         wait_for_pixel(GetSystemMetrics(SM_CXSCREEN) / 2, 30, COLORREF(current_palette().panel), 10s);
         xdotool({L"search", L"--name", L"^zandroval overlay$", L"windowfocus"});
-        drive(overlay);
+        drive();
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (IsWindow(overlay) && std::chrono::steady_clock::now() < deadline) Sleep(20);
         if (IsWindow(overlay)) PostMessageW(overlay, WM_CLOSE, 0, 0);
@@ -190,7 +190,7 @@ TEST_F(OverlayDesktop, ScreenKeyGivesTheFrozenScreen) {
     const Palette palette = current_palette();
     std::optional<Screenshot> hovered, region;
     bool dimmed_seen = false;
-    DrivenRun run = drive_overlay([&](HWND) {
+    DrivenRun run = drive_overlay([&] {
         PostThreadMessageW(test_thread, WM_HOTKEY, 2, 0);
         xdotool({L"mousemove", L"20", L"700"});
         wait_for_pixel(0, 0, COLORREF(palette.accent), 5s);
@@ -229,11 +229,32 @@ TEST_F(OverlayDesktop, ScreenKeyGivesTheFrozenScreen) {
 }
 
 TEST_F(OverlayDesktop, EscapeCancels) {
-    DrivenRun run = drive_overlay([](HWND) { xdotool({L"key", L"Escape"}); });
+    DrivenRun run = drive_overlay([] { xdotool({L"key", L"Escape"}); });
     ASSERT_TRUE(run.overlay_seen);
     ASSERT_TRUE(run.result) << one_line(run.result.error());
     EXPECT_FALSE(run.result->has_value());
     EXPECT_EQ(FindWindowW(L"zandroval_overlay", nullptr), nullptr);
+}
+
+// The window destroyed from outside is a cancel too. A quit request meant for an
+// outer loop ends the overlay without a choice and is passed on outward.
+TEST_F(OverlayDesktop, ClosedFromOutsideIsCancelled) {
+    DrivenRun closed = drive_overlay([] { PostMessageW(FindWindowW(L"zandroval_overlay", nullptr), WM_CLOSE, 0, 0); });
+    ASSERT_TRUE(closed.overlay_seen);
+    ASSERT_TRUE(closed.result) << one_line(closed.result.error());
+    EXPECT_FALSE(closed.result->has_value());
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the overlay's own quit leaked";
+
+    const DWORD test_thread = GetCurrentThreadId();
+    DrivenRun quit = drive_overlay([&] { PostThreadMessageW(test_thread, WM_QUIT, 7, 0); });
+    ASSERT_TRUE(quit.overlay_seen);
+    ASSERT_TRUE(quit.result) << one_line(quit.result.error());
+    EXPECT_FALSE(quit.result->has_value());
+    EXPECT_EQ(FindWindowW(L"zandroval_overlay", nullptr), nullptr);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 // A drag across the test window's four quadrants gives exactly those pixels.
@@ -242,7 +263,7 @@ TEST_F(OverlayDesktop, EscapeCancels) {
 TEST_F(OverlayDesktop, DraggedRegionGivesItsPixels) {
     const Palette palette = current_palette();
     std::optional<Screenshot> dragging;
-    DrivenRun run = drive_overlay([&](HWND) {
+    DrivenRun run = drive_overlay([&] {
         xdotool({L"mousemove", L"360", L"270", L"mousedown", L"1", L"mousemove", L"400", L"300", L"mousemove",
                  L"480", L"370"});
         wait_for_pixel(360, 270, RGB(255, 255, 255), 5s);
@@ -296,7 +317,7 @@ TEST_F(OverlayDesktop, ClickOnAnotherProgramsWindowSelectsIt) {
     std::optional<OverlayResult> chosen;
     if (notepad != nullptr) {
         const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
-        DrivenRun run = drive_overlay([&](HWND) {
+        DrivenRun run = drive_overlay([&] {
             xdotool({L"mousemove", std::to_wstring(x), std::to_wstring(y), L"click", L"1"});
         });
         EXPECT_TRUE(run.overlay_seen);
