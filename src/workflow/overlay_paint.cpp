@@ -46,13 +46,13 @@ OverlayPaintPlan plan_overlay_paint(const OverlayModel& model) {
     OverlayPaintPlan plan;
     if (model.press_point && model.drag_point) {
         // While dragging: the bright rectangle, its white frame and the size label only.
-        const Point a = *model.press_point, b = *model.drag_point;
+        const OverlayPoint a = *model.press_point, b = *model.drag_point;
         const Rect drag{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
         plan.bright = clip_to_client(model, drag);
         plan.frame = OverlayFrame{drag, 1, FrameColour::White};
         plan.label = SizeLabel{
             size_label_text(drag.width(), drag.height()),
-            Point{std::min(model.width - 90, b.x + 14), std::min(model.height - 24, b.y + 14)},
+            OverlayPoint{std::min(model.width - 90, b.x + 14), std::min(model.height - 24, b.y + 14)},
         };
         return plan;
     }

@@ -29,7 +29,7 @@ struct OverlayFrame {
 
 struct SizeLabel {
     std::u16string text;
-    Point at;
+    OverlayPoint at;
 };
 
 struct OverlayPaintPlan {

@@ -210,10 +210,12 @@ TEST_F(OverlayDesktop, ScreenKeyGivesTheFrozenScreen) {
     EXPECT_EQ(image->image.width, std::uint32_t(GetSystemMetrics(SM_CXSCREEN)));
     EXPECT_EQ(image->image.height, std::uint32_t(GetSystemMetrics(SM_CYSCREEN)));
     for (int y = 0; y < r.bottom - r.top; y += 7)
-        for (int x = 0; x < r.right - r.left; x += 7) expect_pixel(image->image, r.left + x, r.top + y, target.colour_at(x, y));
+        for (int x = 0; x < r.right - r.left; x += 7)
+            expect_pixel(image->image, r.left + x, r.top + y, target.colour_at(x, y));
 
     MSG msg;
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_HOTKEY, WM_HOTKEY, PM_REMOVE)) << "the hotkey was not dropped";
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_HOTKEY, WM_HOTKEY, PM_REMOVE))
+        << "the hotkey was not dropped";
 
     ASSERT_TRUE(hovered);
     EXPECT_EQ(hovered->at(0, 0), COLORREF(palette.accent));
@@ -239,7 +241,8 @@ TEST_F(OverlayDesktop, EscapeCancels) {
 // The window destroyed from outside is a cancel too. A quit request meant for an
 // outer loop ends the overlay without a choice and is passed on outward.
 TEST_F(OverlayDesktop, ClosedFromOutsideIsCancelled) {
-    DrivenRun closed = drive_overlay([] { PostMessageW(FindWindowW(L"zandroval_overlay", nullptr), WM_CLOSE, 0, 0); });
+    DrivenRun closed =
+        drive_overlay([] { PostMessageW(FindWindowW(L"zandroval_overlay", nullptr), WM_CLOSE, 0, 0); });
     ASSERT_TRUE(closed.overlay_seen);
     ASSERT_TRUE(closed.result) << one_line(closed.result.error());
     EXPECT_FALSE(closed.result->has_value());
@@ -300,13 +303,16 @@ TEST_F(OverlayDesktop, ClickOnAnotherProgramsWindowSelectsIt) {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     std::wstring command = L"notepad.exe";
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
     HWND notepad = nullptr;
     RECT rect{};
     for (int i = 0; i < 500 && notepad == nullptr; ++i) {
         HWND found = FindWindowW(L"Notepad", nullptr);
-        if (found != nullptr && IsWindowVisible(found) && GetWindowRect(found, &rect)) notepad = found;
-        else Sleep(20);
+        if (found != nullptr && IsWindowVisible(found) && GetWindowRect(found, &rect))
+            notepad = found;
+        else
+            Sleep(20);
     }
     if (notepad != nullptr) {
         // Somewhere the test window does not cover.
