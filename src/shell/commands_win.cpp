@@ -5,6 +5,9 @@
 
 #include "shell/cli.h"
 
+// The commands, each in its own file.
+Status run_bench_command(std::span<const std::string> operands);
+
 namespace {
 
 using CommandFn = Status (*)(std::span<const std::string> operands);
@@ -17,6 +20,7 @@ struct Command {
 // Commands join this table as they are built; names compare whole and case-sensitive.
 constexpr Command commands[] = {
     {"", nullptr},
+    {"--bench", run_bench_command},
 };
 
 }  // namespace

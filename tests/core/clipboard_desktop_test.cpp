@@ -148,6 +148,14 @@ TEST(Clipboard, HeldByAnotherThreadFailsWithOpenClipboardAndOffersNothing) {
     EXPECT_EQ(clipboard_text(), u"before");
 }
 
+TEST(Clipboard, SetDataOnAClosedClipboardFails) {
+    const std::vector<std::uint8_t> bytes = {'x', 0, 0, 0};
+    const auto set = set_clipboard_data(CF_UNICODETEXT, bytes);
+    ASSERT_FALSE(set);
+    EXPECT_EQ(set.error().outermost(), "SetClipboardData");
+    EXPECT_EQ(set.error().chain.size(), 2u) << one_line(set.error());
+}
+
 TEST(Clipboard, UnrepresentableDibFailsBeforeTheClipboardIsTouched) {
     ASSERT_TRUE(put_text(u"kept"));
     RasterImage huge;  // only the sizes are read before the check fails
