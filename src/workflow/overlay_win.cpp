@@ -171,14 +171,17 @@ Result<std::optional<OverlayResult>> run_overlay() {
     if (window == nullptr) return fail(last_win32_error());
     SetForegroundWindow(window);
 
-    if (auto foreign_quit = run_overlay_loop(window)) {
-        // Someone else asked the thread to quit: close without a choice, keep our
-        // WM_DESTROY from posting a second quit, and pass the request on outward.
+    const std::optional<WPARAM> foreign_quit = run_overlay_loop(window);
+    if (IsWindow(window)) {
+        // The loop ended with the window still open (a quit meant for an outer
+        // loop, or a failed GetMessageW): close it without a choice before its
+        // state goes, and keep its WM_DESTROY from posting a second quit.
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
-        PostQuitMessage(int(*foreign_quit));
-        return std::optional<OverlayResult>();
+        state->model.result.reset();
     }
+    // Pass the outer loop's quit on.
+    if (foreign_quit) PostQuitMessage(int(*foreign_quit));
 
     const MonitorHandle monitor = nearest_monitor(cursor_position());
     if (!state->model.result) return std::optional<OverlayResult>();
