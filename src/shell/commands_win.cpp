@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "shell/capture_commands.h"
 #include "shell/cli.h"
 
 namespace {
@@ -17,6 +18,8 @@ struct Command {
 // Commands join this table as they are built; names compare whole and case-sensitive.
 constexpr Command commands[] = {
     {"", nullptr},
+    {"--once", once_command},
+    {"--assets", assets_command},
 };
 
 }  // namespace
