@@ -1,7 +1,9 @@
 // The GDI stand-in for systems without the screen-capture service: a copy of the
 // screen's pixels. Windows lying on top are captured with it and parts off-screen
 // come out black; PrintWindow is not used because Wine answers it with black.
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "core/capture_frame.h"
 #include "core/capture_win.h"
@@ -45,14 +47,12 @@ Result<RasterImage> capture_screen_rect(const RECT& rect) {
     MemoryDc memory{CreateCompatibleDC(screen.dc)};
     if (memory.dc == nullptr) return fail(last_win32_error());
     BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{
-        .biSize = sizeof(BITMAPINFOHEADER),
-        .biWidth = width,
-        .biHeight = -height,  // negative: rows top-down
-        .biPlanes = 1,
-        .biBitCount = 32,
-        .biCompression = BI_RGB,
-    };
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // negative: rows top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     GdiBitmap bitmap{CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0)};
     if (bitmap.bitmap == nullptr || bits == nullptr) return fail(last_win32_error());
@@ -85,7 +85,8 @@ Result<RasterImage> capture_window_from_screen(HWND window) {
 }
 
 Result<RasterImage> capture_monitor_from_screen(HMONITOR monitor) {
-    MONITORINFO info{.cbSize = sizeof(MONITORINFO)};
+    MONITORINFO info{};
+    info.cbSize = sizeof(MONITORINFO);
     if (!GetMonitorInfoW(monitor, &info)) return fail(make_error("GetMonitorInfoW failed"));
     return capture_screen_rect(info.rcMonitor);
 }

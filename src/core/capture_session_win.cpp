@@ -10,6 +10,7 @@
 
 namespace {
 
+// Call it with the HRESULT already taken: the object must be read after the call filled it.
 template <class T>
 Result<ComPtr<T>> checked(HRESULT hr, ComPtr<T> object) {
     if (FAILED(hr)) return fail(hresult_error(hr));
@@ -39,13 +40,15 @@ void close_object(IInspectable* object) {
 
 Result<ComPtr<wgc::IDirect3DDevice>> wrap_d3d_device(ID3D11Device* device) {
     ComPtr<IDXGIDevice> dxgi;
-    auto got_dxgi = checked(device->QueryInterface(__uuidof(IDXGIDevice), dxgi.put_void()), dxgi);
+    HRESULT hr = device->QueryInterface(__uuidof(IDXGIDevice), dxgi.put_void());
+    auto got_dxgi = checked(hr, dxgi);
     if (!got_dxgi) return fail(got_dxgi.error());
     Result<IInspectable*> inspectable = direct3d11_device_from_dxgi(dxgi.get());
     if (!inspectable) return fail(inspectable.error());
     ComPtr<IInspectable> owner = ComPtr<IInspectable>::adopt(*inspectable);
     ComPtr<wgc::IDirect3DDevice> wrapped;
-    return checked(owner.query(wgc::iid_direct3d_device, wrapped), wrapped);
+    hr = owner.query(wgc::iid_direct3d_device, wrapped);
+    return checked(hr, std::move(wrapped));
 }
 
 bool is_class_not_registered(const Error& error) {
@@ -107,12 +110,12 @@ Result<CaptureSession> open_capture_session(wgc::IDirect3DDevice* device, wgc::I
         static_cast<wgc::IDirect3D11CaptureFramePoolStatics2*>(*factory));
 
     ComPtr<wgc::IDirect3D11CaptureFramePool> pool;
-    auto made_pool = checked(statics->CreateFreeThreaded(device, wgc::pixel_format_b8g8r8a8_unorm, 2,
-                                                         options.pool_size, pool.put()),
-                             pool);
+    HRESULT hr = statics->CreateFreeThreaded(device, wgc::pixel_format_b8g8r8a8_unorm, 2, options.pool_size,
+                                             pool.put());
+    auto made_pool = checked(hr, pool);
     if (!made_pool) return fail(made_pool.error());
     ComPtr<wgc::IGraphicsCaptureSession> session;
-    HRESULT hr = pool->CreateCaptureSession(item, session.put());
+    hr = pool->CreateCaptureSession(item, session.put());
     // Owned from here on: the pool is closed even when the session fails.
     CaptureSession owner(std::move(pool), session);
     if (auto made = checked(hr, session); !made) return fail(made.error());
@@ -134,13 +137,14 @@ Status start_capture(const CaptureSession& session) {
 
 Result<ComPtr<ID3D11Texture2D>> frame_texture(wgc::IDirect3D11CaptureFrame* frame) {
     ComPtr<wgc::IDirect3DSurface> surface;
-    auto got_surface = checked(frame->get_Surface(surface.put()), surface);
-    if (!got_surface) return fail(got_surface.error());
+    HRESULT hr = frame->get_Surface(surface.put());
+    if (auto got = checked(hr, surface); !got) return fail(got.error());
     ComPtr<wgc::IDirect3DDxgiInterfaceAccess> access;
-    auto got_access = checked(surface.query(wgc::iid_dxgi_interface_access, access), access);
-    if (!got_access) return fail(got_access.error());
+    hr = surface.query(wgc::iid_dxgi_interface_access, access);
+    if (auto got = checked(hr, access); !got) return fail(got.error());
     ComPtr<ID3D11Texture2D> texture;
-    return checked(access->GetInterface(__uuidof(ID3D11Texture2D), texture.put_void()), texture);
+    hr = access->GetInterface(__uuidof(ID3D11Texture2D), texture.put_void());
+    return checked(hr, std::move(texture));
 }
 
 MappedTexture::MappedTexture(MappedTexture&& other) noexcept
@@ -170,11 +174,10 @@ Result<MappedTexture> map_texture_copy(const D3dDevicePair& pair, ID3D11Texture2
     };
     MappedTexture result;
     result.desc_ = staging_desc;
-    auto made = checked(pair.device->CreateTexture2D(&staging_desc, nullptr, result.staging_.put()),
-                        result.staging_);
-    if (!made) return fail(made.error());
+    HRESULT hr = pair.device->CreateTexture2D(&staging_desc, nullptr, result.staging_.put());
+    if (auto made = checked(hr, result.staging_); !made) return fail(made.error());
     pair.context->CopyResource(result.staging_.get(), texture);
-    HRESULT hr = pair.context->Map(result.staging_.get(), 0, D3D11_MAP_READ, 0, &result.mapped_);
+    hr = pair.context->Map(result.staging_.get(), 0, D3D11_MAP_READ, 0, &result.mapped_);
     if (FAILED(hr)) return fail(hresult_error(hr));
     result.context_ = pair.context;
     return result;

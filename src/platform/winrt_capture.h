@@ -7,14 +7,19 @@
 #include <eventtoken.h>
 #include <hstring.h>
 #include <inspectable.h>
-#include <windows.foundation.h>
 
 namespace wgc {
 
-using ABI::Windows::Foundation::IClosable;
-using ABI::Windows::Foundation::TimeSpan;
-
+// Windows.Foundation.IClosable (MinGW's windows.foundation.h does not compile as C++23).
+struct IClosable : IInspectable {
+    virtual HRESULT STDMETHODCALLTYPE Close() = 0;
+};
 inline constexpr IID iid_closable = {0x30d5a829, 0x7fa4, 0x4026, {0x83, 0xbb, 0xd7, 0x5b, 0xae, 0x4e, 0xa9, 0x9e}};
+
+// Windows.Foundation.TimeSpan: 100 ns units.
+struct TimeSpan {
+    INT64 Duration;
+};
 
 // Windows.Graphics.SizeInt32, passed by value.
 struct SizeInt32 {

@@ -6,6 +6,9 @@
 #include "shell/capture_commands.h"
 #include "shell/cli.h"
 
+// The commands, each in its own file.
+Status run_bench_command(std::span<const std::string> operands);
+
 namespace {
 
 using CommandFn = Status (*)(std::span<const std::string> operands);
@@ -20,6 +23,7 @@ constexpr Command commands[] = {
     {"", nullptr},
     {"--once", once_command},
     {"--assets", assets_command},
+    {"--bench", run_bench_command},
 };
 
 }  // namespace
