@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -135,52 +136,60 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
     // colour to their neighbours; an opaque picture needs no weighting at all.
     const bool opaque = all_opaque(source);
 
-    // Horizontal pass: one vector (R, G, B, A) per pixel.
-    std::vector<f4> middle(out_w * in_h);
-    for_each_band(in_h, 16, [&](std::size_t y0, std::size_t y1) {
-        std::vector<f4> line(in_w);
-        for (std::size_t y = y0; y < y1; ++y) {
-            const std::uint8_t* src = source.pixels.data() + y * in_w * 4;
-            for (std::size_t x = 0; x < in_w; ++x) {
-                const std::uint8_t* s = src + x * 4;
-                const float a = float(s[3]);
-                const f4 px = {float(s[0]), float(s[1]), float(s[2]), 1.0f};
-                line[x] = opaque ? f4{px[0], px[1], px[2], a} : px * a;
-            }
-            f4* dst = middle.data() + y * out_w;
-            for (std::size_t o = 0; o < out_w; ++o) {
-                const float* w = across.weights.data() + across.offset[o];
-                const f4* p = line.data() + across.first[o];
-                f4 acc = {0, 0, 0, 0};
-                for (std::size_t k = 0; k < across.count[o]; ++k) acc += w[k] * p[k];
-                dst[o] = acc;
-            }
+    // Rows of the horizontal pass, one vector (R, G, B, A) per pixel, are made on
+    // demand into a small ring per band: an output row needs a contiguous window of
+    // source rows and the windows only move down, so each band makes each row it needs
+    // once, and the rows stay in cache for the vertical pass.
+    std::size_t ring_rows = 1;
+    for (std::size_t y = 0; y < out_h; ++y) ring_rows = std::max(ring_rows, down.count[y]);
+    auto make_row = [&](std::size_t y, std::vector<f4>& line, f4* dst) {
+        const std::uint8_t* src = source.pixels.data() + y * in_w * 4;
+        for (std::size_t x = 0; x < in_w; ++x) {
+            const std::uint8_t* s = src + x * 4;
+            const float a = float(s[3]);
+            const f4 px = {float(s[0]), float(s[1]), float(s[2]), 1.0f};
+            line[x] = opaque ? f4{px[0], px[1], px[2], a} : px * a;
         }
-    });
+        for (std::size_t o = 0; o < out_w; ++o) {
+            const float* w = across.weights.data() + across.offset[o];
+            const f4* p = line.data() + across.first[o];
+            f4 acc = {0, 0, 0, 0};
+            for (std::size_t k = 0; k < across.count[o]; ++k) acc += w[k] * p[k];
+            dst[o] = acc;
+        }
+    };
 
-    // Vertical pass: weighted rows summed along the row, then back to straight bytes.
     RasterImage result = blank_raster(width, height);
     for_each_band(out_h, 16, [&](std::size_t y0, std::size_t y1) {
-        std::vector<f4> acc(out_w);
+        std::vector<f4> line(in_w);
+        std::vector<f4> ring(ring_rows * out_w);
+        std::size_t made_end = 0;  // rows below this one are made (or no longer needed)
+        std::vector<const f4*> rows;
         for (std::size_t y = y0; y < y1; ++y) {
-            std::fill(acc.begin(), acc.end(), f4{0, 0, 0, 0});
             const float* w = down.weights.data() + down.offset[y];
-            for (std::size_t k = 0; k < down.count[y]; ++k) {
-                const f4* row = middle.data() + (down.first[y] + k) * out_w;
-                const float wk = w[k];
-                for (std::size_t x = 0; x < out_w; ++x) acc[x] += wk * row[x];
-            }
+            const std::size_t first = down.first[y];
+            const std::size_t count = down.count[y];
+            for (std::size_t r = std::max(made_end, first); r < first + count; ++r)
+                make_row(r, line, ring.data() + (r % ring_rows) * out_w);
+            made_end = std::max(made_end, first + count);
+            rows.resize(count);
+            for (std::size_t k = 0; k < count; ++k) rows[k] = ring.data() + ((first + k) % ring_rows) * out_w;
+            // Each output pixel sums its column's taps in a register, then goes back
+            // to straight bytes.
             std::uint8_t* out = result.pixels.data() + y * out_w * 4;
             for (std::size_t x = 0; x < out_w; ++x) {
-                f4 px = acc[x];
-                const float a = px[3];
+                f4 px = {0, 0, 0, 0};
+                for (std::size_t k = 0; k < count; ++k) px += w[k] * rows[k][x];
                 if (!opaque) {
                     // A pixel that has vanished keeps black as its colour.
+                    const float a = px[3];
                     px = a > 0.0f ? px / a : f4{0, 0, 0, 0};
                     px[3] = a;
                 }
                 const i4 bytes = round_bytes(px);
-                for (int c = 0; c < 4; ++c) out[x * 4 + c] = std::uint8_t(bytes[c]);
+                const std::uint32_t packed = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                                             std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+                std::memcpy(out + x * 4, &packed, 4);
             }
         }
     });
