@@ -234,3 +234,49 @@ TEST(OnceCommand, OverlayScreenThenPicker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OnceCommand, PrintScreenOnThePickerShootsAgain) {
+    PaintedWindow window({.title = target_title, .rect = {160, 100, 460, 300}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    start_with_config(0);
+    auto before = capture_files();
+    auto running = start_once({L"--window", L"flow target"});
+    ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+    std::this_thread::sleep_for(700ms);
+    // PrtScn's key-up runs the overlay over the open picker; Esc there brings the
+    // picker back, which then chooses as usual.
+    press(L"Print");
+    ASSERT_TRUE(focus_when_shown(L"zandroval_overlay", L"zandroval overlay"));
+    EXPECT_NE(FindWindowW(L"zandroval_picker", nullptr), nullptr);
+    press(L"Escape");
+    ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+    press(L"2");
+    ProcessResult run = running.get();
+    ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
+    EXPECT_TRUE(has_text(run.stderr_text, "done [Deep]")) << run.stderr_text;
+    EXPECT_EQ(new_files(before).size(), 1u);
+}
+
+TEST(OnceCommand, ErrorsEndWithTheReport) {
+    PaintedWindow window({.title = target_title, .rect = {160, 100, 360, 250}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* first_line;
+    };
+    const Case cases[] = {
+        {{L"--once", L"--window", L"flow target", L"--tweak"}, "Error: the tweak editor is not available in this build yet"},
+        {{L"--once", L"--frobnicate"}, "Error: unknown flag \"--frobnicate\""},
+        {{L"--once", L"--window", L"flow target", L"--pick", L"8"}, "Error: --pick must be 1..=7"},
+        {{L"--once", L"--overlay", L"--window", L"no such window"}, "Error: no visible window matching \"no such window\""},
+    };
+    for (const Case& c : cases) {
+        ProcessResult run = run_process(zandroval_exe(), c.args, 60s);
+        EXPECT_EQ(run.exit_code, 1u) << run.stderr_text;
+        EXPECT_TRUE(has_text(run.stderr_text, c.first_line)) << run.stderr_text;
+    }
+}
+
+}  // namespace
