@@ -26,13 +26,16 @@ struct Canvas {
     std::vector<float> fx;  // x / W per column
 };
 
-void gradient_row(const Canvas& c, const MatteFill::Gradient& g, std::size_t y, const float* shade,
-                  std::uint8_t* out) {
+// Each fill writes columns [x0, x1) of canvas row out; shade[k] is the shadow mask at
+// column x0 + k.
+void gradient_span(const Canvas& c, const MatteFill::Gradient& g, std::size_t y, std::size_t x0,
+                   std::size_t x1, const float* shade, std::uint8_t* out) {
     const float fy = float(y) / float(c.height);
     const float dark = 1.0f - 0.08f * fy;
     const float dr = g.to.r - g.from.r, dg = g.to.g - g.from.g, db = g.to.b - g.from.b;
-    std::size_t x = 0;
-    for (; x + 4 <= c.width; x += 4) {
+    shade -= x0;
+    std::size_t x = x0;
+    for (; x + 4 <= x1; x += 4) {
         const f4 t = (load4(&c.fx[x]) + fy) * 0.5f;
         const f4 a = load4(shade + x) * 0.42f;
         const i4 r = darken4(to_byte4((t * dr + g.from.r) * dark * 255.0f), a);
@@ -40,7 +43,7 @@ void gradient_row(const Canvas& c, const MatteFill::Gradient& g, std::size_t y, 
         const i4 b = darken4(to_byte4((t * db + g.from.b) * dark * 255.0f), a);
         store_pixels4(out + x * 4, r, gg, b);
     }
-    for (; x < c.width; ++x) {
+    for (; x < x1; ++x) {
         const float t = (c.fx[x] + fy) * 0.5f;
         const float a = shade[x] * 0.42f;
         const float channel[3] = {(t * dr + g.from.r) * dark * 255.0f, (t * dg + g.from.g) * dark * 255.0f,
@@ -82,8 +85,8 @@ BlobTerms blob_terms(const Canvas& c, const MatteFill::Blobs& f) {
     return terms;
 }
 
-void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y,
-               const float* shade, std::uint8_t* out) {
+void blobs_span(const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y,
+               std::size_t x0, std::size_t x1, const float* shade, std::uint8_t* out) {
     const std::size_t count = f.blobs.size();
     const f4 zero = {0, 0, 0, 0};
     const f4 one = {1, 1, 1, 1};
@@ -91,8 +94,9 @@ void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& term
         v = v > zero ? v : zero;
         return v < one ? v : one;
     };
-    std::size_t x = 0;
-    for (; x + 4 <= c.width; x += 4) {
+    shade -= x0;
+    std::size_t x = x0;
+    for (; x + 4 <= x1; x += 4) {
         f4 r = zero + f.base.r, g = zero + f.base.g, b = zero + f.base.b;
         for (std::size_t k = 0; k < count; ++k) {
             const MatteBlob& blob = f.blobs[k];
@@ -105,7 +109,7 @@ void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& term
         store_pixels4(out + x * 4, darken4(to_byte4(unit(r) * 255.0f), a), darken4(to_byte4(unit(g) * 255.0f), a),
                       darken4(to_byte4(unit(b) * 255.0f), a));
     }
-    for (; x < c.width; ++x) {
+    for (; x < x1; ++x) {
         float channel[3] = {f.base.r, f.base.g, f.base.b};
         for (std::size_t k = 0; k < count; ++k) {
             const MatteBlob& blob = f.blobs[k];
@@ -124,8 +128,8 @@ void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& term
     }
 }
 
-void black_row(const Canvas& c, std::uint8_t* out) {
-    for (std::size_t x = 0; x < c.width; ++x) {
+void black_span(std::size_t x0, std::size_t x1, std::uint8_t* out) {
+    for (std::size_t x = x0; x < x1; ++x) {
         out[x * 4 + 0] = 0;
         out[x * 4 + 1] = 0;
         out[x * 4 + 2] = 0;
@@ -169,28 +173,29 @@ Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t h
             }
         }
     });
-    if (g.shadow_blur > 0) {
-        std::unique_ptr<float[]> scratch(new float[cw * ch]);
-        blur_shadow_mask(mask.get(), scratch.get(), cw, ch, g.shadow_blur);
-    }
-
     Canvas c{cw, ch, std::vector<float>(cw)};
     for (std::size_t x = 0; x < cw; ++x) c.fx[x] = float(x) / float(cw);
     const auto* gradient = std::get_if<MatteFill::Gradient>(&style.fill.value);
     const auto* blobs = std::get_if<MatteFill::Blobs>(&style.fill.value);
     const BlobTerms terms = blobs ? blob_terms(c, *blobs) : BlobTerms{};
-    for_each_band(ch, min_rows_per_band, [&](std::size_t y0, std::size_t y1) {
-        for (std::size_t y = y0; y < y1; ++y) {
-            const float* shade = mask.get() + y * cw;
-            std::uint8_t* out = canvas.row(std::uint32_t(y));
-            if (gradient)
-                gradient_row(c, *gradient, y, shade, out);
-            else if (blobs)
-                blobs_row(c, *blobs, terms, y, shade, out);
-            else
-                black_row(c, out);  // darkening black leaves it black
-        }
-    });
+    auto fill = [&](std::size_t y, std::size_t x0, std::size_t x1, const float* shade) {
+        std::uint8_t* out = canvas.row(std::uint32_t(y));
+        if (gradient)
+            gradient_span(c, *gradient, y, x0, x1, shade, out);
+        else if (blobs)
+            blobs_span(*blobs, terms, y, x0, x1, shade, out);
+        else
+            black_span(x0, x1, out);  // darkening black leaves it black
+    };
+    if (g.shadow_blur > 0) {
+        // The fill takes each row of the last blur pass while it is still in cache.
+        std::unique_ptr<float[]> scratch(new float[cw * ch]);
+        blur_shadow_mask(mask.get(), scratch.get(), cw, ch, g.shadow_blur, fill);
+    } else {
+        for_each_band(ch, min_rows_per_band, [&](std::size_t y0, std::size_t y1) {
+            for (std::size_t y = y0; y < y1; ++y) fill(y, 0, cw, mask.get() + y * cw);
+        });
+    }
     return canvas;
 }
 
