@@ -11,6 +11,7 @@
 
 #include "core/compose.h"
 #include "core/compose_blur.h"
+#include "core/compose_fast.h"
 #include "core/compose_pixels.h"
 #include "core/compose_threads.h"
 
@@ -139,8 +140,38 @@ void black_span(std::size_t x0, std::size_t x1, std::uint8_t* out) {
 
 }  // namespace
 
-Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height,
-                                            const MatteStyle& style, const MatteParams& params) {
+namespace {
+
+// Columns [first, end) of each canvas row that the fill may skip (first = end: none).
+struct Holes {
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> end;
+};
+
+// Rows of the capture whose fully covered run is all opaque: place_capture_on_matte
+// copies those pixels straight over the canvas.
+Holes opaque_holes(const RasterImage& capture, const MatteGeometry& g, std::size_t canvas_height) {
+    Holes holes{std::vector<std::uint32_t>(canvas_height, 0), std::vector<std::uint32_t>(canvas_height, 0)};
+    const std::vector<float> qx = coverage_terms(capture.width, g.corner_radius);
+    const std::vector<float> qy = coverage_terms(capture.height, g.corner_radius);
+    const Interior inside = interior_run(qx, g.corner_radius);
+    if (inside.end <= inside.first) return holes;
+    for_each_band(capture.height, 64, [&](std::size_t j0, std::size_t j1) {
+        for (std::size_t j = j0; j < j1; ++j) {
+            if (qy[j] > 0.0f) continue;
+            const std::uint8_t* src = capture.row(std::uint32_t(j));
+            bool opaque = true;
+            for (std::uint32_t i = inside.first; i < inside.end && opaque; ++i) opaque = src[i * 4 + 3] == 255;
+            if (!opaque) continue;
+            holes.first[g.pad_y + j] = g.pad_x + inside.first;
+            holes.end[g.pad_y + j] = g.pad_x + inside.end;
+        }
+    });
+    return holes;
+}
+
+Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height, const MatteStyle& style,
+                                      const MatteParams& params, const RasterImage* cover) {
     const MatteGeometry g = matte_geometry(width, height, params);
     if (Status fits = check_matte_canvas(g); !fits) return std::unexpected(std::move(fits).error());
     const std::size_t cw = g.canvas_width;
@@ -178,7 +209,8 @@ Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t h
     const auto* gradient = std::get_if<MatteFill::Gradient>(&style.fill.value);
     const auto* blobs = std::get_if<MatteFill::Blobs>(&style.fill.value);
     const BlobTerms terms = blobs ? blob_terms(c, *blobs) : BlobTerms{};
-    auto fill = [&](std::size_t y, std::size_t x0, std::size_t x1, const float* shade) {
+    auto fill_span = [&](std::size_t y, std::size_t x0, std::size_t x1, const float* shade) {
+        if (x1 <= x0) return;
         std::uint8_t* out = canvas.row(std::uint32_t(y));
         if (gradient)
             gradient_span(c, *gradient, y, x0, x1, shade, out);
@@ -186,6 +218,14 @@ Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t h
             blobs_span(*blobs, terms, y, x0, x1, shade, out);
         else
             black_span(x0, x1, out);  // darkening black leaves it black
+    };
+    const Holes holes = cover ? opaque_holes(*cover, g, ch) : Holes{};
+    auto fill = [&](std::size_t y, std::size_t x0, std::size_t x1, const float* shade) {
+        if (!cover || holes.end[y] <= holes.first[y]) return fill_span(y, x0, x1, shade);
+        const std::size_t hole_first = std::clamp<std::size_t>(holes.first[y], x0, x1);
+        const std::size_t hole_end = std::clamp<std::size_t>(holes.end[y], x0, x1);
+        fill_span(y, x0, hole_first, shade);
+        fill_span(y, hole_end, x1, shade + (hole_end - x0));
     };
     if (g.shadow_blur > 0) {
         // The fill takes each row of the last blur pass while it is still in cache.
@@ -197,6 +237,18 @@ Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t h
         });
     }
     return canvas;
+}
+
+}  // namespace
+
+Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height,
+                                            const MatteStyle& style, const MatteParams& params) {
+    return render_background(width, height, style, params, nullptr);
+}
+
+Result<RasterImage> render_matte_background_for(const RasterImage& capture, const MatteStyle& style,
+                                                const MatteParams& params) {
+    return render_background(capture.width, capture.height, style, params, &capture);
 }
 
 void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture, const MatteParams& params) {

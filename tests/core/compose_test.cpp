@@ -308,8 +308,13 @@ TEST(MatteComposition, ComposeMatchesPlainArithmetic) {
         std::uint32_t export_scale;
         int tolerance;
     };
+    // Opaque but for a few see-through pixels inside and on the edge.
+    RasterImage holes = noise(150, 90, 16, true);
+    for (std::uint32_t k : {0u, 7u, 40u, 89u}) holes.row(k)[(k * 13 % 150) * 4 + 3] = 0;
+    holes.row(50)[75 * 4 + 3] = 128;
     const Case cases[] = {
         {"gradient, scale 1", noise(120, 80, 13, true), "Adaptive", 0, 1, 0},
+        {"gradient, opaque with holes", holes, "Deep", 0, 1, 0},
         {"gradient, upscaled 3, square", noise(61, 45, 14, false), "Pop", 1, 3, 0},
         {"blobs, upscaled 2", noise(50, 70, 15, true), "Aurora", 0, 2, 1},
     };
