@@ -2,6 +2,7 @@
 // The matte composition written as plainly as the arithmetic reads: one pixel at a
 // time, one line at a time, no threads, no shortcuts. Tests compare the fast code in
 // src/core against it byte for byte (blob fills within one); the benchmarks time it.
+// The export upscale uses the program's own resampler: it is not what is checked here.
 // Header-only so that the benchmark executable can use it as well.
 #include <algorithm>
 #include <cmath>
