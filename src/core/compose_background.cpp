@@ -19,7 +19,6 @@ using namespace matte_pixels;
 
 namespace {
 
-constexpr std::size_t min_rows_per_band = 32;
 
 struct Canvas {
     std::size_t width;
@@ -156,7 +155,7 @@ Holes opaque_holes(const RasterImage& capture, const MatteGeometry& g, std::size
     const std::vector<float> qy = coverage_terms(capture.height, g.corner_radius);
     const Interior inside = interior_run(qx, g.corner_radius);
     if (inside.end <= inside.first) return holes;
-    for_each_band(capture.height, 64, [&](std::size_t j0, std::size_t j1) {
+    for_each_band(capture.height, capture.width, [&](std::size_t j0, std::size_t j1) {
         for (std::size_t j = j0; j < j1; ++j) {
             if (qy[j] > 0.0f) continue;
             const std::uint8_t* src = capture.row(std::uint32_t(j));
@@ -188,7 +187,7 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
     const std::vector<float> qx = coverage_terms(width, radius);
     const std::vector<float> qy = coverage_terms(height, radius);
     const Interior inside = interior_run(qx, radius);
-    for_each_band(ch, min_rows_per_band, [&](std::size_t y0, std::size_t y1) {
+    for_each_band(ch, cw, [&](std::size_t y0, std::size_t y1) {
         for (std::size_t y = y0; y < y1; ++y) {
             float* row = mask.get() + y * cw;
             std::fill(row, row + cw, 0.0f);
@@ -232,7 +231,7 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
         std::unique_ptr<float[]> scratch(new float[cw * ch]);
         blur_shadow_mask(mask.get(), scratch.get(), cw, ch, g.shadow_blur, fill);
     } else {
-        for_each_band(ch, min_rows_per_band, [&](std::size_t y0, std::size_t y1) {
+        for_each_band(ch, cw, [&](std::size_t y0, std::size_t y1) {
             for (std::size_t y = y0; y < y1; ++y) fill(y, 0, cw, mask.get() + y * cw);
         });
     }
@@ -268,7 +267,7 @@ void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture, con
         if (!(a > 0.0f)) return;
         for (int c = 0; c < 3; ++c) d[c] = to_byte(float(d[c]) * (1.0f - a) + float(s[c]) * a);
     };
-    for_each_band(h, min_rows_per_band, [&](std::size_t j0, std::size_t j1) {
+    for_each_band(h, w, [&](std::size_t j0, std::size_t j1) {
         for (std::size_t j = j0; j < j1; ++j) {
             const std::uint8_t* src = capture.row(std::uint32_t(j));
             std::uint8_t* dst = canvas.row(std::uint32_t(g.pad_y + j)) + std::size_t(g.pad_x) * 4;

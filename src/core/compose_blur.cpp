@@ -142,11 +142,11 @@ void blur_shadow_mask(float* mask, float* scratch, std::size_t width, std::size_
     constexpr std::size_t column_unit = 16;
     const std::size_t column_units = (width + column_unit - 1) / column_unit;
     for (int pass = 0; pass < 3; ++pass) {
-        for_each_band(height, 16, [&](std::size_t y0, std::size_t y1) {
+        for_each_band(height, width, [&](std::size_t y0, std::size_t y1) {
             blur_row_band(mask, scratch, width, y0, y1, r, reciprocal);
         });
         const BlurredRowSink* last_sink = pass == 2 ? &sink : nullptr;
-        for_each_band(column_units, 8, [&](std::size_t u0, std::size_t u1) {
+        for_each_band(column_units, column_unit * height, [&](std::size_t u0, std::size_t u1) {
             blur_columns(scratch, mask, width, height, r, reciprocal, u0 * column_unit,
                          std::min(width, u1 * column_unit), last_sink);
         });

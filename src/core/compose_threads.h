@@ -15,16 +15,25 @@ inline std::atomic<unsigned>& matte_thread_limit() {
     return limit;
 }
 
-// Calls fn(begin, end) on disjoint bands covering [0, count), each at least
-// min_band long (except a shorter whole range), on up to one thread per core.
+// The least work (in pixels or values) worth a thread of its own: starting one costs
+// tens of microseconds, so small previews run on few threads. Tests lower it to split
+// even small pictures into many bands.
+inline std::atomic<std::size_t>& matte_min_band_work() {
+    static std::atomic<std::size_t> work{std::size_t(1) << 18};
+    return work;
+}
+
+// Calls fn(begin, end) on disjoint bands covering [0, count), on up to one thread per
+// core; unit_work is the work of one unit of the range (a row's width, say).
 template <class F>
-void for_each_band(std::size_t count, std::size_t min_band, F&& fn) {
+void for_each_band(std::size_t count, std::size_t unit_work, F&& fn) {
     if (count == 0) return;
+    const std::size_t min_band =
+        std::max<std::size_t>(1, matte_min_band_work().load(std::memory_order_relaxed) / std::max<std::size_t>(1, unit_work));
     std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
     if (unsigned limit = matte_thread_limit().load(std::memory_order_relaxed); limit != 0)
         threads = std::min<std::size_t>(threads, limit);
-    const std::size_t bands =
-        std::min(threads, std::max<std::size_t>(1, count / std::max<std::size_t>(1, min_band)));
+    const std::size_t bands = std::min(threads, std::max<std::size_t>(1, count / min_band));
     if (bands <= 1) {
         fn(std::size_t(0), count);
         return;

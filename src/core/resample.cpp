@@ -160,7 +160,7 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
     };
 
     RasterImage result = blank_raster(width, height);
-    for_each_band(out_h, 16, [&](std::size_t y0, std::size_t y1) {
+    for_each_band(out_h, out_w, [&](std::size_t y0, std::size_t y1) {
         std::vector<f4> line(in_w);
         std::vector<f4> ring(ring_rows * out_w);
         std::size_t made_end = 0;  // rows below this one are made (or no longer needed)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/compose_bands.h"
 #include "core/compose_reference.h"
 
 // The fast blur (four rows per vector, 4 x 4 tiles, column blocks on threads) against
@@ -12,6 +13,7 @@
 // ends and the first window's start matter; sizes cover lines shorter than the radius
 // and widths that are not multiples of the tile.
 TEST(ShadowBlur, MatchesPlainRunningSums) {
+    const ManyBands bands;
     struct Case {
         std::size_t width, height;
         std::uint32_t radius;

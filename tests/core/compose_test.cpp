@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/compose_bands.h"
 #include "core/compose_reference.h"
 
 namespace {
@@ -167,6 +168,7 @@ TEST(MatteComposition, RefusesOversizedCanvas) {
 }
 
 TEST(MatteComposition, FastPathMatchesPlainArithmetic) {
+    const ManyBands bands;
     const MatteStyle& adaptive = style_named("Adaptive");
     const MatteStyle& aurora = style_named("Aurora");
     const MatteStyle& none = style_named("None");
@@ -300,6 +302,7 @@ TEST(MatteComposition, ExportScaleRule) {
 }
 
 TEST(MatteComposition, ComposeMatchesPlainArithmetic) {
+    const ManyBands bands;
     struct Case {
         const char* what;
         RasterImage capture;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/compose_bands.h"
+
 namespace {
 
 constexpr ResampleFilter all_filters[] = {ResampleFilter::Triangle, ResampleFilter::CatmullRom,
@@ -119,6 +121,26 @@ TEST(Resample, ColoursAreWeightedByAlpha) {
                 EXPECT_LE(px[2], 1);
             }
             EXPECT_GE(out.row(y)[3], 250);  // the left column stays (nearly) opaque
+        }
+    }
+}
+
+// Each band of rows makes the horizontal-pass rows it needs on its own; the result must
+// not depend on how the rows were split.
+TEST(Resample, BandsDoNotChangeTheResult) {
+    const RasterImage source = noise(83, 61, 4, false);
+    struct Size {
+        std::uint32_t w, h;
+    };
+    for (ResampleFilter f : all_filters) {
+        for (const Size& t : {Size{250, 190}, Size{20, 9}, Size{83, 200}, Size{300, 61}}) {
+            RasterImage whole;
+            {
+                const OneThread one;
+                whole = resize_image(source, t.w, t.h, f);
+            }
+            const ManyBands bands;
+            EXPECT_EQ(resize_image(source, t.w, t.h, f), whole) << int(f) << " " << t.w << "x" << t.h;
         }
     }
 }
