@@ -19,7 +19,6 @@ using namespace matte_pixels;
 
 namespace {
 
-
 struct Canvas {
     std::size_t width;
     std::size_t height;
@@ -33,11 +32,10 @@ void gradient_span(const Canvas& c, const MatteFill::Gradient& g, std::size_t y,
     const float fy = float(y) / float(c.height);
     const float dark = 1.0f - 0.08f * fy;
     const float dr = g.to.r - g.from.r, dg = g.to.g - g.from.g, db = g.to.b - g.from.b;
-    shade -= x0;
     std::size_t x = x0;
     for (; x + 4 <= x1; x += 4) {
         const f4 t = (load4(&c.fx[x]) + fy) * 0.5f;
-        const f4 a = load4(shade + x) * 0.42f;
+        const f4 a = load4(shade + (x - x0)) * 0.42f;
         const i4 r = darken4(to_byte4((t * dr + g.from.r) * dark * 255.0f), a);
         const i4 gg = darken4(to_byte4((t * dg + g.from.g) * dark * 255.0f), a);
         const i4 b = darken4(to_byte4((t * db + g.from.b) * dark * 255.0f), a);
@@ -45,7 +43,7 @@ void gradient_span(const Canvas& c, const MatteFill::Gradient& g, std::size_t y,
     }
     for (; x < x1; ++x) {
         const float t = (c.fx[x] + fy) * 0.5f;
-        const float a = shade[x] * 0.42f;
+        const float a = shade[x - x0] * 0.42f;
         const float channel[3] = {(t * dr + g.from.r) * dark * 255.0f, (t * dg + g.from.g) * dark * 255.0f,
                                   (t * db + g.from.b) * dark * 255.0f};
         for (int k = 0; k < 3; ++k) {
@@ -94,7 +92,6 @@ void blobs_span(const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y
         v = v > zero ? v : zero;
         return v < one ? v : one;
     };
-    shade -= x0;
     std::size_t x = x0;
     for (; x + 4 <= x1; x += 4) {
         f4 r = zero + f.base.r, g = zero + f.base.g, b = zero + f.base.b;
@@ -105,7 +102,7 @@ void blobs_span(const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y
             g += (blob.g - f.base.g) * e;
             b += (blob.b - f.base.b) * e;
         }
-        const f4 a = load4(shade + x) * 0.42f;
+        const f4 a = load4(shade + (x - x0)) * 0.42f;
         store_pixels4(out + x * 4, darken4(to_byte4(unit(r) * 255.0f), a), darken4(to_byte4(unit(g) * 255.0f), a),
                       darken4(to_byte4(unit(b) * 255.0f), a));
     }
@@ -118,7 +115,7 @@ void blobs_span(const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y
             channel[1] += (blob.g - f.base.g) * e;
             channel[2] += (blob.b - f.base.b) * e;
         }
-        const float a = shade[x] * 0.42f;
+        const float a = shade[x - x0] * 0.42f;
         for (int k = 0; k < 3; ++k) {
             std::uint8_t byte = to_byte(std::min(std::max(channel[k], 0.0f), 1.0f) * 255.0f);
             if (a > 0.002f) byte = to_byte(float(byte) * (1.0f - a));
