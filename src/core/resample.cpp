@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -138,8 +139,9 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
 
     // Rows of the horizontal pass, one vector (R, G, B, A) per pixel, are made on
     // demand into a small ring per band: an output row needs a contiguous window of
-    // source rows and the windows only move down, so each band makes each row it needs
-    // once, and the rows stay in cache for the vertical pass.
+    // source rows and the windows move down (trimmed zero weights can make one start a
+    // row or two back), so a band makes most rows it needs once, and they stay in
+    // cache for the vertical pass.
     std::size_t ring_rows = 1;
     for (std::size_t y = 0; y < out_h; ++y) ring_rows = std::max(ring_rows, down.count[y]);
     auto make_row = [&](std::size_t y, std::vector<f4>& line, f4* dst) {
@@ -163,15 +165,19 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
     for_each_band(out_h, out_w, [&](std::size_t y0, std::size_t y1) {
         std::vector<f4> line(in_w);
         std::vector<f4> ring(ring_rows * out_w);
-        std::size_t made_end = 0;  // rows below this one are made (or no longer needed)
+        // Which source row each slot holds. Windows are contiguous and never longer
+        // than the ring, so the rows of one window occupy distinct slots.
+        std::vector<std::size_t> held(ring_rows, SIZE_MAX);
         std::vector<const f4*> rows;
         for (std::size_t y = y0; y < y1; ++y) {
             const float* w = down.weights.data() + down.offset[y];
             const std::size_t first = down.first[y];
             const std::size_t count = down.count[y];
-            for (std::size_t r = std::max(made_end, first); r < first + count; ++r)
+            for (std::size_t r = first; r < first + count; ++r) {
+                if (held[r % ring_rows] == r) continue;
                 make_row(r, line, ring.data() + (r % ring_rows) * out_w);
-            made_end = std::max(made_end, first + count);
+                held[r % ring_rows] = r;
+            }
             rows.resize(count);
             for (std::size_t k = 0; k < count; ++k) rows[k] = ring.data() + ((first + k) % ring_rows) * out_w;
             // Each output pixel sums its column's taps in a register, then goes back

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/compose_bands.h"
+#include "resample_reference.h"
 
 namespace {
 
@@ -143,4 +144,21 @@ TEST(Resample, BandsDoNotChangeTheResult) {
             EXPECT_EQ(resize_image(source, t.w, t.h, f), whole) << int(f) << " " << t.w << "x" << t.h;
         }
     }
+}
+
+// The fast passes (vector lanes, per-band row cache, threads) against the plain sums.
+TEST(Resample, MatchesPlainArithmetic) {
+    const ManyBands bands;
+    struct Case {
+        RasterImage source;
+        std::uint32_t w, h;
+    };
+    const Case cases[] = {
+        {noise(37, 23, 5, true), 111, 69},  {noise(37, 23, 6, false), 111, 69}, {noise(90, 64, 7, false), 17, 29},
+        {noise(64, 48, 8, true), 64, 100},  {noise(50, 50, 9, false), 120, 50}, {noise(200, 3, 10, true), 7, 1},
+    };
+    for (const Case& c : cases)
+        for (ResampleFilter f : all_filters)
+            EXPECT_EQ(resize_image(c.source, c.w, c.h, f), reference::resize_image(c.source, c.w, c.h, f))
+                << int(f) << " " << c.source.width << "x" << c.source.height << " -> " << c.w << "x" << c.h;
 }
