@@ -152,13 +152,22 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
             const f4 px = {float(s[0]), float(s[1]), float(s[2]), 1.0f};
             line[x] = opaque ? f4{px[0], px[1], px[2], a} : px * a;
         }
-        for (std::size_t o = 0; o < out_w; ++o) {
+        auto sample = [&](std::size_t o) {
             const float* w = across.weights.data() + across.offset[o];
             const f4* p = line.data() + across.first[o];
             f4 acc = {0, 0, 0, 0};
             for (std::size_t k = 0; k < across.count[o]; ++k) acc += w[k] * p[k];
-            dst[o] = acc;
+            return acc;
+        };
+        std::size_t o = 0;
+        // Two outputs at a time keep two independent sums in flight.
+        for (; o + 2 <= out_w; o += 2) {
+            const f4 a = sample(o);
+            const f4 b = sample(o + 1);
+            dst[o] = a;
+            dst[o + 1] = b;
         }
+        for (; o < out_w; ++o) dst[o] = sample(o);
     };
 
     RasterImage result = blank_raster(width, height);
@@ -183,9 +192,7 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
             // Each output pixel sums its column's taps in a register, then goes back
             // to straight bytes.
             std::uint8_t* out = result.pixels.data() + y * out_w * 4;
-            for (std::size_t x = 0; x < out_w; ++x) {
-                f4 px = {0, 0, 0, 0};
-                for (std::size_t k = 0; k < count; ++k) px += w[k] * rows[k][x];
+            auto store = [&](std::size_t x, f4 px) {
                 if (!opaque) {
                     // A pixel that has vanished keeps black as its colour.
                     const float a = px[3];
@@ -196,6 +203,27 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
                 const std::uint32_t packed = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
                                              std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
                 std::memcpy(out + x * 4, &packed, 4);
+            };
+            std::size_t x = 0;
+            // Four pixels at a time: four independent sums (each in tap order) in flight.
+            for (; x + 4 <= out_w; x += 4) {
+                f4 p0 = {0, 0, 0, 0}, p1 = p0, p2 = p0, p3 = p0;
+                for (std::size_t k = 0; k < count; ++k) {
+                    const f4* row = rows[k] + x;
+                    p0 += w[k] * row[0];
+                    p1 += w[k] * row[1];
+                    p2 += w[k] * row[2];
+                    p3 += w[k] * row[3];
+                }
+                store(x, p0);
+                store(x + 1, p1);
+                store(x + 2, p2);
+                store(x + 3, p3);
+            }
+            for (; x < out_w; ++x) {
+                f4 px = {0, 0, 0, 0};
+                for (std::size_t k = 0; k < count; ++k) px += w[k] * rows[k][x];
+                store(x, px);
             }
         }
     });

@@ -70,11 +70,15 @@ inline RasterImage resize_image(const RasterImage& source, std::uint32_t width, 
     bool opaque = true;
     for (std::size_t k = 3; k < source.pixels.size(); k += 4) opaque = opaque && source.pixels[k] == 255;
 
+    std::vector<Weights> across, down;
+    for (std::size_t o = 0; o < width; ++o) across.push_back(weights_for(in_w, width, o, filter));
+    for (std::size_t o = 0; o < height; ++o) down.push_back(weights_for(in_h, height, o, filter));
+
     // Horizontal: colours weighted by alpha unless every pixel is opaque.
     std::vector<float> middle(std::size_t(width) * in_h * 4);
     for (std::size_t y = 0; y < in_h; ++y) {
         for (std::size_t o = 0; o < width; ++o) {
-            const Weights wt = weights_for(in_w, width, o, filter);
+            const Weights& wt = across[o];
             for (int c = 0; c < 4; ++c) {
                 float acc = 0;
                 for (std::size_t k = 0; k < wt.w.size(); ++k) {
@@ -89,7 +93,7 @@ inline RasterImage resize_image(const RasterImage& source, std::uint32_t width, 
     }
     RasterImage result = blank_raster(width, height);
     for (std::size_t y = 0; y < height; ++y) {
-        const Weights wt = weights_for(in_h, height, y, filter);
+        const Weights& wt = down[y];
         for (std::size_t x = 0; x < width; ++x) {
             float acc[4];
             for (int c = 0; c < 4; ++c) {
