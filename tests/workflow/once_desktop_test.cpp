@@ -280,3 +280,26 @@ TEST(OnceCommand, ErrorsEndWithTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OnceCommand, ThinStripCaptureStillShowsThePicker) {
+    // 1280 x 2: its preview reduces to less than one row.
+    PaintedWindow window({.title = target_title, .rect = {0, 400, 1280, 402}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    start_with_config(0);
+    auto running = start_once({L"--window", L"flow target"});
+    ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+    std::this_thread::sleep_for(700ms);
+    RECT rect{};
+    GetWindowRect(FindWindowW(L"zandroval_picker", nullptr), &rect);
+    press(L"Escape");
+    ProcessResult run = running.get();
+    ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
+    EXPECT_TRUE(has_text(run.stderr_text, "cancelled (auto-copy stands)")) << run.stderr_text;
+    // Every tile fits the screen; the strip is at most seven screens wide.
+    EXPECT_LE(rect.right - rect.left, 7 * 1280 + 20 + 84);
+    EXPECT_EQ(rect.bottom - rect.top, 24 + 66);
+}
+
+}  // namespace
