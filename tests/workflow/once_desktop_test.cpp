@@ -303,3 +303,26 @@ TEST(OnceCommand, ThinStripCaptureStillShowsThePicker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OnceCommand, ClickOnATilePicksIt) {
+    PaintedWindow window({.title = target_title, .rect = {160, 100, 460, 300}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    start_with_config(3);
+    auto before = capture_files();
+    auto running = start_once({L"--window", L"flow target"});
+    ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+    std::this_thread::sleep_for(700ms);
+    // The first tile's image starts 16 px in from the window's top-left corner.
+    xdotool({L"search", L"--name", L"pick a matte", L"mousemove", L"--window", L"%1", L"24", L"24", L"click", L"1"});
+    ProcessResult run = running.get();
+    ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
+    EXPECT_TRUE(has_text(run.stderr_text, "done [Adaptive]: ")) << run.stderr_text;
+    std::vector<std::wstring> added = new_files(before);
+    ASSERT_EQ(added.size(), 1u) << run.stderr_text;
+    EXPECT_TRUE(added[0].ends_with(L"-adaptive.png"));
+    EXPECT_EQ(load_config().last_style, 0u);
+}
+
+}  // namespace
