@@ -251,6 +251,10 @@ TEST(MatteComposition, UnblurredShadowAndAlphaBlend) {
     // = 0.3787, a = 0.159; row 4 gives 255 * (1 - 0.08 * 4/18) = 250.47 -> 250;
     // 250 * (1 - 0.159) = 210.2 -> 210.
     EXPECT_EQ(pixel(canvas, 4, 4)[0], 210);
+    EXPECT_NEAR(rounded_rect_coverage(20, 10, 2.0f, 0, 0), 0.378680f, 1e-6f);
+    EXPECT_NEAR(rounded_rect_coverage(20, 10, 2.0f, 1, 0), 0.918861f, 1e-6f);  // 2.5 - sqrt(0.5^2 + 1.5^2)
+    EXPECT_EQ(rounded_rect_coverage(20, 10, 2.0f, 2, 0), 1.0f);
+    EXPECT_EQ(rounded_rect_coverage(20, 10, 2.0f, 19, 9), rounded_rect_coverage(20, 10, 2.0f, 0, 0));
 
     RasterImage composed = canvas;
     place_capture_on_matte(composed, solid(20, 10, {0, 100, 200, 128}), params);
