@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "shell/capture_commands.h"
 #include "shell/cli.h"
 
 // The commands, each in its own file.
@@ -21,6 +22,8 @@ struct Command {
 // Commands join this table as they are built; names compare whole and case-sensitive.
 constexpr Command commands[] = {
     {"", nullptr},
+    {"--once", once_command},
+    {"--assets", assets_command},
     {"--bench", run_bench_command},
     {"--annotate-demo", run_annotate_demo_command},
 };
