@@ -1,0 +1,21 @@
+#pragma once
+// The image resampler: separable two-pass resizing of a RasterImage with one of the
+// three filters the program uses. Colours are weighted by alpha (premultiplied while
+// filtering), results are rounded and clamped, so a picture that is opaque everywhere
+// stays exactly opaque (alpha 255). Sizes are computed in 64 bits.
+#include <cstdint>
+
+#include "core/raster.h"
+
+// Stored nowhere; the order is only for readability.
+enum class ResampleFilter : std::uint8_t {
+    Triangle,    // support 1: cheap, used for previews and tiles
+    CatmullRom,  // cubic, support 2 (B = 0, C = 0.5)
+    Lanczos3,    // windowed sinc, support 3: used for upscaling exports and icons
+};
+
+// The picture resized to width x height. A target width or height of 0, or an empty
+// source, gives an empty picture of the target size (no pixels); never fails.
+// Same size as the source gives an exact copy.
+RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
+                         ResampleFilter filter);
