@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shell/cli.h"
+#include "shell/printscreen_commands.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ struct Command {
 // Commands join this table as they are built; names compare whole and case-sensitive.
 constexpr Command commands[] = {
     {"", nullptr},
+    {"--take-printscreen", take_printscreen_command},
+    {"--restore-printscreen", restore_printscreen_command},
 };
 
 }  // namespace
