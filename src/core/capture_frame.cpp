@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <bit>
 #include <utility>
 
 FrameCrop crop_frame(std::int32_t content_width, std::int32_t content_height,
@@ -21,8 +22,17 @@ std::vector<std::uint8_t> copy_frame_rows(const std::uint8_t* mapped, std::size_
     return pixels;
 }
 
+static_assert(std::endian::native == std::endian::little);
+
 void swap_blue_red(std::span<std::uint8_t> pixels) {
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    // Whole pixels as little-endian words 0xAARRGGBB -> 0xAABBGGRR: the compiler
+    // turns this into vector shuffles, where a byte swap per pixel stays scalar.
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, pixels.data() + i, 4);
+        word = (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+        std::memcpy(pixels.data() + i, &word, 4);
+    }
 }
 
 Result<RasterImage> image_from_mapped_frame(const std::uint8_t* mapped, std::size_t row_pitch,

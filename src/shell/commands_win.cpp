@@ -6,6 +6,9 @@
 #include "shell/cli.h"
 #include "shell/printscreen_commands.h"
 
+// The commands, each in its own file.
+Status run_bench_command(std::span<const std::string> operands);
+
 namespace {
 
 using CommandFn = Status (*)(std::span<const std::string> operands);
@@ -20,6 +23,7 @@ constexpr Command commands[] = {
     {"", nullptr},
     {"--take-printscreen", take_printscreen_command},
     {"--restore-printscreen", restore_printscreen_command},
+    {"--bench", run_bench_command},
 };
 
 }  // namespace

@@ -56,4 +56,12 @@ TEST(SwapBlueRed, LeavesGreenAndAlphaAlone) {
     std::vector<std::uint8_t> pixels = {10, 20, 30, 255, 0, 1, 2, 3};
     swap_blue_red(pixels);
     EXPECT_EQ(pixels, (std::vector<std::uint8_t>{30, 20, 10, 255, 2, 1, 0, 3}));
+
+    // A row long enough for the vectorised loop and its tail, against byte swaps.
+    std::vector<std::uint8_t> row(37 * 4);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint8_t(i * 7 + 3);
+    std::vector<std::uint8_t> expected = row;
+    for (std::size_t i = 0; i < expected.size(); i += 4) std::swap(expected[i], expected[i + 2]);
+    swap_blue_red(row);
+    EXPECT_EQ(row, expected);
 }
