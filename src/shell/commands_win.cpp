@@ -5,6 +5,9 @@
 
 #include "shell/cli.h"
 
+Status run_icon_command(std::span<const std::string> operands);
+Status run_settings_command(std::span<const std::string> operands);
+
 namespace {
 
 using CommandFn = Status (*)(std::span<const std::string> operands);
@@ -17,6 +20,8 @@ struct Command {
 // Commands join this table as they are built; names compare whole and case-sensitive.
 constexpr Command commands[] = {
     {"", nullptr},
+    {"--icon", run_icon_command},
+    {"--settings", run_settings_command},
 };
 
 }  // namespace
