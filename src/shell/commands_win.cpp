@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shell/cli.h"
+#include "shell/printscreen_commands.h"
 
 Status run_icon_command(std::span<const std::string> operands);
 Status run_settings_command(std::span<const std::string> operands);
@@ -22,6 +23,8 @@ constexpr Command commands[] = {
     {"", nullptr},
     {"--icon", run_icon_command},
     {"--settings", run_settings_command},
+    {"--take-printscreen", take_printscreen_command},
+    {"--restore-printscreen", restore_printscreen_command},
 };
 
 }  // namespace

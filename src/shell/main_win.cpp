@@ -4,10 +4,12 @@
 
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/commands.h"
+#include "shell/tray_program_win.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ Status main() {
     prepare_process();
     std::vector<std::string> args = command_line_arguments();
     if (!args.empty()) return run_developer_command(args);
-    return fail("the tray program is not available in this build yet");
+    return run_tray();
 }
 
 }  // namespace zandroval
