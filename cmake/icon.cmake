@@ -18,12 +18,19 @@ include(ExternalProject)
 set(icon_host_dir ${CMAKE_BINARY_DIR}/icon-host)
 set(icon_host_tool ${icon_host_dir}/src/zandroval_icon)
 set(icon_dir ${CMAKE_BINARY_DIR}/icon)
+# Under make, $(MAKE) shares the outer build's job slots, so the host build runs in
+# parallel without oversubscribing the machine.
+if(CMAKE_GENERATOR MATCHES "Make")
+  set(icon_host_build $(MAKE) zandroval_icon)
+else()
+  set(icon_host_build ${CMAKE_COMMAND} --build ${icon_host_dir} --target zandroval_icon)
+endif()
 ExternalProject_Add(icon_host
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${icon_host_dir}
   # No toolchain file: the host compiler. Release for the same arithmetic as native.
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-  BUILD_COMMAND ${CMAKE_COMMAND} --build ${icon_host_dir} --target zandroval_icon
+  BUILD_COMMAND ${icon_host_build}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${icon_host_tool})

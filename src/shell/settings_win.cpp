@@ -291,7 +291,8 @@ void open_settings() {
     // Centred in the work area of the monitor under the cursor, unclamped.
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
-    MONITORINFO info{.cbSize = sizeof(MONITORINFO)};
+    MONITORINFO info{};
+    info.cbSize = sizeof(MONITORINFO);
     GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info);
     const RECT& work = info.rcWork;
     const int x = work.left + (work.right - work.left - outer_w) / 2;
