@@ -1,5 +1,6 @@
 #pragma once
 // The two colour schemes, the choice between them and the title-bar theme.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,20 @@ struct RegistryValue {
 // (little-endian) or REG_DWORD_BIG_ENDIAN, nonzero light; anything else dark.
 Palette choose_palette(const std::optional<std::u16string>& theme_env,
                        const std::optional<RegistryValue>& apps_use_light_theme);
+// The two halves of that choice: the variable alone (nullopt: it does not decide),
+// and the registry value alone.
+std::optional<Palette> palette_from_theme_variable(const std::optional<std::u16string>& value);
+Palette palette_from_apps_use_light_theme(const std::optional<RegistryValue>& value);
+
+// One DWM window attribute with its 4-byte value.
+struct TitleBarAttribute {
+    std::uint32_t attribute;
+    std::uint32_t value;
+    friend bool operator==(const TitleBarAttribute&, const TitleBarAttribute&) = default;
+};
+// What apply_title_bar_theme sets, in order: DWMWA_USE_IMMERSIVE_DARK_MODE (20) to 1
+// unless is_light, then DWMWA_CAPTION_COLOR (35) to the caption colour.
+std::array<TitleBarAttribute, 2> title_bar_attributes(std::uint32_t caption_colour, bool is_light);
 
 // --- Windows ---
 
