@@ -15,6 +15,7 @@
 #include "core/output.h"
 #include "core/png.h"
 #include "core/raster.h"
+#include "core/theme.h"
 #include "core/winapi.h"
 #include "shell/settings.h"
 #include "support/process_win.h"
