@@ -8,6 +8,8 @@
 
 // The commands, each in its own file.
 Status run_bench_command(std::span<const std::string> operands);
+Status run_icon_command(std::span<const std::string> operands);
+Status run_settings_command(std::span<const std::string> operands);
 
 namespace {
 
@@ -21,6 +23,8 @@ struct Command {
 // Commands join this table as they are built; names compare whole and case-sensitive.
 constexpr Command commands[] = {
     {"", nullptr},
+    {"--icon", run_icon_command},
+    {"--settings", run_settings_command},
     {"--take-printscreen", take_printscreen_command},
     {"--restore-printscreen", restore_printscreen_command},
     {"--bench", run_bench_command},
