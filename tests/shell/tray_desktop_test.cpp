@@ -232,3 +232,43 @@ TEST_F(Tray, TakeoverQuestionAnsweredNoLeavesTheRegistry) {
     EXPECT_EQ(value, 1u);
     RegDeleteKeyValueW(HKEY_CURRENT_USER, keyboard_key, L"PrintScreenKeyForSnippingEnabled");
 }
+
+TEST_F(Tray, CtrlAltSCapturesTheFocusedWindow) {
+    fs::path pictures = known_folder(FOLDERID_Pictures) / "Zandroval";
+    std::error_code ignored;
+    fs::remove_all(known_folder(FOLDERID_RoamingAppData) / "zandroval", ignored);  // default save folder
+    fs::remove_all(pictures, ignored);
+    TargetWindow target(L"Zandroval hotkey target");
+    ASSERT_NE(target.hwnd(), nullptr);
+    start_tray();
+    // Hotkeys arrive only while a Wine window has the X focus.
+    xdotool({L"search", L"--name", L"^Zandroval hotkey target$", L"windowfocus", L"--sync", L"key", L"ctrl+alt+s"});
+    auto saved_png = [&] {
+        for (const auto& entry : fs::directory_iterator(pictures, ignored))
+            if (entry.path().extension() == ".png" && entry.path().filename().string().starts_with("zandroval-"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(wait_until(saved_png, 20s)) << program->output();
+    EXPECT_EQ(program->output().find("error: "), std::string::npos) << program->output();
+}
+
+TEST_F(Tray, LeftClickOpensTheOverlayAndEscCancelsIt) {
+    start_tray();
+    HWND icons = visible_window(nullptr, L"Wine System Tray");
+    ASSERT_NE(icons, nullptr);
+    POINT icon{10, 10};
+    ASSERT_TRUE(ClientToScreen(icons, &icon));
+    click_at(icon.x, icon.y, 1);
+    HWND overlay = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (overlay = visible_window(L"zandroval_overlay", nullptr)) != nullptr; }, 20s))
+        << program->output();
+    xdotool({L"key", L"Escape"});
+    EXPECT_TRUE(wait_until([] { return FindWindowW(L"zandroval_overlay", nullptr) == nullptr; }, 10s));
+    EXPECT_TRUE(program->wait_for_output("cancelled\n", 5s)) << program->output();
+    // The loop is back: its answer comes after any box it would have opened.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+    EXPECT_EQ(FindWindowW(L"#32770", L"Zandroval"), nullptr);
+    EXPECT_EQ(program->output().find("error: "), std::string::npos) << program->output();
+}
