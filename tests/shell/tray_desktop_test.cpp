@@ -89,7 +89,7 @@ protected:
         HWND menu = nullptr;
         ASSERT_TRUE(wait_until([&] { return (menu = open_menu()) != nullptr; }, 10s)) << save_screenshot("tray-menu-missing.png");
         if (!screenshot.empty()) {
-            EXPECT_TRUE(save_screenshot(screenshot));
+            EXPECT_TRUE(save_screenshot_of(screenshot, menu));
         }
         RECT frame{};
         ASSERT_TRUE(GetWindowRect(menu, &frame));
@@ -189,19 +189,13 @@ TEST_F(Tray, StartWithWindowsToggledFromTheMenu) {
 
 TEST_F(Tray, UnwritableRunKeyShowsTheSystemErrorInTheBox) {
     // The Run key is opened, never created: without it the write cannot happen.
-    RegDeleteTreeW(HKEY_CURRENT_USER, run_key);
-    struct RecreateRunKey {
-        ~RecreateRunKey() { ensure_run_key(); }
-    } recreate;
+    RemovedRegistryKey removed(run_key);
     start_tray();
     choose_from_menu(row_autostart);
     HWND box = nullptr;
     EXPECT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", L"Zandroval")) != nullptr; }, 10s));
     EXPECT_TRUE(program->wait_for_output("error: ", 5s));
-    // Once the box's own loop answers, it has been shown and painted.
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
-    EXPECT_TRUE(wait_until([] { return false; }, 500ms) || save_screenshot("tray-error-box.png"));
+    EXPECT_TRUE(save_screenshot_of("tray-error-box.png", box));
     std::string output = program->output();
     size_t line = std::min(output.find("error: "), output.size());
     EXPECT_EQ(output.substr(line, output.find('\n', line) - line),

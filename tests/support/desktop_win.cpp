@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <stb_image.h>
+
 #include <atomic>
 
 ProcessResult xdotool(const std::vector<std::wstring>& args) {
@@ -23,12 +25,63 @@ bool save_screenshot(const std::string& name) {
                .exit_code == 0;
 }
 
+bool save_screenshot_of(const std::string& name, HWND window) {
+    RECT frame{};
+    if (!GetWindowRect(window, &frame)) return false;
+    int x = (frame.left + frame.right) / 2, y = (frame.top + frame.bottom) / 2;
+    std::string path = artifacts_dir() + "/" + name;
+    std::wstring windows_path = wine_path(path.c_str());
+    std::string narrow(windows_path.begin(), windows_path.end());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!save_screenshot(name)) return false;
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* pixels = stbi_load(narrow.c_str(), &width, &height, &channels, 3);
+        bool shown = false;
+        if (pixels != nullptr && x >= 0 && y >= 0 && x < width && y < height) {
+            const stbi_uc* p = pixels + (size_t(y) * width + x) * 3;
+            shown = p[0] != 0 || p[1] != 0 || p[2] != 0;
+        }
+        stbi_image_free(pixels);
+        if (shown) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
 std::filesystem::path known_folder(REFKNOWNFOLDERID id) {
     PWSTR text = nullptr;
     std::filesystem::path path;
     if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &text))) path = text;
     CoTaskMemFree(text);
     return path;
+}
+
+RemovedRegistryKey::RemovedRegistryKey(std::wstring subkey) : subkey_(std::move(subkey)) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey_.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        for (DWORD index = 0;; ++index) {
+            wchar_t name[16384];
+            DWORD name_length = 16384, type = 0, size = 0;
+            if (RegEnumValueW(key, index, name, &name_length, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+            Value value{std::wstring(name, name_length), type, std::vector<BYTE>(size)};
+            RegQueryValueExW(key, value.name.c_str(), nullptr, nullptr, value.data.data(), &size);
+            values_.push_back(std::move(value));
+        }
+        RegCloseKey(key);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, subkey_.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, subkey_.c_str());
+}
+
+RemovedRegistryKey::~RemovedRegistryKey() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, subkey_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    for (const Value& value : values_)
+        RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size()));
+    RegCloseKey(key);
 }
 
 TargetWindow::TargetWindow(const std::wstring& title) {

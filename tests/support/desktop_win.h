@@ -21,9 +21,29 @@ ProcessResult xdotool(const std::vector<std::wstring>& args);
 std::string artifacts_dir();
 // Saves the whole X screen as artifacts_dir()/name.
 bool save_screenshot(const std::string& name);
+// Saves the screen once the window's middle shows on it (not black: the screen's
+// background), polling for up to 5 s; false when it never did.
+bool save_screenshot_of(const std::string& name, HWND window);
 
 // A known folder such as FOLDERID_RoamingAppData as a path.
 std::filesystem::path known_folder(REFKNOWNFOLDERID id);
+
+// Deletes an HKCU key for a test and puts it back, with the values it held, when
+// the object ends.
+class RemovedRegistryKey {
+public:
+    explicit RemovedRegistryKey(std::wstring subkey);
+    ~RemovedRegistryKey();
+
+private:
+    struct Value {
+        std::wstring name;
+        DWORD type = 0;
+        std::vector<BYTE> data;
+    };
+    std::wstring subkey_;
+    std::vector<Value> values_;
+};
 
 // A visible, focusable top-level window with its own thread and message loop;
 // closed and joined when the object ends.
