@@ -11,6 +11,7 @@
 Status run_bench_command(std::span<const std::string> operands);
 Status run_icon_command(std::span<const std::string> operands);
 Status run_settings_command(std::span<const std::string> operands);
+Status run_annotate_demo_command(std::span<const std::string> operands);
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr Command commands[] = {
     {"--once", once_command},
     {"--assets", assets_command},
     {"--bench", run_bench_command},
+    {"--annotate-demo", run_annotate_demo_command},
 };
 
 }  // namespace
