@@ -9,6 +9,9 @@
 Status run_icon_command(std::span<const std::string> operands);
 Status run_settings_command(std::span<const std::string> operands);
 
+// The commands, each in its own file.
+Status run_bench_command(std::span<const std::string> operands);
+
 namespace {
 
 using CommandFn = Status (*)(std::span<const std::string> operands);
@@ -25,6 +28,7 @@ constexpr Command commands[] = {
     {"--settings", run_settings_command},
     {"--take-printscreen", take_printscreen_command},
     {"--restore-printscreen", restore_printscreen_command},
+    {"--bench", run_bench_command},
 };
 
 }  // namespace
