@@ -1,6 +1,8 @@
 // render_matte_background and place_capture_on_matte: the fast forms. Row bands run
 // on threads; every pixel gets exactly the float operations of the plain arithmetic
-// (precomputed per column or per row where they do not depend on the other axis).
+// (terms that depend on one axis only are computed once per row or column), except
+// that the blob fill multiplies separate horizontal and vertical exponentials, which
+// moves a byte by at most one.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,112 +11,127 @@
 
 #include "core/compose.h"
 #include "core/compose_blur.h"
+#include "core/compose_pixels.h"
 #include "core/compose_threads.h"
+
+using namespace matte_pixels;
 
 namespace {
 
 constexpr std::size_t min_rows_per_band = 32;
 
-// Clamp to 0..255 and truncate toward zero (NaN gives 0).
-inline std::uint8_t to_byte(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 255.0f) return 255;
-    return std::uint8_t(int(value));
-}
-
-inline std::uint8_t darken(std::uint8_t byte, float a) {
-    return to_byte(float(byte) * (1.0f - a));
-}
-
-// The rounded-rectangle coverage split by axis: q[i] = |i + 0.5 - n/2| + (R - n/2).
-std::vector<float> coverage_terms(std::uint32_t n, float radius) {
-    std::vector<float> q(n);
-    const float half = float(n) * 0.5f;
-    for (std::uint32_t i = 0; i < n; ++i) q[i] = std::fabs(float(i) + 0.5f - half) + (radius - half);
-    return q;
-}
-
-inline float coverage(float qx, float qy, float radius) {
-    const float d = (qx > 0.0f && qy > 0.0f) ? std::sqrt(qx * qx + qy * qy) : std::max(qx, qy);
-    return std::min(std::max(radius - d + 0.5f, 0.0f), 1.0f);
-}
-
-// Fills one canvas row with the style's colours and darkens it by the shadow row.
-struct RowFiller {
-    const MatteFill& fill;
+struct Canvas {
     std::size_t width;
     std::size_t height;
     std::vector<float> fx;  // x / W per column
-
-    void gradient(const MatteFill::Gradient& g, std::size_t y, const float* shade, std::uint8_t* out) const {
-        const float fy = float(y) / float(height);
-        const float dark = 1.0f - 0.08f * fy;
-        const float dr = g.to.r - g.from.r, dg = g.to.g - g.from.g, db = g.to.b - g.from.b;
-        for (std::size_t x = 0; x < width; ++x) {
-            const float t = (fx[x] + fy) * 0.5f;
-            std::uint8_t r = to_byte((t * dr + g.from.r) * dark * 255.0f);
-            std::uint8_t gg = to_byte((t * dg + g.from.g) * dark * 255.0f);
-            std::uint8_t b = to_byte((t * db + g.from.b) * dark * 255.0f);
-            const float a = shade[x] * 0.42f;
-            if (a > 0.002f) {
-                r = darken(r, a);
-                gg = darken(gg, a);
-                b = darken(b, a);
-            }
-            out[x * 4 + 0] = r;
-            out[x * 4 + 1] = gg;
-            out[x * 4 + 2] = b;
-            out[x * 4 + 3] = 255;
-        }
-    }
-
-    void blobs(const MatteFill::Blobs& f, const std::vector<std::vector<float>>& dx2, std::size_t y,
-               const float* shade, std::uint8_t* out) const {
-        const float big = float(std::max(width, height));
-        const std::size_t count = f.blobs.size();
-        std::vector<float> dy2(count);
-        std::vector<float> scale(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            const float dy = float(y) - f.blobs[k].y * float(height);
-            dy2[k] = dy * dy;
-            const float spread = f.blobs[k].radius * big;
-            scale[k] = spread * spread;
-        }
-        for (std::size_t x = 0; x < width; ++x) {
-            float r = f.base.r, g = f.base.g, b = f.base.b;
-            for (std::size_t k = 0; k < count; ++k) {
-                const MatteBlob& blob = f.blobs[k];
-                const float e = std::exp(-2.2f * (dx2[k][x] + dy2[k]) / scale[k]);
-                r += (blob.r - f.base.r) * e;
-                g += (blob.g - f.base.g) * e;
-                b += (blob.b - f.base.b) * e;
-            }
-            std::uint8_t br = to_byte(std::min(std::max(r, 0.0f), 1.0f) * 255.0f);
-            std::uint8_t bg = to_byte(std::min(std::max(g, 0.0f), 1.0f) * 255.0f);
-            std::uint8_t bb = to_byte(std::min(std::max(b, 0.0f), 1.0f) * 255.0f);
-            const float a = shade[x] * 0.42f;
-            if (a > 0.002f) {
-                br = darken(br, a);
-                bg = darken(bg, a);
-                bb = darken(bb, a);
-            }
-            out[x * 4 + 0] = br;
-            out[x * 4 + 1] = bg;
-            out[x * 4 + 2] = bb;
-            out[x * 4 + 3] = 255;
-        }
-    }
-
-    void black(std::size_t, const float* shade, std::uint8_t* out) const {
-        (void)shade;
-        for (std::size_t x = 0; x < width; ++x) {
-            out[x * 4 + 0] = 0;
-            out[x * 4 + 1] = 0;
-            out[x * 4 + 2] = 0;
-            out[x * 4 + 3] = 255;
-        }
-    }
 };
+
+void gradient_row(const Canvas& c, const MatteFill::Gradient& g, std::size_t y, const float* shade,
+                  std::uint8_t* out) {
+    const float fy = float(y) / float(c.height);
+    const float dark = 1.0f - 0.08f * fy;
+    const float dr = g.to.r - g.from.r, dg = g.to.g - g.from.g, db = g.to.b - g.from.b;
+    std::size_t x = 0;
+    for (; x + 4 <= c.width; x += 4) {
+        const f4 t = (load4(&c.fx[x]) + fy) * 0.5f;
+        const f4 a = load4(shade + x) * 0.42f;
+        const i4 r = darken4(to_byte4((t * dr + g.from.r) * dark * 255.0f), a);
+        const i4 gg = darken4(to_byte4((t * dg + g.from.g) * dark * 255.0f), a);
+        const i4 b = darken4(to_byte4((t * db + g.from.b) * dark * 255.0f), a);
+        store_pixels4(out + x * 4, r, gg, b);
+    }
+    for (; x < c.width; ++x) {
+        const float t = (c.fx[x] + fy) * 0.5f;
+        const float a = shade[x] * 0.42f;
+        const float channel[3] = {(t * dr + g.from.r) * dark * 255.0f, (t * dg + g.from.g) * dark * 255.0f,
+                                  (t * db + g.from.b) * dark * 255.0f};
+        for (int k = 0; k < 3; ++k) {
+            std::uint8_t byte = to_byte(channel[k]);
+            if (a > 0.002f) byte = to_byte(float(byte) * (1.0f - a));
+            out[x * 4 + k] = byte;
+        }
+        out[x * 4 + 3] = 255;
+    }
+}
+
+// exp(-2.2 (dx^2 + dy^2) / s^2) = exp(-2.2 dx^2 / s^2) * exp(-2.2 dy^2 / s^2): one
+// exponential per column and per row instead of one per pixel.
+struct BlobTerms {
+    std::vector<std::vector<float>> across;  // per blob, per column
+    std::vector<std::vector<float>> down;    // per blob, per row
+};
+
+BlobTerms blob_terms(const Canvas& c, const MatteFill::Blobs& f) {
+    BlobTerms terms;
+    const float big = float(std::max(c.width, c.height));
+    for (const MatteBlob& blob : f.blobs) {
+        const float spread = blob.radius * big;
+        const float scale = spread * spread;
+        std::vector<float> across(c.width), down(c.height);
+        for (std::size_t x = 0; x < c.width; ++x) {
+            const float dx = float(x) - blob.x * float(c.width);
+            across[x] = std::exp(-2.2f * (dx * dx) / scale);
+        }
+        for (std::size_t y = 0; y < c.height; ++y) {
+            const float dy = float(y) - blob.y * float(c.height);
+            down[y] = std::exp(-2.2f * (dy * dy) / scale);
+        }
+        terms.across.push_back(std::move(across));
+        terms.down.push_back(std::move(down));
+    }
+    return terms;
+}
+
+void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y,
+               const float* shade, std::uint8_t* out) {
+    const std::size_t count = f.blobs.size();
+    const f4 zero = {0, 0, 0, 0};
+    const f4 one = {1, 1, 1, 1};
+    auto unit = [&](f4 v) {
+        v = v > zero ? v : zero;
+        return v < one ? v : one;
+    };
+    std::size_t x = 0;
+    for (; x + 4 <= c.width; x += 4) {
+        f4 r = zero + f.base.r, g = zero + f.base.g, b = zero + f.base.b;
+        for (std::size_t k = 0; k < count; ++k) {
+            const MatteBlob& blob = f.blobs[k];
+            const f4 e = load4(&terms.across[k][x]) * terms.down[k][y];
+            r += (blob.r - f.base.r) * e;
+            g += (blob.g - f.base.g) * e;
+            b += (blob.b - f.base.b) * e;
+        }
+        const f4 a = load4(shade + x) * 0.42f;
+        store_pixels4(out + x * 4, darken4(to_byte4(unit(r) * 255.0f), a), darken4(to_byte4(unit(g) * 255.0f), a),
+                      darken4(to_byte4(unit(b) * 255.0f), a));
+    }
+    for (; x < c.width; ++x) {
+        float channel[3] = {f.base.r, f.base.g, f.base.b};
+        for (std::size_t k = 0; k < count; ++k) {
+            const MatteBlob& blob = f.blobs[k];
+            const float e = terms.across[k][x] * terms.down[k][y];
+            channel[0] += (blob.r - f.base.r) * e;
+            channel[1] += (blob.g - f.base.g) * e;
+            channel[2] += (blob.b - f.base.b) * e;
+        }
+        const float a = shade[x] * 0.42f;
+        for (int k = 0; k < 3; ++k) {
+            std::uint8_t byte = to_byte(std::min(std::max(channel[k], 0.0f), 1.0f) * 255.0f);
+            if (a > 0.002f) byte = to_byte(float(byte) * (1.0f - a));
+            out[x * 4 + k] = byte;
+        }
+        out[x * 4 + 3] = 255;
+    }
+}
+
+void black_row(const Canvas& c, std::uint8_t* out) {
+    for (std::size_t x = 0; x < c.width; ++x) {
+        out[x * 4 + 0] = 0;
+        out[x * 4 + 1] = 0;
+        out[x * 4 + 2] = 0;
+        out[x * 4 + 3] = 255;
+    }
+}
 
 }  // namespace
 
@@ -132,8 +149,10 @@ Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t h
     // Shadow mask: the capture's coverage, moved down by the offset.
     std::unique_ptr<float[]> mask(new float[cw * ch]);
     const std::size_t top = std::size_t(g.pad_y) + g.shadow_offset;
-    const std::vector<float> qx = coverage_terms(width, g.corner_radius);
-    const std::vector<float> qy = coverage_terms(height, g.corner_radius);
+    const float radius = g.corner_radius;
+    const std::vector<float> qx = coverage_terms(width, radius);
+    const std::vector<float> qy = coverage_terms(height, radius);
+    const Interior inside = interior_run(qx, radius);
     for_each_band(ch, min_rows_per_band, [&](std::size_t y0, std::size_t y1) {
         for (std::size_t y = y0; y < y1; ++y) {
             float* row = mask.get() + y * cw;
@@ -141,7 +160,13 @@ Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t h
             if (y < top || y >= top + height) continue;
             float* span = row + g.pad_x;
             const float q = qy[y - top];
-            for (std::uint32_t i = 0; i < width; ++i) span[i] = coverage(qx[i], q, g.corner_radius);
+            if (q <= 0.0f && inside.end > inside.first) {
+                for (std::uint32_t i = 0; i < inside.first; ++i) span[i] = coverage(qx[i], q, radius);
+                std::fill(span + inside.first, span + inside.end, 1.0f);
+                for (std::uint32_t i = inside.end; i < width; ++i) span[i] = coverage(qx[i], q, radius);
+            } else {
+                for (std::uint32_t i = 0; i < width; ++i) span[i] = coverage(qx[i], q, radius);
+            }
         }
     });
     if (g.shadow_blur > 0) {
@@ -149,30 +174,21 @@ Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t h
         blur_shadow_mask(mask.get(), scratch.get(), cw, ch, g.shadow_blur);
     }
 
-    RowFiller filler{style.fill, cw, ch, std::vector<float>(cw)};
-    for (std::size_t x = 0; x < cw; ++x) filler.fx[x] = float(x) / float(cw);
-    std::vector<std::vector<float>> dx2;
+    Canvas c{cw, ch, std::vector<float>(cw)};
+    for (std::size_t x = 0; x < cw; ++x) c.fx[x] = float(x) / float(cw);
+    const auto* gradient = std::get_if<MatteFill::Gradient>(&style.fill.value);
     const auto* blobs = std::get_if<MatteFill::Blobs>(&style.fill.value);
-    if (blobs) {
-        for (const MatteBlob& blob : blobs->blobs) {
-            std::vector<float> column(cw);
-            for (std::size_t x = 0; x < cw; ++x) {
-                const float dx = float(x) - blob.x * float(cw);
-                column[x] = dx * dx;
-            }
-            dx2.push_back(std::move(column));
-        }
-    }
+    const BlobTerms terms = blobs ? blob_terms(c, *blobs) : BlobTerms{};
     for_each_band(ch, min_rows_per_band, [&](std::size_t y0, std::size_t y1) {
         for (std::size_t y = y0; y < y1; ++y) {
             const float* shade = mask.get() + y * cw;
             std::uint8_t* out = canvas.row(std::uint32_t(y));
-            if (const auto* gradient = std::get_if<MatteFill::Gradient>(&style.fill.value))
-                filler.gradient(*gradient, y, shade, out);
+            if (gradient)
+                gradient_row(c, *gradient, y, shade, out);
             else if (blobs)
-                filler.blobs(*blobs, dx2, y, shade, out);
+                blobs_row(c, *blobs, terms, y, shade, out);
             else
-                filler.black(y, shade, out);
+                black_row(c, out);  // darkening black leaves it black
         }
     });
     return canvas;
@@ -188,27 +204,39 @@ void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture, con
     const float radius = g.corner_radius;
     const std::vector<float> qx = coverage_terms(capture.width, radius);
     const std::vector<float> qy = coverage_terms(capture.height, radius);
+    const Interior inside = interior_run(qx, radius);
+
+    auto blend = [](std::uint8_t* d, const std::uint8_t* s, float cov) {
+        const float a = (float(s[3]) / 255.0f) * cov;
+        if (!(a > 0.0f)) return;
+        for (int c = 0; c < 3; ++c) d[c] = to_byte(float(d[c]) * (1.0f - a) + float(s[c]) * a);
+    };
     for_each_band(h, min_rows_per_band, [&](std::size_t j0, std::size_t j1) {
         for (std::size_t j = j0; j < j1; ++j) {
             const std::uint8_t* src = capture.row(std::uint32_t(j));
             std::uint8_t* dst = canvas.row(std::uint32_t(g.pad_y + j)) + std::size_t(g.pad_x) * 4;
             const float q = qy[j];
-            for (std::uint32_t i = 0; i < w; ++i) {
-                const std::uint8_t* s = src + std::size_t(i) * 4;
-                std::uint8_t* d = dst + std::size_t(i) * 4;
-                const float cov = coverage(qx[i], q, radius);
-                if (cov == 1.0f && s[3] == 255) {
-                    // a = 1: canvas * 0 + capture * 1 is the capture's byte exactly.
-                    d[0] = s[0];
-                    d[1] = s[1];
-                    d[2] = s[2];
+            std::uint32_t first = 0, end = 0;
+            if (q <= 0.0f) {
+                first = std::min(inside.first, w);
+                end = std::min(inside.end, w);
+            }
+            for (std::uint32_t i = 0; i < first; ++i) blend(dst + i * 4, src + i * 4, coverage(qx[i], q, radius));
+            // Full coverage: opaque runs are straight copies (a = 1 gives the capture's
+            // bytes exactly, and the canvas alpha is 255 like theirs); others blend by alpha.
+            std::uint32_t i = first;
+            while (i < end) {
+                std::uint32_t run = i;
+                while (run < end && src[run * 4 + 3] == 255) ++run;
+                if (run > i) {
+                    std::memcpy(dst + std::size_t(i) * 4, src + std::size_t(i) * 4, std::size_t(run - i) * 4);
+                    i = run;
                     continue;
                 }
-                const float a = (float(s[3]) / 255.0f) * cov;
-                if (!(a > 0.0f)) continue;
-                const float keep = 1.0f - a;
-                for (int c = 0; c < 3; ++c) d[c] = to_byte(float(d[c]) * keep + float(s[c]) * a);
+                blend(dst + std::size_t(i) * 4, src + std::size_t(i) * 4, 1.0f);
+                ++i;
             }
+            for (std::uint32_t k = end; k < w; ++k) blend(dst + k * 4, src + k * 4, coverage(qx[k], q, radius));
         }
     });
 }

@@ -50,7 +50,8 @@ Config load_config();
 void save_config(const Config& config);
 // Loads the record, applies one change and saves it at once, silently like
 // save_config. Use it wherever one field is written, so that a record loaded
-// earlier never undoes changes made meanwhile elsewhere.
+// earlier never undoes changes made meanwhile elsewhere. change must not call
+// update_config itself.
 void update_config(const std::function<void(Config&)>& change);
 // Folder for captures: save_dir, else Pictures\Zandroval. Creates nothing.
 std::u16string save_folder(const Config& config);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -75,10 +76,14 @@ std::optional<std::u16string> config_path() {
 Config load_config() {
     const auto path = config_path();
     if (!path) return {};
-    const auto bytes = read_file_whole(*path);
-    if (!bytes) return {};
-    auto config = parse_config({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
-    return config ? std::move(*config) : Config{};
+    try {
+        const auto bytes = read_file_whole(*path);
+        if (!bytes) return {};
+        auto config = parse_config({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+        return config ? std::move(*config) : Config{};
+    } catch (const std::bad_alloc&) {
+        return {};  // a file too large to hold cannot be a settings file
+    }
 }
 
 void save_config(const Config& config) {
@@ -92,7 +97,8 @@ void save_config(const Config& config) {
 }
 
 void update_config(const std::function<void(Config&)>& change) {
-    // Serialises the process's own read-change-write steps.
+    // Serialises the process's own read-change-write steps (change must not call
+    // update_config itself).
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     Config config = load_config();

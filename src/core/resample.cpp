@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -100,10 +101,23 @@ Taps make_taps(std::size_t in, std::size_t out, ResampleFilter filter) {
     return taps;
 }
 
-std::uint8_t round_byte(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 254.5f) return 255;
-    return std::uint8_t(value + 0.5f);
+typedef float f4 __attribute__((vector_size(16)));
+typedef std::int32_t i4 __attribute__((vector_size(16)));
+
+// Round to the nearest byte, clamped (NaN gives 0), on four lanes.
+inline i4 round_bytes(f4 value) {
+    const f4 zero = {0, 0, 0, 0};
+    const f4 top = {255, 255, 255, 255};
+    f4 c = value > zero ? value : zero;
+    c = c + 0.5f;
+    c = c < top ? c : top;
+    return __builtin_convertvector(c, i4);
+}
+
+bool all_opaque(const RasterImage& image) {
+    for (std::size_t k = 3; k < image.pixels.size(); k += 4)
+        if (image.pixels[k] != 255) return false;
+    return true;
 }
 
 }  // namespace
@@ -118,52 +132,64 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
     const std::size_t out_h = height;
     const Taps across = make_taps(in_w, out_w, filter);
     const Taps down = make_taps(in_h, out_h, filter);
+    // Colours are weighted by alpha (premultiplied) so that transparent pixels lend no
+    // colour to their neighbours; an opaque picture needs no weighting at all.
+    const bool opaque = all_opaque(source);
 
-    // Horizontal pass into premultiplied floats: (R*A, G*A, B*A, A) per pixel.
-    std::vector<float> middle(out_w * in_h * 4);
-    for_each_band(in_h, 16, [&](std::size_t y0, std::size_t y1) {
-        for (std::size_t y = y0; y < y1; ++y) {
-            const std::uint8_t* src = source.pixels.data() + y * in_w * 4;
-            float* dst = middle.data() + y * out_w * 4;
-            for (std::size_t o = 0; o < out_w; ++o) {
-                const float* w = across.weights.data() + across.offset[o];
-                const std::uint8_t* s = src + across.first[o] * 4;
-                float r = 0, g = 0, b = 0, a = 0;
-                for (std::size_t k = 0; k < across.count[o]; ++k) {
-                    const float alpha = float(s[k * 4 + 3]);
-                    const float wa = w[k] * alpha;
-                    r += wa * float(s[k * 4 + 0]);
-                    g += wa * float(s[k * 4 + 1]);
-                    b += wa * float(s[k * 4 + 2]);
-                    a += wa;
-                }
-                dst[o * 4 + 0] = r;
-                dst[o * 4 + 1] = g;
-                dst[o * 4 + 2] = b;
-                dst[o * 4 + 3] = a;
-            }
+    // Rows of the horizontal pass, one vector (R, G, B, A) per pixel, are made on
+    // demand into a small ring per band: an output row needs a contiguous window of
+    // source rows and the windows only move down, so each band makes each row it needs
+    // once, and the rows stay in cache for the vertical pass.
+    std::size_t ring_rows = 1;
+    for (std::size_t y = 0; y < out_h; ++y) ring_rows = std::max(ring_rows, down.count[y]);
+    auto make_row = [&](std::size_t y, std::vector<f4>& line, f4* dst) {
+        const std::uint8_t* src = source.pixels.data() + y * in_w * 4;
+        for (std::size_t x = 0; x < in_w; ++x) {
+            const std::uint8_t* s = src + x * 4;
+            const float a = float(s[3]);
+            const f4 px = {float(s[0]), float(s[1]), float(s[2]), 1.0f};
+            line[x] = opaque ? f4{px[0], px[1], px[2], a} : px * a;
         }
-    });
+        for (std::size_t o = 0; o < out_w; ++o) {
+            const float* w = across.weights.data() + across.offset[o];
+            const f4* p = line.data() + across.first[o];
+            f4 acc = {0, 0, 0, 0};
+            for (std::size_t k = 0; k < across.count[o]; ++k) acc += w[k] * p[k];
+            dst[o] = acc;
+        }
+    };
 
-    // Vertical pass: weighted rows summed along the row, then back to straight bytes.
     RasterImage result = blank_raster(width, height);
     for_each_band(out_h, 16, [&](std::size_t y0, std::size_t y1) {
-        std::vector<float> acc(out_w * 4);
+        std::vector<f4> line(in_w);
+        std::vector<f4> ring(ring_rows * out_w);
+        std::size_t made_end = 0;  // rows below this one are made (or no longer needed)
+        std::vector<const f4*> rows;
         for (std::size_t y = y0; y < y1; ++y) {
-            std::fill(acc.begin(), acc.end(), 0.0f);
             const float* w = down.weights.data() + down.offset[y];
-            for (std::size_t k = 0; k < down.count[y]; ++k) {
-                const float* row = middle.data() + (down.first[y] + k) * out_w * 4;
-                const float wk = w[k];
-                for (std::size_t x = 0; x < out_w * 4; ++x) acc[x] += wk * row[x];
-            }
+            const std::size_t first = down.first[y];
+            const std::size_t count = down.count[y];
+            for (std::size_t r = std::max(made_end, first); r < first + count; ++r)
+                make_row(r, line, ring.data() + (r % ring_rows) * out_w);
+            made_end = std::max(made_end, first + count);
+            rows.resize(count);
+            for (std::size_t k = 0; k < count; ++k) rows[k] = ring.data() + ((first + k) % ring_rows) * out_w;
+            // Each output pixel sums its column's taps in a register, then goes back
+            // to straight bytes.
             std::uint8_t* out = result.pixels.data() + y * out_w * 4;
             for (std::size_t x = 0; x < out_w; ++x) {
-                const float a = acc[x * 4 + 3];
-                const std::uint8_t alpha = round_byte(a);
-                out[x * 4 + 3] = alpha;
-                if (!(a > 0.0f)) continue;  // colour of a vanished pixel: black
-                for (int c = 0; c < 3; ++c) out[x * 4 + c] = round_byte(acc[x * 4 + c] / a);
+                f4 px = {0, 0, 0, 0};
+                for (std::size_t k = 0; k < count; ++k) px += w[k] * rows[k][x];
+                if (!opaque) {
+                    // A pixel that has vanished keeps black as its colour.
+                    const float a = px[3];
+                    px = a > 0.0f ? px / a : f4{0, 0, 0, 0};
+                    px[3] = a;
+                }
+                const i4 bytes = round_bytes(px);
+                const std::uint32_t packed = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                                             std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+                std::memcpy(out + x * 4, &packed, 4);
             }
         }
     });

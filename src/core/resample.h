@@ -14,8 +14,8 @@ enum class ResampleFilter : std::uint8_t {
     Lanczos3,    // windowed sinc, support 3: used for upscaling exports and icons
 };
 
-// The picture resized to width x height. A target width or height of 0, or an empty
-// source, gives an empty picture of the target size (no pixels); never fails.
-// Same size as the source gives an exact copy.
+// The picture resized to width x height; never fails. A target width or height of 0
+// gives an empty picture, an empty source a transparent one of the target size, and
+// the source's own size an exact copy.
 RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
                          ResampleFilter filter);

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "shell/capture_commands.h"
 #include "shell/cli.h"
 #include "shell/printscreen_commands.h"
 
@@ -28,6 +29,8 @@ constexpr Command commands[] = {
     {"--settings", run_settings_command},
     {"--take-printscreen", take_printscreen_command},
     {"--restore-printscreen", restore_printscreen_command},
+    {"--once", once_command},
+    {"--assets", assets_command},
     {"--bench", run_bench_command},
 };
 

@@ -9,14 +9,19 @@
 
 #include "core/error.h"
 #include "shell/main.h"
+#include "workflow/autocopy.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Diagnostic lines end in a bare line feed, as on every other stream.
     _setmode(_fileno(stderr), _O_BINARY);
     Status result = zandroval::main();
-    if (result) return 0;
-    std::string report = report_form(result.error());
-    std::fwrite(report.data(), 1, report.size(), stderr);
-    std::fflush(stderr);
-    return 1;
+    if (!result) {
+        std::string report = report_form(result.error());
+        std::fwrite(report.data(), 1, report.size(), stderr);
+        std::fflush(stderr);
+    }
+    // An auto-copy worker may still be writing its file or the clipboard; ending the
+    // process now would leave a truncated PNG. Wait a bounded time, on every exit.
+    wait_for_auto_copy_workers(auto_copy_exit_wait);
+    return result ? 0 : 1;
 }

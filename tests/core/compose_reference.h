@@ -127,8 +127,8 @@ inline RasterImage compose_matte(const RasterImage& capture, const MatteStyle& s
     const RasterImage image =
         s > 1 ? resize_image(capture, capture.width * s, capture.height * s, ResampleFilter::Lanczos3) : capture;
     const MatteParams params{aspect_mode, 1.0f, float(s), padding};
-    RasterImage canvas = render_matte_background(image.width, image.height, style, params);
-    place_capture_on_matte(canvas, image, params);
+    RasterImage canvas = reference::render_matte_background(image.width, image.height, style, params);
+    reference::place_capture_on_matte(canvas, image, params);
     return canvas;
 }
 

@@ -1,0 +1,25 @@
+#include "core/winapi.h"
+
+#include "core/capture.h"
+#include "core/config.h"
+#include "core/diag.h"
+#include "core/output.h"
+#include "core/png.h"
+#include "core/window.h"
+#include "shell/assets.h"
+#include "shell/capture_commands.h"
+
+Status assets_command(std::span<const std::string> operands) {
+    AssetsServices services;
+    services.create_folder = create_folder_all;
+    services.find_window = find_window_by_title;
+    services.capture_window = capture_window;
+    services.file_path = [](const std::u16string& folder, std::u16string_view name) {
+        return absolute_path(join_path(folder, name));
+    };
+    services.write_png = [](const std::u16string& path, const RasterImage& image) {
+        return write_png_file(path, image, PngCompression::Default);
+    };
+    services.print_line = write_stderr_line;
+    return run_assets(operands, services);
+}

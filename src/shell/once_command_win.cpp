@@ -1,0 +1,25 @@
+#include "core/winapi.h"
+
+#include "core/capture.h"
+#include "core/styles.h"
+#include "core/window.h"
+#include "core/winapi_handles.h"
+#include "shell/capture_commands.h"
+#include "shell/once.h"
+#include "workflow/flow.h"
+
+Status once_command(std::span<const std::string> operands) {
+    Result<OnceOptions> options = parse_once_options(operands, from_hwnd(GetForegroundWindow()), find_window_by_title);
+    if (!options) return fail(std::move(options).error());
+    if (options->overlay) return snip_with_overlay();
+
+    MonitorHandle monitor = from_hmonitor(MonitorFromWindow(to_hwnd(options->target), MONITOR_DEFAULTTOPRIMARY));
+    if (options->tweak) {
+        Result<RasterImage> capture = with_context(capture_window(options->target), "capture failed");
+        if (!capture) return fail(std::move(capture).error());
+        std::vector<MatteStyle> styles = build_matte_styles(*capture);
+        // The editor joins later; until then the command says so.
+        return fail("the tweak editor is not available in this build yet");
+    }
+    return run_capture_flow(CaptureSource{CaptureSource::Window{options->target}}, monitor, options->pick);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The auto-copy worker: while the picker is open, a detached thread composes the
+// capture on the last used style at full size, saves it as a PNG file and puts it
+// on the clipboard, so that keeping that style costs nothing. The flow calls it off
+// or takes over its file through the shared AutoCopyState.
+//
+// The process must not end while a worker writes: every worker is counted from
+// before its thread starts until it has finished, and every exit path waits for
+// the count to reach zero (wait_for_auto_copy_workers).
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "core/raster.h"
+#include "core/styles.h"
+
+// Shared by the flow and its worker; one mutex guards every field. The worker holds
+// it across its save, clipboard copy and line on standard error, so the flow sees
+// either a finished auto-copy or none at all.
+struct AutoCopyState {
+    std::mutex mutex;
+    // The file the worker saved; none until then, and none again once the flow took it.
+    std::optional<std::u16string> saved_path;
+    // Whether that file also went onto the clipboard. A failed or skipped copy leaves
+    // the file but not the clipboard, and the flow must not reuse it as copied.
+    bool copied = false;
+    // Set once by the flow when a choice settles the auto-copy; never cleared.
+    bool cancelled = false;
+};
+
+// Everything one worker needs, owned by its thread.
+struct AutoCopyJob {
+    RasterImage image;
+    std::u16string folder;
+    MatteStyle style;
+    std::shared_ptr<AutoCopyState> state;
+    std::uint32_t export_scale = 1;
+    // The clipboard generation taken for this job before its thread started; the
+    // worker copies only while no newer clipboard write has been made.
+    std::uint64_t clipboard_generation = 0;
+};
+
+// The services the worker uses; the Windows side fills in the real ones.
+struct AutoCopyPorts {
+    // The full-size composition (padding 0.1, free aspect, the export upscale).
+    std::function<Result<RasterImage>(const RasterImage& image, const MatteStyle& style,
+                                      std::uint32_t export_scale)>
+        compose;
+    std::function<Result<std::vector<std::uint8_t>>(const RasterImage& image)> encode_png;
+    // Writes the PNG bytes as a capture file named for the style; the file's full path.
+    std::function<Result<std::u16string>(std::span<const std::uint8_t> png, std::string_view style_name,
+                                         const std::u16string& folder)>
+        save_png;
+    // Copies image, PNG and file drop only while generation is still the latest:
+    // true when copied, false when skipped.
+    std::function<Result<bool>(std::uint64_t generation, const RasterImage& image,
+                               std::span<const std::uint8_t> png, const std::u16string& path)>
+        copy_if_current;
+    std::function<std::uint64_t()> take_clipboard_generation;
+    std::function<void(std::string_view line)> print_line;
+};
+
+// What the flow takes out of the state when it settles the auto-copy.
+struct TakenAutoCopy {
+    std::optional<std::u16string> path;
+    bool copied = false;
+};
+
+// Under the lock: sets cancelled and takes the saved path out (leaving none). When
+// the worker is saving at that moment this waits until it has finished.
+TakenAutoCopy settle_auto_copy(AutoCopyState& state);
+
+// The worker's body: compose outside the lock; then under the lock, unless
+// cancelled, save, copy and print "auto-copy [{}]: {}" and record the path.
+// Failures are dropped without a report.
+void auto_copy_worker(AutoCopyJob job, const AutoCopyPorts& ports);
+
+// Takes the job's clipboard generation, counts the worker as live and starts its
+// detached thread. Fails only when no thread can be started.
+Status start_auto_copy(AutoCopyJob job, AutoCopyPorts ports);
+
+// Workers started and not yet finished.
+std::size_t live_auto_copy_workers();
+// Blocks until no worker is live or the limit has passed; true when none is live.
+bool wait_for_auto_copy_workers(std::chrono::milliseconds limit);
+// What every exit path of the process waits for the workers.
+inline constexpr std::chrono::milliseconds auto_copy_exit_wait{5000};

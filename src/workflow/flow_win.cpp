@@ -1,0 +1,99 @@
+// The after-capture flow and the overlay routing on the real platform: fills the
+// flow's ports with capture, composition, files, clipboard and windows.
+#include "workflow/flow.h"
+
+#include "core/winapi.h"
+
+#include "core/capture.h"
+#include "core/clipboard.h"
+#include "core/compose.h"
+#include "core/config.h"
+#include "core/diag.h"
+#include "core/output.h"
+#include "core/png.h"
+#include "core/shell_actions.h"
+#include "core/window.h"
+#include "workflow/flow_ports.h"
+#include "workflow/picker.h"
+#include "workflow/previews.h"
+
+namespace {
+
+Result<RasterImage> compose_full_size(const RasterImage& capture, const MatteStyle& style, std::uint32_t scale) {
+    return compose_matte(capture, style, 0.1f, 0, scale);
+}
+
+Result<std::vector<std::uint8_t>> encode_capture_png(const RasterImage& image) { return encode_png(image); }
+
+Result<std::u16string> save_png_bytes(std::span<const std::uint8_t> png, std::string_view style,
+                                      const std::u16string& folder) {
+    return save_capture_png(png, style, folder);
+}
+
+void print_line(std::string_view line) { write_stderr_line(line); }
+
+AutoCopyPorts windows_auto_copy_ports() {
+    AutoCopyPorts ports;
+    ports.compose = compose_full_size;
+    ports.encode_png = encode_capture_png;
+    ports.save_png = save_png_bytes;
+    ports.copy_if_current = [](std::uint64_t generation, const RasterImage& image, std::span<const std::uint8_t> png,
+                               const std::u16string& path) {
+        return copy_image_if_current(generation, image, png, path);
+    };
+    ports.take_clipboard_generation = take_clipboard_generation;
+    ports.print_line = print_line;
+    return ports;
+}
+
+// Targets whose windows come later answer with a clear error until they exist.
+Error not_available(std::string_view what) { return make_error(fmt::format("{} is not available in this build yet", what)); }
+
+FlowPorts windows_flow_ports() {
+    FlowPorts ports;
+    ports.load_config = load_config;
+    ports.update_config = update_config;
+    ports.save_folder = save_folder;
+    ports.window_title = window_title;
+    ports.capture_window = capture_window;
+    ports.build_styles = build_matte_styles;
+    ports.compose = compose_full_size;
+    ports.encode_png = encode_capture_png;
+    ports.save_png = save_png_bytes;
+    ports.copy_image = [](const RasterImage& image, std::span<const std::uint8_t> png, const std::u16string& path) {
+        return copy_image_to_clipboard(image, png, path);
+    };
+    ports.open_file = open_file;
+    ports.delete_file = [](const std::u16string& path) { DeleteFileW(to_wide(path).c_str()); };
+    ports.copy_image_text = [](const RasterImage&) -> Status { return fail(not_available("text recognition")); };
+    ports.start_auto_copy = [](AutoCopyJob job) { return start_auto_copy(std::move(job), windows_auto_copy_ports()); };
+    ports.render_previews = render_previews;
+    ports.run_picker = run_picker;
+    ports.show_pin = [](const RasterImage&, MonitorHandle) -> Status { return fail(not_available("pinning")); };
+    ports.run_tweak_editor = [](const RasterImage&, const std::vector<MatteStyle>&, std::size_t,
+                                MonitorHandle) -> Result<std::optional<OverlayResult>> {
+        return fail(not_available("the tweak editor"));
+    };
+    ports.run_overlay = run_overlay;
+    ports.run_scroll_capture = [](const CaptureTarget&) -> Result<RasterImage> {
+        return fail(not_available("scrolling capture"));
+    };
+    ports.run_recording_session = [](const CaptureTarget&, bool) -> Status {
+        return fail(not_available("screen recording"));
+    };
+    ports.print_line = print_line;
+    return ports;
+}
+
+const FlowPorts& flow_ports() {
+    static const FlowPorts ports = windows_flow_ports();
+    return ports;
+}
+
+}  // namespace
+
+Status snip_with_overlay() { return snip_with_overlay(flow_ports()); }
+
+Status run_capture_flow(CaptureSource source, MonitorHandle monitor, std::optional<std::size_t> pick) {
+    return run_capture_flow(flow_ports(), std::move(source), monitor, pick);
+}

@@ -1,0 +1,234 @@
+// The picker window: creates it, runs its loop, decodes its messages into the
+// picker model's handlers and paints the tiles.
+#include "workflow/picker.h"
+
+#include "core/winapi.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "core/theme.h"
+#include "core/winapi_handles.h"
+#include "workflow/picker_tiles.h"
+
+namespace {
+
+struct FontDeleter {
+    void operator()(HFONT font) const { DeleteObject(font); }
+};
+using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+struct PickerState {
+    PickerModel model;
+    std::vector<PickerTile> tiles;
+    UniqueFont label_font;
+    UniqueFont footer_font;
+    Palette palette{};
+    int width = 0;
+    int height = 0;
+};
+
+constexpr wchar_t picker_class[] = L"zandroval_picker";
+constexpr wchar_t picker_title[] = L"Zandroval \u2014 pick a matte";
+constexpr wchar_t footer_text[] =
+    L"\u2713 copied \u2014 1\u20137 or click to switch   \u00b7   T tweak   \u00b7   C copy text   \u00b7   "
+    L"P pin   \u00b7   E edit   \u00b7   PrtScn snip again   \u00b7   Esc";
+
+UniqueFont make_font(int height) {
+    return UniqueFont(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                  DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
+}
+
+PickerState* state_of(HWND window) {
+    return reinterpret_cast<PickerState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
+
+// Stores the answer and destroys the window, which ends the loop.
+void finish_picker(HWND window, PickerState& state, PickerOutcome outcome) {
+    store_picker_outcome(state.model, std::move(outcome));
+    DestroyWindow(window);
+}
+
+// Runs the overlay once more for a re-shoot; the picker stays open when it is
+// cancelled or fails.
+void snip_again(HWND window, PickerState& state) {
+    if (!begin_snip_again(state.model)) return;
+    std::optional<PickerOutcome> outcome = end_snip_again(state.model, run_overlay());
+    if (outcome) {
+        finish_picker(window, state, std::move(*outcome));
+    } else {
+        SetForegroundWindow(window);
+    }
+}
+
+// Carries out a model's reaction; true when the window was destroyed.
+bool apply(HWND window, PickerState& state, PickerReaction reaction) {
+    if (reaction.finish) {
+        finish_picker(window, state, std::move(*reaction.finish));
+        return true;
+    }
+    if (reaction.repaint) repaint(window);
+    if (reaction.snip_again) snip_again(window, state);
+    return false;
+}
+
+void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+    RECT rect{left, top, right, bottom};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void paint(HWND window, PickerState& state) {
+    PAINTSTRUCT ps;
+    HDC paint_dc = BeginPaint(window, &ps);
+    HDC dc = CreateCompatibleDC(paint_dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(paint_dc, state.width, state.height);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    const Palette& palette = state.palette;
+
+    fill(dc, 0, 0, state.width, state.height, palette.panel);
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ old_font = SelectObject(dc, state.label_font.get());
+    for (std::size_t i = 0; i < state.tiles.size(); ++i) {
+        const PickerTile& t = state.tiles[i];
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = t.width;
+        info.bmiHeader.biHeight = -t.height;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        StretchDIBits(dc, t.x, t.y, t.width, t.height, 0, 0, t.width, t.height, t.pixels.data(), &info,
+                      DIB_RGB_COLORS, SRCCOPY);
+        const bool selected = static_cast<std::int32_t>(i) == state.model.selected;
+        if (selected) {
+            // A 2-px ring with a 1-px gap of panel colour around the image.
+            fill(dc, t.x - 3, t.y - 3, t.x + t.width + 3, t.y - 1, palette.accent);
+            fill(dc, t.x - 3, t.y + t.height + 1, t.x + t.width + 3, t.y + t.height + 3, palette.accent);
+            fill(dc, t.x - 3, t.y - 3, t.x - 1, t.y + t.height + 3, palette.accent);
+            fill(dc, t.x + t.width + 1, t.y - 3, t.x + t.width + 3, t.y + t.height + 3, palette.accent);
+        }
+        SetTextColor(dc, selected ? palette.accent : palette.text);
+        RECT label{t.x, t.y + t.height + 2, t.x + t.width, t.y + t.height + 22};
+        std::wstring text = to_wide(t.label);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    SelectObject(dc, state.footer_font.get());
+    SetTextColor(dc, palette.text_hint);
+    RECT footer{0, state.height - 24, state.width, state.height - 4};
+    DrawTextW(dc, footer_text, -1, &footer, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, old_font);
+
+    BitBlt(paint_dc, 0, 0, state.width, state.height, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    EndPaint(window, &ps);
+}
+
+std::int32_t low_x(LPARAM lp) { return static_cast<std::int16_t>(LOWORD(lp)); }
+std::int32_t high_y(LPARAM lp) { return static_cast<std::int16_t>(HIWORD(lp)); }
+
+LRESULT CALLBACK picker_window_proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcW(window, message, wp, lp);
+    }
+    PickerState* state = state_of(window);
+    switch (message) {
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        case WM_ERASEBKGND: return 1;
+        default: break;
+    }
+    if (state == nullptr) {
+        const bool needs_state = message == WM_ACTIVATE || message == WM_PAINT || message == WM_KEYDOWN ||
+                                 message == WM_KEYUP || message == WM_MOUSEMOVE || message == WM_LBUTTONUP ||
+                                 message == WM_SNIP_AGAIN;
+        return needs_state ? 0 : DefWindowProcW(window, message, wp, lp);
+    }
+    switch (message) {
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) apply(window, *state, picker_deactivated(state->model, std::chrono::steady_clock::now()));
+            return 0;
+        case WM_PAINT: paint(window, *state); return 0;
+        case WM_KEYDOWN: apply(window, *state, picker_key_down(state->model, static_cast<std::uint32_t>(wp))); return 0;
+        case WM_KEYUP: apply(window, *state, picker_key_up(state->model, static_cast<std::uint32_t>(wp))); return 0;
+        case WM_MOUSEMOVE: apply(window, *state, picker_mouse_move(state->model, low_x(lp), high_y(lp))); return 0;
+        case WM_LBUTTONUP: apply(window, *state, picker_left_button_up(state->model, low_x(lp), high_y(lp))); return 0;
+        case WM_SNIP_AGAIN: snip_again(window, *state); return 0;
+        default: return DefWindowProcW(window, message, wp, lp);
+    }
+}
+
+}  // namespace
+
+Result<PickerOutcome> run_picker(std::vector<RasterImage> previews, const std::vector<MatteStyle>& styles,
+                                 std::size_t start, MonitorHandle monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(to_hmonitor(monitor), &info)) return fail(last_win32_error().context("monitor info"));
+
+    std::vector<PreviewExtent> extents;
+    for (const RasterImage& p : previews) extents.push_back({p.width, p.height});
+    PickerLayout layout = layout_picker_strip(from_win_rect(info.rcWork), extents);
+
+    auto state = std::make_unique<PickerState>();
+    state->tiles = make_picker_tiles(previews, styles, layout);
+    previews.clear();
+    for (const PickerTile& t : state->tiles)
+        state->model.tiles.push_back({.x = t.x, .y = t.y, .width = t.width, .height = t.height});
+    state->label_font = make_font(-14);
+    state->footer_font = make_font(-12);
+    state->width = clamp_to_i32(layout.width);
+    state->height = clamp_to_i32(layout.height);
+    state->model.opened_at = std::chrono::steady_clock::now();
+    state->palette = current_palette();
+    state->model.selected = static_cast<std::int32_t>(std::min(start, std::max<std::size_t>(state->tiles.size(), 1) - 1));
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (instance == nullptr) return fail(last_win32_error());
+    HCURSOR cursor = LoadCursorW(nullptr, IDC_ARROW);
+    if (cursor == nullptr) return fail(last_win32_error());
+    WNDCLASSW window_class{};
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = picker_window_proc;
+    window_class.hInstance = instance;
+    window_class.hCursor = cursor;
+    window_class.lpszClassName = picker_class;
+    RegisterClassW(&window_class);  // fails harmlessly when the class exists already
+
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above everything
+                                  picker_class, picker_title, WS_POPUP | WS_VISIBLE, clamp_to_i32(layout.x),
+                                  clamp_to_i32(layout.y), state->width, state->height, nullptr, nullptr, instance,
+                                  state.get());
+    if (window == nullptr) return fail(last_win32_error());
+    // The window owns the region once it is set.
+    SetWindowRgn(window, CreateRoundRectRgn(0, 0, state->width, state->height, 16, 16), TRUE);
+    SetForegroundWindow(window);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.hwnd == nullptr && msg.message == WM_HOTKEY) {
+            // Either hotkey shoots again from the picker.
+            if (IsWindow(window)) PostMessageW(window, WM_SNIP_AGAIN, 0, 0);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    // A quit that was not the picker's own left the window standing: destroy it without
+    // its state, which posts the quit again for the caller's loop.
+    if (IsWindow(window)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+    if (!state->model.outcome) return PickerOutcome{PickerOutcome::Cancel{}};
+    return std::move(*state->model.outcome);
+}

@@ -1,0 +1,168 @@
+#include "workflow/autocopy.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <latch>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Fake services that record what the worker did; each step can be made to fail
+// or to wait on a latch.
+struct FakeServices {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::vector<std::uint64_t> copy_generations;
+    int saves = 0;
+    bool compose_fails = false;
+    bool save_fails = false;
+    Result<bool> copy_result = true;
+    std::latch* compose_gate = nullptr;
+    std::latch* in_save = nullptr;
+    std::latch* save_gate = nullptr;
+
+    AutoCopyPorts ports() {
+        AutoCopyPorts p;
+        p.compose = [this](const RasterImage& image, const MatteStyle&, std::uint32_t scale) -> Result<RasterImage> {
+            if (compose_gate) compose_gate->wait();
+            if (compose_fails) return fail("image too large: 1x1");
+            return blank_raster(image.width * scale, image.height * scale);
+        };
+        p.encode_png = [](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
+            return std::vector<std::uint8_t>{0x89, 'P'};
+        };
+        p.save_png = [this](std::span<const std::uint8_t>, std::string_view name,
+                            const std::u16string& folder) -> Result<std::u16string> {
+            if (in_save) in_save->count_down();
+            if (save_gate) save_gate->wait();
+            std::lock_guard lock(mutex);
+            ++saves;
+            if (save_fails) return fail("write png");
+            return folder + u"\\zandroval-1-" + std::u16string(name.begin(), name.end()) + u".png";
+        };
+        p.copy_if_current = [this](std::uint64_t generation, const RasterImage&, std::span<const std::uint8_t>,
+                                   const std::u16string&) -> Result<bool> {
+            std::lock_guard lock(mutex);
+            copy_generations.push_back(generation);
+            return copy_result;
+        };
+        p.take_clipboard_generation = [] { return std::uint64_t(41); };
+        p.print_line = [this](std::string_view line) {
+            std::lock_guard lock(mutex);
+            lines.emplace_back(line);
+        };
+        return p;
+    }
+};
+
+AutoCopyJob make_job(std::shared_ptr<AutoCopyState> state) {
+    MatteStyle style;
+    style.name = "Deep";
+    return AutoCopyJob{.image = blank_raster(4, 3),
+                       .folder = u"C:\\pics",
+                       .style = style,
+                       .state = std::move(state),
+                       .export_scale = 2,
+                       .clipboard_generation = 7};
+}
+
+TEST(AutoCopy, OutcomesOfTheWorkersSteps) {
+    struct Case {
+        const char* name;
+        bool compose_fails, save_fails;
+        Result<bool> copy;
+        bool saved, copied, printed;
+    };
+    const Case cases[] = {
+        {"all well", false, false, true, true, true, true},
+        {"copy failed: the file stands, but not as copied", false, false, fail("open clipboard"), true, false, true},
+        {"copy skipped for a newer clipboard", false, false, false, true, false, true},
+        {"save failed: nothing recorded or said", false, true, true, false, false, false},
+        {"composition failed", true, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        FakeServices services;
+        services.compose_fails = c.compose_fails;
+        services.save_fails = c.save_fails;
+        services.copy_result = c.copy;
+        auto state = std::make_shared<AutoCopyState>();
+        auto_copy_worker(make_job(state), services.ports());
+
+        TakenAutoCopy taken = settle_auto_copy(*state);
+        EXPECT_EQ(taken.path.has_value(), c.saved) << c.name;
+        EXPECT_EQ(taken.copied, c.copied) << c.name;
+        EXPECT_EQ(services.lines.size(), c.printed ? 1u : 0u) << c.name;
+        if (c.printed) {
+            EXPECT_EQ(services.lines[0], "auto-copy [Deep]: C:\\pics\\zandroval-1-Deep.png");
+        }
+        // The copy names the job's own generation; a failed save copies nothing.
+        EXPECT_EQ(services.copy_generations, c.saved ? std::vector<std::uint64_t>{7} : std::vector<std::uint64_t>{})
+            << c.name;
+        // The path is handed out once.
+        EXPECT_FALSE(settle_auto_copy(*state).path) << c.name;
+    }
+}
+
+TEST(AutoCopy, CancelWhileComposingLeavesNoFile) {
+    FakeServices services;
+    std::latch compose_gate(1);
+    services.compose_gate = &compose_gate;
+    auto state = std::make_shared<AutoCopyState>();
+    std::thread worker([&] { auto_copy_worker(make_job(state), services.ports()); });
+
+    // The flow settles while the worker is still composing: it does not wait.
+    TakenAutoCopy taken = settle_auto_copy(*state);
+    compose_gate.count_down();
+    worker.join();
+
+    EXPECT_FALSE(taken.path);
+    EXPECT_EQ(services.saves, 0);
+    EXPECT_TRUE(services.copy_generations.empty());
+    EXPECT_TRUE(services.lines.empty());
+    EXPECT_FALSE(state->saved_path);
+}
+
+TEST(AutoCopy, SettleDuringSaveWaitsForTheFinishedFile) {
+    FakeServices services;
+    std::latch in_save(1), save_gate(1);
+    services.in_save = &in_save;
+    services.save_gate = &save_gate;
+    auto state = std::make_shared<AutoCopyState>();
+    std::thread worker([&] { auto_copy_worker(make_job(state), services.ports()); });
+
+    in_save.wait();  // the worker now holds the lock inside its save
+    auto settled = std::async(std::launch::async, [&] { return settle_auto_copy(*state); });
+    EXPECT_EQ(settled.wait_for(50ms), std::future_status::timeout);
+    save_gate.count_down();
+    TakenAutoCopy taken = settled.get();
+    worker.join();
+
+    ASSERT_TRUE(taken.path);
+    EXPECT_EQ(*taken.path, u"C:\\pics\\zandroval-1-Deep.png");
+    EXPECT_TRUE(taken.copied);
+    EXPECT_EQ(services.lines.size(), 1u);
+}
+
+TEST(AutoCopy, LiveWorkersAreCountedUntilTheyFinish) {
+    FakeServices services;
+    std::latch compose_gate(1);
+    services.compose_gate = &compose_gate;
+    auto state = std::make_shared<AutoCopyState>();
+    ASSERT_TRUE(start_auto_copy(make_job(state), services.ports()));
+
+    // An exit now must wait: the worker is counted from before its thread ran.
+    EXPECT_EQ(live_auto_copy_workers(), 1u);
+    EXPECT_FALSE(wait_for_auto_copy_workers(30ms));
+    compose_gate.count_down();
+    EXPECT_TRUE(wait_for_auto_copy_workers(10s));
+    EXPECT_EQ(live_auto_copy_workers(), 0u);
+
+    // The job's generation is the one taken when it started.
+    std::lock_guard lock(services.mutex);
+    EXPECT_EQ(services.copy_generations, std::vector<std::uint64_t>{41});
+}
+
+}  // namespace
