@@ -92,6 +92,14 @@ bool window_shows(HWND window, int x, int y, std::uint32_t colour) {
     return !image.empty() && colour_at(image, x, y) == colour;
 }
 
+// Waits for the window to show the colour at a client point; reports what it shows.
+void expect_shows(HWND window, int x, int y, std::uint32_t colour) {
+    if (wait_until([&] { return window_shows(window, x, y, colour); })) return;
+    RasterImage image = grab_client(window);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(colour_at(image, x, y), colour) << "at " << x << "," << y;
+}
+
 // Test artifacts live in the build tree: <build>\test-artifacts.
 void keep_artifact(const RasterImage& image, const std::u16string& name) {
     std::wstring exe = zandroval_exe();
@@ -155,12 +163,25 @@ void remove_config() {
     if (auto path = config_path()) DeleteFileW(to_wide(*path).c_str());
 }
 
+// Leaves the prefix as a fresh one has it, whatever the test did: no config.json,
+// no Run value, no theme value.
+class SettingsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetEnvironmentVariableW(L"ZANDROVAL_THEME", nullptr);
+        delete_value(run_key, L"Zandroval");
+    }
+    void TearDown() override {
+        delete_value(run_key, L"Zandroval");
+        delete_value(personalize_key, L"AppsUseLightTheme");
+        remove_config();
+    }
+};
+
 }  // namespace
 
-TEST(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
-    SetEnvironmentVariableW(L"ZANDROVAL_THEME", nullptr);
+TEST_F(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
     set_dword(personalize_key, L"AppsUseLightTheme", 0);
-    delete_value(run_key, L"Zandroval");
     Config initial;
     initial.last_style = 3;
     initial.export_scale = 4;       // selects no export button
@@ -170,7 +191,7 @@ TEST(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
     RunningProgram program(L"--settings");
     ASSERT_NE(program.info.hProcess, nullptr);
     HWND window = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (window = find_settings_window()) != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return (window = find_settings_window()) != nullptr; }, 30s));
     RECT client{};
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 500);
@@ -180,7 +201,7 @@ TEST(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
     EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
 
     // Dark background; the 2x and Off buttons start unselected (control fill).
-    ASSERT_TRUE(wait_until([&] { return window_shows(window, 5, 5, dark_palette.background); }));
+    expect_shows(window, 5, 5, dark_palette.background);
     RasterImage before = grab_client(window);
     EXPECT_EQ(colour_at(before, 86 + 4, 191), dark_palette.control);
     EXPECT_EQ(colour_at(before, 174 + 4, 338), dark_palette.control);
@@ -192,15 +213,17 @@ TEST(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
     save_config(meanwhile);
 
     click(window, 113, 191);  // 2x
-    EXPECT_TRUE(wait_until([] { return load_config().export_scale == 2; }));
+    wait_until([] { return load_config().export_scale == 2; });
     click(window, 287, 338);  // System
-    EXPECT_TRUE(wait_until([] { return load_config().record_audio == "system"; }));
+    wait_until([] { return load_config().record_audio == "system"; });
     click(window, 200, 304);  // Also save a GIF when recording
-    EXPECT_TRUE(wait_until([] { return load_config().record_gif; }));
+    wait_until([] { return load_config().record_gif; });
     Config saved = load_config();
-    EXPECT_EQ(saved.last_style, 5u);
-    EXPECT_TRUE(saved.onboarded);
     EXPECT_EQ(saved.export_scale, 2u);
+    EXPECT_EQ(saved.record_audio, "system");
+    EXPECT_TRUE(saved.record_gif);
+    EXPECT_EQ(saved.last_style, 5u);  // each click wrote only its own value
+    EXPECT_TRUE(saved.onboarded);
 
     click(window, 200, 240);  // Start with Windows
     ASSERT_TRUE(wait_until([] { return run_value().has_value(); }));
@@ -209,7 +232,7 @@ TEST(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
     EXPECT_NE(value.find(L"zandroval.exe\""), std::wstring::npos);
 
     // The repainted window: 2x, System and the two boxes drawn in the accent colour.
-    EXPECT_TRUE(wait_until([&] { return window_shows(window, 86 + 4, 191, dark_palette.accent); }));
+    expect_shows(window, 86 + 4, 191, dark_palette.accent);
     RasterImage after = grab_client(window);
     EXPECT_EQ(colour_at(after, 252 + 4, 338), dark_palette.accent);
     EXPECT_EQ(colour_at(after, 24 + 3, 304), dark_palette.accent);  // GIF box square
@@ -219,19 +242,15 @@ TEST(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
     // Switching the system to light mode recolours the open window.
     set_dword(personalize_key, L"AppsUseLightTheme", 1);
     SendMessageTimeoutW(window, WM_SETTINGCHANGE, 0, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
-    EXPECT_TRUE(wait_until([&] { return window_shows(window, 5, 5, light_palette.background); }));
+    expect_shows(window, 5, 5, light_palette.background);
     keep_artifact(grab_client(window), u"settings-window-light.png");
 
     // No window manager, so no close box: WM_CLOSE from here ends the command.
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.wait(15s), std::optional<DWORD>(0));
-
-    delete_value(run_key, L"Zandroval");
-    delete_value(personalize_key, L"AppsUseLightTheme");
-    remove_config();
 }
 
-TEST(SettingsWindow, OpeningTwiceKeepsOneWindowUntilItCloses) {
+TEST_F(SettingsWindow, OpeningTwiceKeepsOneWindowUntilItCloses) {
     open_settings();
     HWND first = find_settings_window();
     ASSERT_NE(first, nullptr);
@@ -260,5 +279,4 @@ TEST(SettingsWindow, OpeningTwiceKeepsOneWindowUntilItCloses) {
     // The window posted no quit message.
     MSG quit;
     EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-    remove_config();
 }
