@@ -5,9 +5,12 @@
 
 #include "shell/capture_commands.h"
 #include "shell/cli.h"
+#include "shell/printscreen_commands.h"
 
 // The commands, each in its own file.
 Status run_bench_command(std::span<const std::string> operands);
+Status run_icon_command(std::span<const std::string> operands);
+Status run_settings_command(std::span<const std::string> operands);
 Status run_annotate_demo_command(std::span<const std::string> operands);
 
 namespace {
@@ -22,6 +25,10 @@ struct Command {
 // Commands join this table as they are built; names compare whole and case-sensitive.
 constexpr Command commands[] = {
     {"", nullptr},
+    {"--icon", run_icon_command},
+    {"--settings", run_settings_command},
+    {"--take-printscreen", take_printscreen_command},
+    {"--restore-printscreen", restore_printscreen_command},
     {"--once", once_command},
     {"--assets", assets_command},
     {"--bench", run_bench_command},

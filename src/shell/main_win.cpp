@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/commands.h"
+#include "shell/tray_program_win.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ Status main() {
     prepare_process();
     std::vector<std::string> args = command_line_arguments();
     if (!args.empty()) return run_developer_command(args);
-    return fail("the tray program is not available in this build yet");
+    return run_tray();
 }
 
 }  // namespace zandroval

@@ -1,0 +1,43 @@
+#pragma once
+// The PrtScn takeover: Snipping Tool's per-user PrtScn setting and hotkey 2.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "core/error.h"
+
+inline constexpr std::uint32_t reg_dword = 4;
+inline constexpr std::uint32_t reg_dword_big_endian = 5;
+
+// Whether a value of PrintScreenKeyForSnippingEnabled gives the key to Snipping
+// Tool: a 4-byte REG_DWORD (little-endian) or REG_DWORD_BIG_ENDIAN that is not
+// zero; any other type or length also counts as owned.
+bool snipping_owns_value(std::uint32_t type, std::span<const std::uint8_t> bytes);
+
+// The operations the takeover needs, so tests can replace them.
+struct PrintScreenOps {
+    std::function<Status(bool)> set_snipping;  // set_snipping_printscreen
+    std::function<bool()> register_hotkey;     // hotkey 2; true when it was registered
+    std::function<void()> unregister_hotkey;   // hotkey 2; failures ignored
+    std::function<void(std::chrono::milliseconds)> sleep;
+};
+
+inline constexpr int printscreen_attempts = 20;
+inline constexpr std::chrono::milliseconds printscreen_retry_pause{100};
+
+// Switches the setting off (its error dropped), releases hotkey 2 if this thread
+// holds it, then up to 20 registrations, each failure followed by a 100 ms pause.
+void take_over_printscreen(const PrintScreenOps& ops);
+// Releases hotkey 2 (failures ignored) and switches the setting on (error dropped).
+void give_back_printscreen(const PrintScreenOps& ops);
+
+// The platform forms (printscreen_win.cpp), on the calling thread's hotkey 2.
+// true gives PrtScn to Snipping Tool. Errors name the failed registry step.
+Status set_snipping_printscreen(bool snipping);
+// true when Snipping Tool has the key, or when that cannot be told.
+bool snipping_owns_printscreen();
+void take_over_printscreen();
+void give_back_printscreen();
+// Hotkey 2 on the calling thread: no window, MOD_NOREPEAT, VK_SNAPSHOT.
+Status register_printscreen_hotkey();

@@ -1,0 +1,108 @@
+#pragma once
+// The settings window's model: what it paints (a display list) and what a click or
+// a pointer move does, over a record of services so tests drive it with fakes.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/config.h"
+#include "core/theme.h"
+#include "shell/settings_layout.h"
+
+inline constexpr char16_t settings_footer_text[] =
+    u"Zandroval 0.9.1   \u00b7   PrtScn captures, Ctrl+Alt+S shoots the active window";
+
+// The platform-free part of the window's state.
+struct SettingsModel {
+    Config config;  // the window's copy, refreshed after every change it makes
+    std::vector<SettingsControl> controls;
+    std::int32_t hovered_control = -1;
+    float ui_scale = 1;
+    std::int32_t client_width = 0;
+    std::int32_t client_height = 0;
+};
+
+SettingsModel make_settings_model(float ui_scale, Config config);
+
+// What the window does for its controls. Registry-backed switches are read here at
+// every paint and click; nothing of them is kept in the model.
+struct SettingsServices {
+    std::function<std::optional<std::u16string>()> pick_folder;  // none: cancelled or failed
+    // Tells the user that a picked folder cannot be stored (its name holds an unpaired
+    // surrogate, which config.json cannot hold).
+    std::function<void()> refuse_folder;
+    std::function<void(const std::function<void(Config&)>&)> update_config;
+    std::function<Config()> load_config;
+    std::function<std::u16string(const Config&)> save_folder;
+    std::function<std::u16string(const Config&)> video_folder;
+    std::function<void(const std::u16string&)> open_folder;
+    std::function<bool()> autostart_enabled;
+    std::function<void(bool)> set_autostart;
+    std::function<bool()> snipping_owns_printscreen;
+    std::function<void()> take_over_printscreen;
+    std::function<void()> give_back_printscreen;
+};
+
+// Acts on a left-button release at (x, y): the first control containing it. Each
+// setting is written alone with update_config, so values saved meanwhile by other
+// parts of the program survive; the window's copy is then reloaded. True when a
+// control acted (the window repaints).
+bool settings_click(SettingsModel& model, const SettingsServices& services, std::int32_t x,
+                    std::int32_t y);
+// Tracks the control under the pointer. True when it changed (the window repaints).
+bool settings_pointer_moved(SettingsModel& model, std::int32_t x, std::int32_t y);
+
+// --- Painting ---
+
+enum class SettingsFont : std::uint8_t { Label, Small };
+
+struct SettingsTextItem {
+    SettingsFont font = SettingsFont::Label;
+    std::uint32_t colour = 0;  // COLORREF
+    Rect rect;
+    std::u16string text;
+    bool end_ellipsis = false;  // a folder path too long for its rectangle
+    friend bool operator==(const SettingsTextItem&, const SettingsTextItem&) = default;
+};
+struct SettingsButtonItem {
+    Rect rect;
+    std::u16string label;
+    bool selected = false;
+    bool hovered = false;
+    friend bool operator==(const SettingsButtonItem&, const SettingsButtonItem&) = default;
+};
+struct SettingsCheckboxItem {
+    Rect rect;
+    std::u16string label;
+    bool checked = false;
+    friend bool operator==(const SettingsCheckboxItem&, const SettingsCheckboxItem&) = default;
+};
+using SettingsDrawItem = std::variant<SettingsTextItem, SettingsButtonItem, SettingsCheckboxItem>;
+
+// What one paint reads from outside the model.
+struct SettingsReadings {
+    std::u16string save_folder;
+    std::u16string video_folder;
+    bool autostart = false;
+    bool snipping_owns_printscreen = true;
+};
+
+// Everything drawn over the background, in painting order: the texts, then the
+// thirteen controls in list order.
+std::vector<SettingsDrawItem> settings_display_list(const SettingsModel& model, const Palette& palette,
+                                                    const SettingsReadings& readings);
+
+// The colours of a rounded button or a check box.
+struct SettingsLook {
+    std::uint32_t fill = 0;
+    std::uint32_t pen = 0;
+    std::uint32_t text = 0;  // the label of a button, the check mark of a box
+};
+SettingsLook button_look(const Palette& palette, bool selected, bool hovered);
+SettingsLook checkbox_look(const Palette& palette, bool checked);
+// The square of a check box: side scaled(18) at the control's left edge, centred
+// vertically.
+Rect checkbox_square(float ui_scale, const Rect& control);

@@ -1,0 +1,310 @@
+// The settings window: opening, the window procedure, painting and the folder picker.
+// The procedure decodes messages and hands them to the portable model; the model
+// decides what a click writes and what a paint draws.
+#include "shell/settings.h"
+
+#include "core/winapi.h"
+
+#include <shobjidl.h>
+#include <windowsx.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/appicon_win.h"
+#include "core/config.h"
+#include "core/shell_actions.h"
+#include "core/theme.h"
+#include "core/winapi_handles.h"
+#include "shell/autostart.h"
+#include "shell/printscreen.h"
+#include "shell/settings_model.h"
+
+namespace {
+
+constexpr wchar_t settings_class[] = L"zandroval_settings";
+
+struct GdiObjectDeleter {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+using FontOwner = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
+
+struct SettingsState {
+    SettingsModel model;
+    Palette palette;
+    FontOwner label_font;
+    FontOwner small_font;
+    // Set once CreateWindowExW returned the window: from then on the window releases
+    // the state at WM_NCDESTROY; before that open_settings does.
+    bool owned_by_window = false;
+    // A click can run a modal loop (the folder picker, a message box) in which the
+    // window may be destroyed; the state then outlives the click and is released
+    // after it.
+    bool in_click = false;
+    bool destroyed = false;
+};
+
+// The open settings window, or null. Written with atomic exchanges.
+std::atomic<HWND> settings_window{nullptr};
+
+FontOwner make_font(std::int32_t height) {
+    return FontOwner(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                                 L"Segoe UI"));
+}
+
+template <class T>
+struct ComRelease {
+    void operator()(T* p) const { p->Release(); }
+};
+template <class T>
+using ComOwner = std::unique_ptr<T, ComRelease<T>>;
+
+// The system's folder picker, modal to owner. None when cancelled or on any failure.
+std::optional<std::u16string> pick_folder(HWND owner) {
+    IFileOpenDialog* raw = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                reinterpret_cast<void**>(&raw))))
+        return std::nullopt;
+    ComOwner<IFileOpenDialog> dialog(raw);
+    FILEOPENDIALOGOPTIONS options = 0;
+    if (FAILED(dialog->GetOptions(&options))) return std::nullopt;
+    if (FAILED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM))) return std::nullopt;
+    if (FAILED(dialog->Show(owner))) return std::nullopt;  // cancelling is a failure too
+    IShellItem* raw_item = nullptr;
+    if (FAILED(dialog->GetResult(&raw_item))) return std::nullopt;
+    ComOwner<IShellItem> item(raw_item);
+    PWSTR path = nullptr;
+    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
+    std::u16string result = to_u16(path);
+    CoTaskMemFree(path);
+    return result;
+}
+
+SettingsServices platform_services(HWND window) {
+    SettingsServices s;
+    s.pick_folder = [window] { return pick_folder(window); };
+    s.refuse_folder = [window] {
+        MessageBoxW(window, L"This folder's name cannot be stored in the settings.", L"Zandroval",
+                    MB_OK | MB_ICONWARNING);
+    };
+    s.update_config = [](const std::function<void(Config&)>& change) { update_config(change); };
+    s.load_config = [] { return load_config(); };
+    s.save_folder = [](const Config& c) { return save_folder(c); };
+    s.video_folder = [](const Config& c) { return video_folder(c); };
+    s.open_folder = [](const std::u16string& folder) { open_folder(folder); };
+    s.autostart_enabled = [] { return autostart_enabled(); };
+    s.set_autostart = [](bool on) { (void)set_autostart(on); };  // the checkbox shows the outcome
+    s.snipping_owns_printscreen = [] { return snipping_owns_printscreen(); };
+    s.take_over_printscreen = [] { take_over_printscreen(); };
+    s.give_back_printscreen = [] { give_back_printscreen(); };
+    return s;
+}
+
+void draw_settings_text(HDC dc, HFONT font, COLORREF colour, const Rect& rect, const std::u16string& text,
+                        UINT extra_flags) {
+    SelectObject(dc, font);
+    SetTextColor(dc, colour);
+    RECT r = to_win_rect(rect);
+    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &r,
+              DT_SINGLELINE | DT_VCENTER | extra_flags);
+}
+
+void draw_round_rect(HDC dc, const Rect& rect, std::int32_t corner, const SettingsLook& look) {
+    HBRUSH brush = CreateSolidBrush(look.fill);
+    HPEN pen = CreatePen(PS_SOLID, 1, look.pen);
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, corner, corner);
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+void draw_rounded_button(HDC dc, const Rect& rect, const std::u16string& label, const SettingsState& state,
+                         bool selected, bool hovered) {
+    SettingsLook look = button_look(state.palette, selected, hovered);
+    draw_round_rect(dc, rect, scaled(state.model.ui_scale, 10), look);
+    draw_settings_text(dc, state.label_font.get(), look.text, rect, label, DT_CENTER);
+}
+
+void draw_checkbox(HDC dc, const Rect& rect, const std::u16string& label, const SettingsState& state,
+                   bool checked) {
+    const float scale = state.model.ui_scale;
+    Rect square = checkbox_square(scale, rect);
+    SettingsLook look = checkbox_look(state.palette, checked);
+    draw_round_rect(dc, square, scaled(scale, 6), look);
+    if (checked) draw_settings_text(dc, state.small_font.get(), look.text, square, u"\u2713", DT_CENTER);
+    Rect text{square.right + scaled(scale, 10), rect.top, rect.right, rect.bottom};
+    draw_settings_text(dc, state.label_font.get(), state.palette.text, text, label, 0);
+}
+
+void paint(HWND window, const SettingsState& state) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    const std::int32_t w = state.model.client_width, h = state.model.client_height;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
+    HGDIOBJ old_font = SelectObject(memory, state.label_font.get());
+
+    HBRUSH background = CreateSolidBrush(state.palette.background);
+    RECT all{0, 0, w, h};
+    FillRect(memory, &all, background);
+    DeleteObject(background);
+    SetBkMode(memory, TRANSPARENT);
+
+    // The registry-backed switches are read at every paint, so they show what the
+    // registry holds now.
+    SettingsReadings readings{save_folder(state.model.config), video_folder(state.model.config),
+                              autostart_enabled(), snipping_owns_printscreen()};
+    for (const SettingsDrawItem& item : settings_display_list(state.model, state.palette, readings)) {
+        if (auto* t = std::get_if<SettingsTextItem>(&item)) {
+            HFONT font = t->font == SettingsFont::Label ? state.label_font.get() : state.small_font.get();
+            // Folder paths are shown as they are: no "&" prefix processing.
+            draw_settings_text(memory, font, t->colour, t->rect, t->text,
+                               t->end_ellipsis ? DT_END_ELLIPSIS | DT_NOPREFIX : 0);
+        } else if (auto* b = std::get_if<SettingsButtonItem>(&item)) {
+            draw_rounded_button(memory, b->rect, b->label, state, b->selected, b->hovered);
+        } else if (auto* c = std::get_if<SettingsCheckboxItem>(&item)) {
+            draw_checkbox(memory, c->rect, c->label, state, c->checked);
+        }
+    }
+
+    BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old_font);
+    SelectObject(memory, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(window, &ps);
+}
+
+void apply_theme(HWND window, SettingsState& state) {
+    state.palette = current_palette();
+    apply_title_bar_theme(from_hwnd(window), state.palette.background, state.palette.is_light != 0);
+}
+
+// Lifts the window to the topmost band and back, which brings it above every other
+// window without keeping it on top, then gives it the foreground.
+void bring_forward(HWND window) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+}
+
+LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    auto* state = reinterpret_cast<SettingsState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (state == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+
+    switch (message) {
+    case WM_PAINT:
+        paint(window, *state);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // painting covers the whole client
+    case WM_MOUSEMOVE:
+        if (settings_pointer_moved(state->model, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)))
+            InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONUP: {
+        state->in_click = true;
+        bool acted = settings_click(state->model, platform_services(window), GET_X_LPARAM(lparam),
+                                    GET_Y_LPARAM(lparam));
+        state->in_click = false;
+        if (state->destroyed) {
+            delete state;
+            return 0;
+        }
+        if (acted) InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
+    case WM_SETTINGCHANGE:
+        apply_theme(window, *state);
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_NCDESTROY: {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        HWND expected = window;
+        settings_window.compare_exchange_strong(expected, nullptr);
+        if (!state->owned_by_window) return 0;  // creation failed: open_settings releases it
+        if (state->in_click) state->destroyed = true;
+        else delete state;
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+bool settings_window_open() { return settings_window.load() != nullptr; }
+
+void open_settings() {
+    if (HWND open = settings_window.load(); open != nullptr && IsWindow(open)) {
+        bring_forward(open);
+        return;
+    }
+
+    const float scale = settings_ui_scale(GetDpiForSystem());
+    auto state = std::make_unique<SettingsState>();
+    state->model = make_settings_model(scale, load_config());
+    state->label_font = make_font(scaled(scale, 15));
+    state->small_font = make_font(scaled(scale, 12));
+    state->palette = current_palette();
+    const std::int32_t w = state->model.client_width, h = state->model.client_height;
+
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    if (module == nullptr) return;
+
+    WNDCLASSW window_class{
+        .style = CS_HREDRAW | CS_VREDRAW,
+        .lpfnWndProc = settings_window_proc,
+        .cbClsExtra = 0,
+        .cbWndExtra = 0,
+        .hInstance = module,
+        .hIcon = app_icon(),
+        .hCursor = LoadCursorW(nullptr, IDC_ARROW),  // null on failure: no cursor
+        .hbrBackground = nullptr,  // painting covers the client
+        .lpszMenuName = nullptr,
+        .lpszClassName = settings_class,
+    };
+    RegisterClassW(&window_class);  // fails harmlessly when the class exists
+
+    // A caption with the system menu and close box; no sizing border, no min/max box.
+    const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
+    RECT outer{0, 0, w, h};
+    AdjustWindowRectEx(&outer, WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_APPWINDOW);
+    const int outer_w = outer.right - outer.left, outer_h = outer.bottom - outer.top;
+
+    // Centred in the work area of the monitor under the cursor, unclamped.
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    MONITORINFO info{};
+    info.cbSize = sizeof(MONITORINFO);
+    GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info);
+    const RECT& work = info.rcWork;
+    const int x = work.left + (work.right - work.left - outer_w) / 2;
+    const int y = work.top + (work.bottom - work.top - outer_h) / 2;
+
+    HWND window = CreateWindowExW(WS_EX_APPWINDOW, settings_class, L"Zandroval settings", style, x, y, outer_w,
+                                  outer_h, nullptr, nullptr, module, state.get());
+    if (window == nullptr) return;  // the state is released here
+    SettingsState* owned = state.release();
+    owned->owned_by_window = true;
+
+    apply_theme(window, *owned);
+    settings_window.exchange(window);
+    bring_forward(window);
+}

@@ -1,0 +1,48 @@
+#include "shell/tray_startup.h"
+
+#include <fmt/format.h>
+
+#include "shell/printscreen.h"
+
+const std::string_view takeover_question =
+    "Windows currently routes the PrtScn key to Snipping Tool.\n\n"
+    "Let Zandroval take it over? This flips one Windows setting (undo with zandroval "
+    "--restore-printscreen). Win+Shift+S will still open Snipping Tool.\n\n"
+    "If PrtScn still opens Snipping Tool afterwards (newer Windows builds ignore this setting), "
+    "turn off \"Use the Print screen key to open screen capture\" in Settings > Bluetooth & "
+    "devices > Keyboard.";
+
+std::string ready_line(bool printscreen_held) {
+    return fmt::format("zandroval: ready \u2014 PrtScn {} | Ctrl+Alt+S = active window",
+                       printscreen_held ? "= capture overlay" : "not held (see tray menu)");
+}
+
+bool acquire_printscreen(const TrayStartupServices& services) {
+    if (services.register_printscreen_hotkey()) return true;
+    if (!services.snipping_owns_printscreen()) return false;
+    if (!services.ask_takeover()) return false;
+    if (!services.set_snipping_printscreen(false)) return false;
+    // Snipping Tool lets go of the key shortly after the setting changes, so
+    // each attempt waits first.
+    for (int attempt = 0; attempt < printscreen_attempts; ++attempt) {
+        services.sleep(printscreen_retry_pause);
+        if (services.register_printscreen_hotkey()) return true;
+    }
+    return false;
+}
+
+Status run_tray_program(const TrayStartupServices& services) {
+    services.warm_up();
+    if (Status hotkey = services.register_active_window_hotkey(); !hotkey)
+        return fail(make_error("Ctrl+Alt+S is already taken by another app", std::move(hotkey).error()));
+    bool held = acquire_printscreen(services);
+    if (Status window = services.create_tray_window(); !window) return window;
+    services.add_icon();
+    services.print_line(ready_line(held));
+    if (!services.onboarded()) {
+        services.show_balloon();
+        services.mark_onboarded();
+    }
+    services.run_loop();
+    return {};
+}

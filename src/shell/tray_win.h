@@ -1,0 +1,26 @@
+#pragma once
+// The hidden tray window, its notification icon and the error box (_win.cpp only).
+#include <windows.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/error.h"
+
+// The notification icon's callback message.
+inline constexpr UINT wm_tray_callback = WM_APP + 1;
+
+// Window procedure of zandroval_tray. The window's user data is the command cell.
+LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Registers the class (an existing class is fine) and makes the hidden window,
+// with cell as its command cell. An error carries the last error's code.
+Result<HWND> create_tray_window(std::uint8_t* cell);
+
+// Notification icon calls; their results are ignored.
+void add_tray_icon(HWND window, HICON icon);
+void show_first_run_balloon(HWND window);
+void remove_tray_icon(HWND window);
+
+// A modal error box with the caption "Zandroval"; returns when it is closed.
+void show_error_box(std::string_view text);

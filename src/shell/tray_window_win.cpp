@@ -1,0 +1,133 @@
+#include "shell/tray_win.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "core/winapi.h"
+#include "shell/autostart.h"
+#include "shell/printscreen.h"
+#include "shell/tray_menu.h"
+
+namespace {
+
+// The size every Shell_NotifyIconW call of this program passes.
+static_assert(sizeof(NOTIFYICONDATAW) == 976);
+
+constexpr UINT tray_icon_id = 1;
+
+NOTIFYICONDATAW icon_record(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = tray_icon_id;
+    return data;
+}
+
+// Fixed text fields keep one unit for the terminator.
+template <std::size_t N>
+void set_field(WCHAR (&field)[N], std::u16string_view text) {
+    char16_t units[N];
+    copy_to_fixed(text, units, N);
+    std::copy_n(units, N, field);
+}
+
+struct MenuOwner {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+
+// Shows the tray menu at the cursor and returns the command chosen (None when it
+// was dismissed); nullopt when no menu could be made.
+std::optional<TrayCommand> run_tray_menu(HWND window) {
+    std::unique_ptr<std::remove_pointer_t<HMENU>, MenuOwner> menu(CreatePopupMenu());
+    if (!menu) return std::nullopt;
+    // Both states come from the registry at every click, never from memory.
+    for (const TrayMenuItem& item : tray_menu_items(autostart_enabled(), snipping_owns_printscreen())) {
+        if (item.separator) {
+            AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        std::wstring label = wide_from_utf8(item.label);
+        AppendMenuW(menu.get(), item.checked ? MF_CHECKED : MF_STRING, item.id, label.c_str());
+    }
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    // The menu only closes on an outside click while its owner is in front.
+    SetForegroundWindow(window);
+    UINT chosen = UINT(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN, cursor.x,
+                                      cursor.y, 0, window, nullptr));
+    menu.reset();
+    PostMessageW(window, WM_NULL, 0, 0);
+    return command_for_menu_id(chosen);
+}
+
+}  // namespace
+
+LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    if (message != wm_tray_callback) return DefWindowProcW(window, message, wparam, lparam);
+    auto* cell = reinterpret_cast<std::uint8_t*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (cell == nullptr) return 0;
+    // Legacy callback: lParam is the mouse message itself.
+    switch (UINT(std::uint32_t(lparam))) {
+    case WM_LBUTTONUP:
+        *cell = std::uint8_t(TrayCommand::Capture);
+        // The shell delivers this callback as a sent message, which GetMessageW
+        // handles without returning; a posted message wakes the loop to act now.
+        PostMessageW(window, WM_NULL, 0, 0);
+        break;
+    case WM_RBUTTONUP:
+        if (std::optional<TrayCommand> chosen = run_tray_menu(window)) *cell = std::uint8_t(*chosen);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+Result<HWND> create_tray_window(std::uint8_t* cell) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (instance == nullptr) return fail(last_error_as_hresult());
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = tray_window_proc;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = L"zandroval_tray";
+    RegisterClassW(&window_class);  // a class left registered is fine
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW,  // never on the taskbar
+                                  L"zandroval_tray", L"Zandroval", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  instance, cell);
+    if (window == nullptr) return fail(last_error_as_hresult());
+    return window;
+}
+
+void add_tray_icon(HWND window, HICON icon) {
+    NOTIFYICONDATAW data = icon_record(window);
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = wm_tray_callback;
+    data.hIcon = icon;
+    set_field(data.szTip, tray_tip);
+    Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+void show_first_run_balloon(HWND window) {
+    NOTIFYICONDATAW data = icon_record(window);
+    data.uFlags = NIF_INFO;
+    set_field(data.szInfoTitle, balloon_title);
+    set_field(data.szInfo, balloon_text);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+void remove_tray_icon(HWND window) {
+    NOTIFYICONDATAW data = icon_record(window);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+void show_error_box(std::string_view text) {
+    std::wstring wide = wide_from_utf8(text);
+    MessageBoxW(nullptr, wide.c_str(), L"Zandroval", MB_ICONERROR);
+}

@@ -1,0 +1,282 @@
+// End to end: "--settings" of the real zandroval.exe driven with xdotool clicks on the
+// Xvfb display, and the settings window opened twice inside this process. These
+// tests share the prefix's config.json, its Run key and the theme value.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/config.h"
+#include "core/output.h"
+#include "core/png.h"
+#include "core/raster.h"
+#include "core/theme.h"
+#include "core/winapi.h"
+#include "shell/settings.h"
+#include "support/process_win.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr wchar_t run_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t personalize_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+HWND find_settings_window() { return FindWindowW(L"zandroval_settings", L"Zandroval settings"); }
+
+// A left click at a client point of the window, through the X server.
+void click(HWND window, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    ProcessResult r = run_process(L"Z:\\usr\\bin\\xdotool",
+                                  {L"mousemove", std::to_wstring(p.x), std::to_wstring(p.y), L"click", L"1"},
+                                  10s);
+    ASSERT_EQ(r.exit_code, 0u) << r.stderr_text;
+}
+
+// The window's client area as the screen shows it.
+RasterImage grab_client(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int w = client.right, h = client.bottom;
+    RasterImage image = blank_raster(std::uint32_t(w), std::uint32_t(h));
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER), .biWidth = w, .biHeight = -h, .biPlanes = 1,
+                      .biBitCount = 32, .biCompression = BI_RGB, .biSizeImage = 0, .biXPelsPerMeter = 0,
+                      .biYPelsPerMeter = 0, .biClrUsed = 0, .biClrImportant = 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+    // BGRA (alpha undefined) to opaque RGBA.
+    const auto* src = static_cast<const std::uint8_t*>(bits);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = src[i + 2];
+        image.pixels[i + 1] = src[i + 1];
+        image.pixels[i + 2] = src[i];
+        image.pixels[i + 3] = 255;
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return image;
+}
+
+// The pixel as a COLORREF (0x00BBGGRR), as the palettes give colours.
+std::uint32_t colour_at(const RasterImage& image, int x, int y) {
+    const std::uint8_t* p = image.row(std::uint32_t(y)) + std::size_t(x) * 4;
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+bool window_shows(HWND window, int x, int y, std::uint32_t colour) {
+    RasterImage image = grab_client(window);
+    return !image.empty() && colour_at(image, x, y) == colour;
+}
+
+// Waits for the window to show the colour at a client point; reports what it shows.
+void expect_shows(HWND window, int x, int y, std::uint32_t colour) {
+    if (wait_until([&] { return window_shows(window, x, y, colour); })) return;
+    RasterImage image = grab_client(window);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(colour_at(image, x, y), colour) << "at " << x << "," << y;
+}
+
+// Test artifacts live in the build tree: <build>\test-artifacts.
+void keep_artifact(const RasterImage& image, const std::u16string& name) {
+    std::wstring exe = zandroval_exe();
+    std::wstring build = exe.substr(0, exe.find_last_of(L'\\'));
+    build = build.substr(0, build.find_last_of(L'\\'));
+    std::u16string folder = to_u16(build) + u"\\test-artifacts";
+    ASSERT_TRUE(create_folder_all(folder));
+    ASSERT_TRUE(write_png_file(folder + u"\\" + name, image));
+}
+
+void set_dword(const wchar_t* key_path, const wchar_t* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key_path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+}
+void delete_value(const wchar_t* key_path, const wchar_t* name) {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, key_path, name);
+}
+// The Run value "Zandroval" as text, or nothing when absent or not REG_SZ.
+std::optional<std::wstring> run_value() {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof(data) - sizeof(wchar_t), type = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, run_key, L"Zandroval", RRF_RT_ANY, &type, data, &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return std::nullopt;
+    return std::wstring(data);
+}
+
+// zandroval.exe with arguments, running while the test drives it.
+struct RunningProgram {
+    PROCESS_INFORMATION info{};
+    explicit RunningProgram(const std::wstring& args) {
+        std::wstring command = quote_argument(zandroval_exe()) + L" " + args;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        if (!CreateProcessW(zandroval_exe().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &info))
+            info = {};
+    }
+    // The exit code, or nothing when it is still running after the time limit.
+    std::optional<DWORD> wait(std::chrono::milliseconds limit) {
+        if (WaitForSingleObject(info.hProcess, DWORD(limit.count())) != WAIT_OBJECT_0) return std::nullopt;
+        DWORD code = 0;
+        GetExitCodeProcess(info.hProcess, &code);
+        return code;
+    }
+    ~RunningProgram() {
+        if (info.hProcess == nullptr) return;
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(info.hProcess, 259);
+            WaitForSingleObject(info.hProcess, 5000);
+        }
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+};
+
+void remove_config() {
+    if (auto path = config_path()) DeleteFileW(to_wide(*path).c_str());
+}
+
+// Leaves the prefix as a fresh one has it, whatever the test did: no config.json,
+// no Run value, no theme value.
+class SettingsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetEnvironmentVariableW(L"ZANDROVAL_THEME", nullptr);
+        delete_value(run_key, L"Zandroval");
+    }
+    void TearDown() override {
+        delete_value(run_key, L"Zandroval");
+        delete_value(personalize_key, L"AppsUseLightTheme");
+        remove_config();
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
+    set_dword(personalize_key, L"AppsUseLightTheme", 0);
+    Config initial;
+    initial.last_style = 3;
+    initial.export_scale = 4;       // selects no export button
+    initial.record_audio = "loud";  // selects no audio button
+    save_config(initial);
+
+    RunningProgram program(L"--settings");
+    ASSERT_NE(program.info.hProcess, nullptr);
+    HWND window = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (window = find_settings_window()) != nullptr; }, 30s));
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 500);
+    EXPECT_EQ(client.bottom, 424);
+    LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+
+    // Dark background; the 2x and Off buttons start unselected (control fill).
+    expect_shows(window, 5, 5, dark_palette.background);
+    RasterImage before = grab_client(window);
+    EXPECT_EQ(colour_at(before, 86 + 4, 191), dark_palette.control);
+    EXPECT_EQ(colour_at(before, 174 + 4, 338), dark_palette.control);
+
+    // A capture saves its style and the balloon flag while the window is open.
+    Config meanwhile = load_config();
+    meanwhile.last_style = 5;
+    meanwhile.onboarded = true;
+    save_config(meanwhile);
+
+    click(window, 113, 191);  // 2x
+    wait_until([] { return load_config().export_scale == 2; });
+    click(window, 287, 338);  // System
+    wait_until([] { return load_config().record_audio == "system"; });
+    click(window, 200, 304);  // Also save a GIF when recording
+    wait_until([] { return load_config().record_gif; });
+    Config saved = load_config();
+    EXPECT_EQ(saved.export_scale, 2u);
+    EXPECT_EQ(saved.record_audio, "system");
+    EXPECT_TRUE(saved.record_gif);
+    EXPECT_EQ(saved.last_style, 5u);  // each click wrote only its own value
+    EXPECT_TRUE(saved.onboarded);
+
+    click(window, 200, 240);  // Start with Windows
+    ASSERT_TRUE(wait_until([] { return run_value().has_value(); }));
+    std::wstring value = *run_value();
+    EXPECT_EQ(value.front(), L'"');
+    EXPECT_NE(value.find(L"zandroval.exe\""), std::wstring::npos);
+
+    // The repainted window: 2x, System and the two boxes drawn in the accent colour.
+    expect_shows(window, 86 + 4, 191, dark_palette.accent);
+    RasterImage after = grab_client(window);
+    EXPECT_EQ(colour_at(after, 252 + 4, 338), dark_palette.accent);
+    EXPECT_EQ(colour_at(after, 24 + 3, 304), dark_palette.accent);  // GIF box square
+    EXPECT_EQ(colour_at(after, 24 + 3, 240), dark_palette.accent);  // Start with Windows
+    keep_artifact(after, u"settings-window.png");
+
+    // Switching the system to light mode recolours the open window.
+    set_dword(personalize_key, L"AppsUseLightTheme", 1);
+    SendMessageTimeoutW(window, WM_SETTINGCHANGE, 0, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    expect_shows(window, 5, 5, light_palette.background);
+    keep_artifact(grab_client(window), u"settings-window-light.png");
+
+    // No window manager, so no close box: WM_CLOSE from here ends the command.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.wait(15s), std::optional<DWORD>(0));
+}
+
+TEST_F(SettingsWindow, OpeningTwiceKeepsOneWindowUntilItCloses) {
+    open_settings();
+    HWND first = find_settings_window();
+    ASSERT_NE(first, nullptr);
+    open_settings();
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM counter) -> BOOL {
+            wchar_t name[64] = {};
+            GetClassNameW(w, name, 64);
+            if (std::wstring(name) == L"zandroval_settings") ++*reinterpret_cast<int*>(counter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(find_settings_window(), first);
+    EXPECT_TRUE(settings_window_open());
+
+    PostMessageW(first, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(wait_until([] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        return !settings_window_open();
+    }));
+    EXPECT_FALSE(IsWindow(first));
+    // The window posted no quit message.
+    MSG quit;
+    EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
