@@ -8,7 +8,7 @@
 
 namespace {
 
-void shade_4k(benchmark::State& state, std::uint32_t width, std::uint32_t height) {
+void shade_canvas(benchmark::State& state, std::uint32_t width, std::uint32_t height) {
     RasterImage canvas = blank_raster(width, height);
     std::mt19937 random(7);
     for (auto& byte : canvas.pixels) byte = std::uint8_t(random());
@@ -23,7 +23,7 @@ void shade_4k(benchmark::State& state, std::uint32_t width, std::uint32_t height
 
 // Registered by hand so the name reads "BM_overlay_shade/3840x2160".
 const auto* const overlay_shade = benchmark::RegisterBenchmark(
-    "BM_overlay_shade/3840x2160", [](benchmark::State& state) { shade_4k(state, 3840, 2160); })
+    "BM_overlay_shade/3840x2160", [](benchmark::State& state) { shade_canvas(state, 3840, 2160); })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,3 +37,6 @@ private:
 Status write_all(HANDLE file, std::span<const std::uint8_t> bytes);
 // The whole file, opened for reading only (never created).
 Result<std::vector<std::uint8_t>> read_file_whole(const std::u16string& path);
+// The user's temporary folder as GetTempPathW gives it (ending in a backslash); empty
+// when the platform cannot say.
+std::u16string temp_folder();

@@ -127,3 +127,11 @@ Status write_png_file(const std::u16string& path, const RasterImage& image, PngC
     if (!png) return std::unexpected(std::move(png).error());
     return write_file_whole(path, *png);
 }
+
+std::u16string temp_folder() {
+    // GetTempPathW's answer ends in a backslash; MAX_PATH + 1 units always suffice.
+    wchar_t buffer[MAX_PATH + 1] = {};
+    DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) return {};
+    return std::u16string(buffer, buffer + length);
+}

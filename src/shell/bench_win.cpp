@@ -5,20 +5,9 @@
 
 #include "core/capture.h"
 #include "core/diag.h"
+#include "core/output_file_win.h"
 #include "core/png.h"
 #include "core/window.h"
-
-namespace {
-
-std::u16string temp_folder() {
-    // GetTempPathW's answer ends in a backslash; MAX_PATH + 1 units always suffice.
-    wchar_t buffer[MAX_PATH + 1] = {};
-    DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-    if (length == 0 || length > MAX_PATH) return {};
-    return std::u16string(buffer, buffer + length);
-}
-
-}  // namespace
 
 Status run_bench_command(std::span<const std::string> operands) {
     const BenchServices services{

@@ -12,6 +12,7 @@ Status run_settings_command(std::span<const std::string> operands);
 
 // The commands, each in its own file.
 Status run_bench_command(std::span<const std::string> operands);
+Status run_annotate_demo_command(std::span<const std::string> operands);
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr Command commands[] = {
     {"--once", once_command},
     {"--assets", assets_command},
     {"--bench", run_bench_command},
+    {"--annotate-demo", run_annotate_demo_command},
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ Result<CanvasLayout> layout_canvas(std::span<const MonitorEntry> monitors) {
         box.bottom = std::max(box.bottom, m.rect.bottom);
     }
     CanvasLayout layout;
-    layout.origin = Point{box.left, box.top};
+    layout.origin = OverlayPoint{box.left, box.top};
     layout.width = box.right - box.left;
     layout.height = box.bottom - box.top;
     for (const MonitorEntry& m : monitors)
@@ -25,19 +25,17 @@ Result<CanvasLayout> layout_canvas(std::span<const MonitorEntry> monitors) {
     return layout;
 }
 
-bool place_shot(RasterImage& canvas, const RasterImage& shot, Point at) {
+bool place_shot(RasterImage& canvas, const RasterImage& shot, OverlayPoint at) {
     // 64-bit sums: a shot far outside the canvas must not wrap into it.
     if (at.x < 0 || at.y < 0) return false;
     if (std::int64_t(at.x) + shot.width > canvas.width) return false;
     if (std::int64_t(at.y) + shot.height > canvas.height) return false;
     for (std::uint32_t y = 0; y < shot.height; ++y)
-        std::memcpy(canvas.row(std::uint32_t(at.y) + y) + std::size_t(at.x) * 4, shot.row(y),
-                    shot.stride());
+        std::memcpy(canvas.row(std::uint32_t(at.y) + y) + std::size_t(at.x) * 4, shot.row(y), shot.stride());
     return true;
 }
 
-Result<FrozenDesktop> freeze_desktop(std::span<const MonitorEntry> monitors,
-                                     const FreezeServices& services) {
+Result<FrozenDesktop> freeze_desktop(std::span<const MonitorEntry> monitors, const FreezeServices& services) {
     auto layout = layout_canvas(monitors);
     if (!layout) return fail(std::move(layout).error());
     FrozenDesktop frozen;
@@ -48,7 +46,7 @@ Result<FrozenDesktop> freeze_desktop(std::span<const MonitorEntry> monitors,
         auto shot = services.capture_monitor(monitors[i].handle);
         if (!shot) return fail(std::move(shot).error().context("freeze monitor"));
         const Rect& at = frozen.layout.monitors[i];
-        place_shot(frozen.canvas, *shot, Point{at.left, at.top});
+        place_shot(frozen.canvas, *shot, OverlayPoint{at.left, at.top});
     }
     frozen.freeze = services.now() - frozen.started;
     return frozen;
@@ -76,8 +74,8 @@ Rect crop_rect_for_drag(const Rect& drag, std::int32_t canvas_width, std::int32_
 }
 
 RasterImage crop_canvas(const RasterImage& canvas, const Rect& rect) {
-    RasterImage crop = blank_raster(std::uint32_t(std::max(rect.width(), 0)),
-                                    std::uint32_t(std::max(rect.height(), 0)));
+    RasterImage crop =
+        blank_raster(std::uint32_t(std::max(rect.width(), 0)), std::uint32_t(std::max(rect.height(), 0)));
     for (std::uint32_t y = 0; y < crop.height; ++y)
         std::memcpy(crop.row(y), canvas.row(std::uint32_t(rect.top) + y) + std::size_t(rect.left) * 4,
                     crop.stride());

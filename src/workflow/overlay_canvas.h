@@ -13,14 +13,14 @@
 #include "core/handles.h"
 #include "core/raster.h"
 
-struct Point {
+struct OverlayPoint {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
+    friend bool operator==(const OverlayPoint&, const OverlayPoint&) = default;
 };
 
 // Half-open containment: left <= x < right and top <= y < bottom.
-inline bool rect_contains(const Rect& r, Point p) {
+inline bool rect_contains(const Rect& r, OverlayPoint p) {
     return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
 inline Rect offset_rect(const Rect& r, std::int32_t dx, std::int32_t dy) {
@@ -34,7 +34,7 @@ struct MonitorEntry {
 };
 
 struct CanvasLayout {
-    Point origin;
+    OverlayPoint origin;
     std::int32_t width = 0;
     std::int32_t height = 0;
     // Each monitor's rectangle in canvas coordinates, in enumeration order.
@@ -49,7 +49,7 @@ Result<CanvasLayout> layout_canvas(std::span<const MonitorEntry> monitors);
 
 // Copies shot into canvas with its top-left corner at `at`, only when it fits
 // entirely; returns whether it was copied.
-bool place_shot(RasterImage& canvas, const RasterImage& shot, Point at);
+bool place_shot(RasterImage& canvas, const RasterImage& shot, OverlayPoint at);
 
 struct FreezeServices {
     std::function<Result<RasterImage>(MonitorHandle)> capture_monitor;
@@ -68,8 +68,7 @@ struct FrozenDesktop {
 
 // Lays out the canvas and captures every monitor into it, in order. A failed
 // capture ends it under "freeze monitor"; a shot that does not fit is left out.
-Result<FrozenDesktop> freeze_desktop(std::span<const MonitorEntry> monitors,
-                                     const FreezeServices& services);
+Result<FrozenDesktop> freeze_desktop(std::span<const MonitorEntry> monitors, const FreezeServices& services);
 
 // "timing: overlay ready — freeze {}, total {}".
 std::string overlay_ready_line(std::chrono::nanoseconds freeze, std::chrono::nanoseconds total);

@@ -41,7 +41,8 @@ public:
         previous_ = SelectObject(dc_, bitmap_.get());
     }
     MemoryBitmap(MemoryBitmap&& other) noexcept
-        : bitmap_(std::move(other.bitmap_)), dc_(std::exchange(other.dc_, nullptr)),
+        : bitmap_(std::move(other.bitmap_)),
+          dc_(std::exchange(other.dc_, nullptr)),
           previous_(std::exchange(other.previous_, nullptr)) {}
     MemoryBitmap& operator=(MemoryBitmap&& other) noexcept {
         if (this != &other) {

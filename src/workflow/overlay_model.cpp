@@ -10,11 +10,11 @@ constexpr std::int32_t drag_threshold = 7;
 // A dragged rectangle needs at least this width and height.
 constexpr std::int32_t min_selection = 8;
 
-Point to_canvas(const OverlayModel& model, Point virtual_point) {
-    return Point{virtual_point.x - model.origin.x, virtual_point.y - model.origin.y};
+OverlayPoint to_canvas(const OverlayModel& model, OverlayPoint virtual_point) {
+    return OverlayPoint{virtual_point.x - model.origin.x, virtual_point.y - model.origin.y};
 }
 
-OverlayEffect finish(OverlayModel& model, std::optional<OverlaySelection> selection) {
+OverlayEffect finish_overlay(OverlayModel& model, std::optional<OverlaySelection> selection) {
     model.result = std::move(selection);
     return OverlayEffect::Close;
 }
@@ -26,7 +26,7 @@ OverlaySelection image_of(const OverlayModel& model, const Rect& crop) {
 // A region for a recording or a scrolling capture, by the toggle that is on.
 OverlaySelection region_selection(const OverlayModel& model, const Rect& virtual_rect,
                                   const OverlayServices& services) {
-    MonitorHandle monitor = services.monitor_from_point(Point{virtual_rect.left, virtual_rect.top});
+    MonitorHandle monitor = services.monitor_from_point(OverlayPoint{virtual_rect.left, virtual_rect.top});
     if (model.record) return OverlaySelection{OverlaySelection::RecordRegion{virtual_rect, monitor}};
     return OverlaySelection{OverlaySelection::ScrollRegion{virtual_rect, monitor}};
 }
@@ -44,7 +44,8 @@ OverlaySelection target_selection(const OverlayModel& model, const OverlayTarget
     return image_of(model, crop_rect_for_target(target.rect, model.width, model.height));
 }
 
-OverlaySelection drag_selection(const OverlayModel& model, const Rect& drag, const OverlayServices& services) {
+OverlaySelection drag_selection(const OverlayModel& model, const Rect& drag,
+                                const OverlayServices& services) {
     // Recording and scrolling take the rectangle as dragged, not clipped to the canvas.
     if (model.record || model.scroll)
         return region_selection(model, offset_rect(drag, model.origin.x, model.origin.y), services);
@@ -67,15 +68,15 @@ OverlayModel make_overlay_model(FrozenDesktop frozen, std::vector<OverlayTarget>
     return model;
 }
 
-OverlayEffect on_left_down(OverlayModel& model, Point p) {
+OverlayEffect on_left_down(OverlayModel& model, OverlayPoint p) {
     if (rect_contains(model.toolbar_rect, p)) return OverlayEffect::None;
     model.press_point = p;
     return OverlayEffect::None;
 }
 
-OverlayEffect on_mouse_move(OverlayModel& model, Point p) {
+OverlayEffect on_mouse_move(OverlayModel& model, OverlayPoint p) {
     if (model.press_point) {
-        const Point press = *model.press_point;
+        const OverlayPoint press = *model.press_point;
         if (!model.drag_point && std::abs(p.x - press.x) < drag_threshold &&
             std::abs(p.y - press.y) < drag_threshold)
             return OverlayEffect::None;
@@ -98,24 +99,24 @@ OverlayEffect on_mouse_move(OverlayModel& model, Point p) {
     return OverlayEffect::Repaint;
 }
 
-OverlayEffect on_left_up(OverlayModel& model, Point p, const OverlayServices& services) {
+OverlayEffect on_left_up(OverlayModel& model, OverlayPoint p, const OverlayServices& services) {
     if (!model.press_point) {
         // The press began on the toolbar (or never reached this window).
         if (auto button = hit_button(model.buttons, p))
             return run_overlay_action(model, model.buttons[*button].action, services);
         return OverlayEffect::None;
     }
-    const Point press = *model.press_point;
+    const OverlayPoint press = *model.press_point;
     if (!model.drag_point) {
         // A click: it takes the target hovered when the button went down.
         if (!model.hovered_target) {
             model.press_point.reset();
             return OverlayEffect::None;
         }
-        return finish(model, target_selection(model, model.targets[*model.hovered_target], services));
+        return finish_overlay(model, target_selection(model, model.targets[*model.hovered_target], services));
     }
     // The rectangle reaches the last move, not the release point.
-    const Point drag = *model.drag_point;
+    const OverlayPoint drag = *model.drag_point;
     if (std::abs(drag.x - press.x) < min_selection || std::abs(drag.y - press.y) < min_selection) {
         model.press_point.reset();
         model.drag_point.reset();
@@ -123,7 +124,7 @@ OverlayEffect on_left_up(OverlayModel& model, Point p, const OverlayServices& se
     }
     const Rect rect{std::min(press.x, drag.x), std::min(press.y, drag.y), std::max(press.x, drag.x),
                     std::max(press.y, drag.y)};
-    return finish(model, drag_selection(model, rect, services));
+    return finish_overlay(model, drag_selection(model, rect, services));
 }
 
 OverlayEffect on_key(OverlayModel& model, std::uint32_t virtual_key, const OverlayServices& services) {
@@ -140,9 +141,7 @@ OverlayEffect on_key(OverlayModel& model, std::uint32_t virtual_key, const Overl
 
 OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, const OverlayServices& services) {
     switch (action) {
-    case OverlayAction::WindowMode:
-        model.region_mode = false;
-        return OverlayEffect::Repaint;
+    case OverlayAction::WindowMode: model.region_mode = false; return OverlayEffect::Repaint;
     case OverlayAction::RegionMode:
         model.region_mode = true;
         model.hovered_target.reset();
@@ -157,7 +156,7 @@ OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, cons
         return OverlayEffect::Repaint;
     case OverlayAction::CaptureScreen: {
         // Always a still image of the monitor under the cursor, whatever the toggles say.
-        const Point cursor = to_canvas(model, services.cursor_pos());
+        const OverlayPoint cursor = to_canvas(model, services.cursor_pos());
         Rect screen{0, 0, model.width, model.height};
         for (const Rect& m : model.monitors) {
             if (rect_contains(m, cursor)) {
@@ -165,13 +164,14 @@ OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, cons
                 break;
             }
         }
-        return finish(model, image_of(model, crop_rect_for_target(screen, model.width, model.height)));
+        return finish_overlay(model,
+                              image_of(model, crop_rect_for_target(screen, model.width, model.height)));
     }
-    case OverlayAction::CancelOverlay: return finish(model, std::nullopt);
+    case OverlayAction::CancelOverlay: return finish_overlay(model, std::nullopt);
     }
     return OverlayEffect::None;
 }
 
-bool cursor_over_toolbar(const OverlayModel& model, Point cursor) {
+bool cursor_over_toolbar(const OverlayModel& model, OverlayPoint cursor) {
     return rect_contains(model.toolbar_rect, to_canvas(model, cursor));
 }

@@ -22,9 +22,9 @@
 
 struct OverlayServices {
     // The cursor in virtual-screen pixels; (0, 0) when it cannot be read.
-    std::function<Point()> cursor_pos;
+    std::function<OverlayPoint()> cursor_pos;
     // The monitor nearest to a virtual-screen point.
-    std::function<MonitorHandle(Point)> monitor_from_point;
+    std::function<MonitorHandle(OverlayPoint)> monitor_from_point;
 };
 
 struct OverlayModel {
@@ -34,15 +34,15 @@ struct OverlayModel {
     // Each monitor's full rectangle in canvas coordinates, in enumeration order.
     std::vector<Rect> monitors;
     Rect toolbar_rect;
-    Point origin;
+    OverlayPoint origin;
     std::int32_t width = 0;
     std::int32_t height = 0;
 
     std::optional<std::size_t> hovered_target;
     // Index into buttons, or -1.
     std::int32_t hovered_button = -1;
-    std::optional<Point> press_point;
-    std::optional<Point> drag_point;
+    std::optional<OverlayPoint> press_point;
+    std::optional<OverlayPoint> drag_point;
     bool region_mode = false;
     bool record = false;
     bool scroll = false;
@@ -68,13 +68,13 @@ inline constexpr std::uint32_t overlay_key_record = 0x56;  // V
 inline constexpr std::uint32_t overlay_key_scroll = 0x53;  // S
 inline constexpr std::uint32_t overlay_key_escape = 0x1B;  // Esc
 
-OverlayEffect on_left_down(OverlayModel& model, Point p);
-OverlayEffect on_mouse_move(OverlayModel& model, Point p);
-OverlayEffect on_left_up(OverlayModel& model, Point p, const OverlayServices& services);
+OverlayEffect on_left_down(OverlayModel& model, OverlayPoint p);
+OverlayEffect on_mouse_move(OverlayModel& model, OverlayPoint p);
+OverlayEffect on_left_up(OverlayModel& model, OverlayPoint p, const OverlayServices& services);
 // Modifiers are not looked at; auto-repeat repeats the action.
 OverlayEffect on_key(OverlayModel& model, std::uint32_t virtual_key, const OverlayServices& services);
 OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, const OverlayServices& services);
 
 // Whether the cursor (virtual-screen pixels) lies on the toolbar: the arrow
 // cursor there, the cross elsewhere.
-bool cursor_over_toolbar(const OverlayModel& model, Point cursor);
+bool cursor_over_toolbar(const OverlayModel& model, OverlayPoint cursor);

@@ -46,24 +46,20 @@ OverlayPaintPlan plan_overlay_paint(const OverlayModel& model) {
     OverlayPaintPlan plan;
     if (model.press_point && model.drag_point) {
         // While dragging: the bright rectangle, its white frame and the size label only.
-        const Point a = *model.press_point, b = *model.drag_point;
+        const OverlayPoint a = *model.press_point, b = *model.drag_point;
         const Rect drag{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
         plan.bright = clip_to_client(model, drag);
-        const auto frame = frame_rects(drag, 1);
-        plan.frame.assign(frame.begin(), frame.end());
-        plan.frame_colour = FrameColour::White;
+        plan.frame = OverlayFrame{drag, 1, FrameColour::White};
         plan.label = SizeLabel{
             size_label_text(drag.width(), drag.height()),
-            Point{std::min(model.width - 90, b.x + 14), std::min(model.height - 24, b.y + 14)},
+            OverlayPoint{std::min(model.width - 90, b.x + 14), std::min(model.height - 24, b.y + 14)},
         };
         return plan;
     }
     if (model.hovered_target) {
         const Rect& r = model.targets[*model.hovered_target].rect;
         plan.bright = clip_to_client(model, r);
-        const auto frame = frame_rects(r, 2);
-        plan.frame.assign(frame.begin(), frame.end());
-        plan.frame_colour = FrameColour::Accent;
+        plan.frame = OverlayFrame{r, 2, FrameColour::Accent};
     }
     if (!model.press_point) {
         plan.toolbar = true;

@@ -20,17 +20,23 @@ enum class ButtonLook : std::uint8_t {
 
 enum class FrameColour : std::uint8_t { White, Accent };
 
+// A frame just inside a rectangle: four filled rectangles of the given thickness.
+struct OverlayFrame {
+    Rect rect;
+    std::int32_t thickness = 1;
+    FrameColour colour = FrameColour::Accent;
+};
+
 struct SizeLabel {
     std::u16string text;
-    Point at;
+    OverlayPoint at;
 };
 
 struct OverlayPaintPlan {
     // Where the bright copy shows through (clipped to the client area, not empty).
     std::optional<Rect> bright;
-    // The filled rectangles of the frame around the drag or the hovered target.
-    std::vector<Rect> frame;
-    FrameColour frame_colour = FrameColour::Accent;
+    // Around the drag (white, 1 px) or the hovered target (accent, 2 px).
+    std::optional<OverlayFrame> frame;
     // The drag's size label, in the toolbar font on `panel`, text in `text`.
     std::optional<SizeLabel> label;
     bool toolbar = false;

@@ -71,15 +71,24 @@ void draw_toolbar(HDC dc, const OverlayState& state, const OverlayPaintPlan& pla
     }
 }
 
+// The bright copy into a rectangle already clipped to the client area.
+void show_bright(const OverlayState& state, HDC dc, const Rect& r) {
+    BitBlt(dc, r.left, r.top, r.width(), r.height(), state.copies.bright.dc(), r.left, r.top, SRCCOPY);
+}
+
+void draw_frame(HDC dc, const Rect& rect, std::int32_t thickness, COLORREF colour) {
+    for (const Rect& r : frame_rects(rect, thickness)) fill(dc, r, colour);
+}
+
 void draw_plan(HDC dc, const OverlayState& state, const OverlayPaintPlan& plan) {
     const OverlayModel& m = state.model;
     BitBlt(dc, 0, 0, m.width, m.height, state.copies.dim.dc(), 0, 0, SRCCOPY);
-    if (plan.bright) {
-        const Rect& r = *plan.bright;
-        BitBlt(dc, r.left, r.top, r.width(), r.height(), state.copies.bright.dc(), r.left, r.top, SRCCOPY);
+    if (plan.bright) show_bright(state, dc, *plan.bright);
+    if (plan.frame) {
+        const COLORREF colour =
+            plan.frame->colour == FrameColour::White ? RGB(255, 255, 255) : state.palette.accent;
+        draw_frame(dc, plan.frame->rect, plan.frame->thickness, colour);
     }
-    const COLORREF frame = plan.frame_colour == FrameColour::White ? RGB(255, 255, 255) : state.palette.accent;
-    for (const Rect& r : plan.frame) fill(dc, r, frame);
     if (plan.label) {
         SelectedObject with_font(dc, state.font.get());
         SetBkMode(dc, OPAQUE);

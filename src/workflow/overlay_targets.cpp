@@ -58,7 +58,7 @@ std::vector<OverlayTarget> collect_targets(std::span<const WindowFacts> windows,
     return targets;
 }
 
-std::optional<std::size_t> hit_target(std::span<const OverlayTarget> targets, Point p) {
+std::optional<std::size_t> hit_target(std::span<const OverlayTarget> targets, OverlayPoint p) {
     for (std::size_t i = 0; i < targets.size(); ++i)
         if (rect_contains(targets[i].rect, p)) return i;
     return std::nullopt;

@@ -48,4 +48,4 @@ std::optional<OverlayTarget> window_target(const WindowFacts& facts, const Canva
 std::vector<OverlayTarget> collect_targets(std::span<const WindowFacts> windows, const CanvasLayout& canvas);
 
 // Index of the first target whose rectangle contains the point.
-std::optional<std::size_t> hit_target(std::span<const OverlayTarget> targets, Point p);
+std::optional<std::size_t> hit_target(std::span<const OverlayTarget> targets, OverlayPoint p);

@@ -4,7 +4,7 @@ const std::array<std::u16string_view, overlay_button_count> overlay_button_label
     u"Window", u"Region", u"Screen", u"\u25CF Record", u"\u2193 Scroll", u"\u2715",
 };
 
-Rect home_monitor(std::span<const Rect> monitors, Point cursor) {
+Rect home_monitor(std::span<const Rect> monitors, OverlayPoint cursor) {
     for (const Rect& m : monitors)
         if (rect_contains(m, cursor)) return m;
     return monitors.front();
@@ -35,7 +35,7 @@ ToolbarLayout layout_toolbar(std::span<const std::int32_t, overlay_button_count>
     return layout;
 }
 
-std::optional<std::size_t> hit_button(std::span<const OverlayButton> buttons, Point p) {
+std::optional<std::size_t> hit_button(std::span<const OverlayButton> buttons, OverlayPoint p) {
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (rect_contains(buttons[i].rect, p)) return i;
     return std::nullopt;

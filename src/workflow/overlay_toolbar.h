@@ -39,7 +39,7 @@ struct ToolbarLayout {
 
 // The first monitor containing the cursor (canvas pixels), else the first one.
 // monitors must not be empty.
-Rect home_monitor(std::span<const Rect> monitors, Point cursor);
+Rect home_monitor(std::span<const Rect> monitors, OverlayPoint cursor);
 
 // label_widths are the measured text widths in toolbar order, text_height the
 // largest measured text height.
@@ -47,4 +47,4 @@ ToolbarLayout layout_toolbar(std::span<const std::int32_t, overlay_button_count>
                              std::int32_t text_height, const Rect& home);
 
 // Index of the first button containing the point.
-std::optional<std::size_t> hit_button(std::span<const OverlayButton> buttons, Point p);
+std::optional<std::size_t> hit_button(std::span<const OverlayButton> buttons, OverlayPoint p);

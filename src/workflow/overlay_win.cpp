@@ -65,13 +65,13 @@ BOOL CALLBACK collect_window_target(HWND window, LPARAM data) {
     return TRUE;
 }
 
-Point cursor_position() {
+OverlayPoint cursor_position() {
     POINT p{0, 0};
     if (!GetCursorPos(&p)) p = POINT{0, 0};
-    return Point{p.x, p.y};
+    return OverlayPoint{p.x, p.y};
 }
 
-MonitorHandle nearest_monitor(Point p) {
+MonitorHandle nearest_monitor(OverlayPoint p) {
     return from_hmonitor(MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST));
 }
 
@@ -154,8 +154,8 @@ Result<std::optional<OverlayResult>> run_overlay() {
         EnumWindows(collect_window_target, reinterpret_cast<LPARAM>(&windows));
         auto targets = collect_targets(windows, frozen->layout);
 
-        const Point cursor = cursor_position();
-        const Point at{cursor.x - frozen->layout.origin.x, cursor.y - frozen->layout.origin.y};
+        const OverlayPoint cursor = cursor_position();
+        const OverlayPoint at{cursor.x - frozen->layout.origin.x, cursor.y - frozen->layout.origin.y};
         ToolbarLayout toolbar =
             measure_toolbar(screen.get(), state->font.get(), home_monitor(frozen->layout.monitors, at));
         state->model = make_overlay_model(std::move(*frozen), std::move(targets), std::move(toolbar));
@@ -164,21 +164,24 @@ Result<std::optional<OverlayResult>> run_overlay() {
     register_overlay_class(instance, cross);
     const OverlayModel& model = state->model;
     eprintln("{}", overlay_ready_line(freeze, monotonic_now() - started));
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above everything
-                                  overlay_class_name, overlay_title, WS_POPUP | WS_VISIBLE, model.origin.x,
-                                  model.origin.y, model.width, model.height, nullptr, nullptr, instance,
-                                  state.get());
+    HWND window =
+        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above everything
+                        overlay_class_name, overlay_title, WS_POPUP | WS_VISIBLE, model.origin.x,
+                        model.origin.y, model.width, model.height, nullptr, nullptr, instance, state.get());
     if (window == nullptr) return fail(last_win32_error());
     SetForegroundWindow(window);
 
-    if (auto foreign_quit = run_overlay_loop(window)) {
-        // Someone else asked the thread to quit: close without a choice, keep our
-        // WM_DESTROY from posting a second quit, and pass the request on outward.
+    const std::optional<WPARAM> foreign_quit = run_overlay_loop(window);
+    if (IsWindow(window)) {
+        // The loop ended with the window still open (a quit meant for an outer
+        // loop, or a failed GetMessageW): close it without a choice before its
+        // state goes, and keep its WM_DESTROY from posting a second quit.
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
-        PostQuitMessage(int(*foreign_quit));
-        return std::optional<OverlayResult>();
+        state->model.result.reset();
     }
+    // Pass the outer loop's quit on.
+    if (foreign_quit) PostQuitMessage(int(*foreign_quit));
 
     const MonitorHandle monitor = nearest_monitor(cursor_position());
     if (!state->model.result) return std::optional<OverlayResult>();

@@ -5,8 +5,9 @@
 namespace {
 
 // Client coordinates as the message packs them: signed 16-bit.
-Point point_of(LPARAM lparam) {
-    return Point{std::int32_t(std::int16_t(LOWORD(lparam))), std::int32_t(std::int16_t(HIWORD(lparam)))};
+OverlayPoint point_of(LPARAM lparam) {
+    return OverlayPoint{std::int32_t(std::int16_t(LOWORD(lparam))),
+                        std::int32_t(std::int16_t(HIWORD(lparam)))};
 }
 
 // Returns true when the window was destroyed: the caller must return at once.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <zlib.h>
+
 #include <cstring>
 #include <random>
 
@@ -104,6 +106,42 @@ TEST(Png, HoldsOnlySignatureHeaderDataAndEnd) {
     EXPECT_EQ(types.front(), "IHDR");
     EXPECT_EQ(types.back(), "IEND");
     for (std::size_t i = 1; i + 1 < types.size(); ++i) EXPECT_EQ(types[i], "IDAT");
+}
+
+// stb_image checks neither chunk CRCs nor the zlib checksum; strict decoders do.
+TEST(Png, ChunkCrcsAndTheZlibStreamAreValid) {
+    for (const auto& [w, h] : {std::pair{1u, 1u}, {2000u, 700u}, {1u, 5000u}}) {
+        const auto png = encode_png(make_image(w, h, Content::Noise));
+        ASSERT_TRUE(png);
+        std::vector<std::uint8_t> idat;
+        std::size_t idat_chunks = 0;
+        for (std::size_t at = 8; at + 12 <= png->size();) {
+            const std::uint32_t length = read_u32(png->data() + at);
+            const std::uint8_t* type = png->data() + at + 4;
+            const uLong crc = crc32(0, type, 4 + length);
+            EXPECT_EQ(read_u32(type + 4 + length), std::uint32_t(crc)) << w << "x" << h << " chunk at " << at;
+            if (std::memcmp(type, "IDAT", 4) == 0) {
+                idat.insert(idat.end(), type + 4, type + 4 + length);
+                ++idat_chunks;
+            }
+            at += 12 + length;
+        }
+        if (w == 2000) {
+            EXPECT_GT(idat_chunks, 1u);  // several bands
+        }
+        // inflate checks the header and the Adler-32 trailer.
+        std::vector<std::uint8_t> raw(std::size_t(h) * (w * 4 + 1) + 1);
+        z_stream stream{};
+        ASSERT_EQ(inflateInit(&stream), Z_OK);
+        stream.next_in = idat.data();
+        stream.avail_in = uInt(idat.size());
+        stream.next_out = raw.data();
+        stream.avail_out = uInt(raw.size());
+        EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END) << w << "x" << h << ": " << (stream.msg ? stream.msg : "");
+        EXPECT_EQ(stream.total_out, raw.size() - 1);
+        EXPECT_EQ(stream.avail_in, 0u);
+        inflateEnd(&stream);
+    }
 }
 
 TEST(Png, BytesDoNotDependOnTheRun) {

@@ -16,7 +16,7 @@ std::array<std::uint8_t, 4> pixel_at(const RasterImage& image, std::int32_t x, s
 TEST(OverlayCanvas, BoundingBoxOfRealDesks) {
     struct Case {
         const char* desk;
-        Point origin;
+        OverlayPoint origin;
         std::int32_t width, height;
     };
     const Case cases[] = {
@@ -28,7 +28,8 @@ TEST(OverlayCanvas, BoundingBoxOfRealDesks) {
     };
     auto desks = real_desks();
     for (const Case& c : cases) {
-        const Desk& desk = *std::find_if(desks.begin(), desks.end(), [&](const Desk& d) { return d.name == c.desk; });
+        const Desk& desk =
+            *std::find_if(desks.begin(), desks.end(), [&](const Desk& d) { return d.name == c.desk; });
         auto layout = layout_canvas(desk.monitors);
         ASSERT_TRUE(layout) << c.desk;
         EXPECT_EQ(layout->origin, c.origin) << c.desk;
@@ -36,7 +37,8 @@ TEST(OverlayCanvas, BoundingBoxOfRealDesks) {
         EXPECT_EQ(layout->height, c.height) << c.desk;
         ASSERT_EQ(layout->monitors.size(), desk.monitors.size());
         for (std::size_t i = 0; i < desk.monitors.size(); ++i)
-            EXPECT_EQ(layout->monitors[i], offset_rect(desk.monitors[i].rect, -c.origin.x, -c.origin.y)) << c.desk;
+            EXPECT_EQ(layout->monitors[i], offset_rect(desk.monitors[i].rect, -c.origin.x, -c.origin.y))
+                << c.desk;
     }
 }
 
@@ -55,17 +57,19 @@ TEST(OverlayCanvas, FrozenPixelsComeFromTheirMonitor) {
         ASSERT_EQ(frozen.canvas.width, std::uint32_t(layout.width));
         ASSERT_EQ(frozen.canvas.height, std::uint32_t(layout.height));
         // Every monitor edge, and a grid that crosses the uncovered areas.
-        std::vector<Point> points;
+        std::vector<OverlayPoint> points;
         for (const MonitorEntry& m : desk.monitors) {
             const Rect& r = m.rect;
-            for (Point v : {Point{r.left, r.top}, Point{r.right - 1, r.top}, Point{r.left, r.bottom - 1},
-                            Point{r.right - 1, r.bottom - 1}, Point{r.left - 1, r.top}, Point{r.right, r.bottom - 1}})
+            for (OverlayPoint v :
+                 {OverlayPoint{r.left, r.top}, OverlayPoint{r.right - 1, r.top},
+                  OverlayPoint{r.left, r.bottom - 1}, OverlayPoint{r.right - 1, r.bottom - 1},
+                  OverlayPoint{r.left - 1, r.top}, OverlayPoint{r.right, r.bottom - 1}})
                 points.push_back(v);
         }
         for (std::int32_t y = 0; y < layout.height; y += 97)
             for (std::int32_t x = 0; x < layout.width; x += 101)
-                points.push_back(Point{x + layout.origin.x, y + layout.origin.y});
-        for (Point v : points) {
+                points.push_back(OverlayPoint{x + layout.origin.x, y + layout.origin.y});
+        for (OverlayPoint v : points) {
             const std::int32_t x = v.x - layout.origin.x, y = v.y - layout.origin.y;
             if (x < 0 || y < 0 || x >= layout.width || y >= layout.height) continue;
             ASSERT_EQ(pixel_at(frozen.canvas, x, y), expected_pixel(desk, v))
@@ -111,11 +115,11 @@ TEST(OverlayCanvas, ShotThatDoesNotFitIsLeftOut) {
     RasterImage shot = blank_raster(2, 2);
     std::fill(shot.pixels.begin(), shot.pixels.end(), std::uint8_t(9));
     struct Case {
-        Point at;
+        OverlayPoint at;
         bool fits;
     };
-    const Case cases[] = {{{2, 1}, true}, {{3, 1}, false}, {{2, 2}, false}, {{-1, 0}, false},
-                          {{0, -1}, false}, {{2147483647, 0}, false}};
+    const Case cases[] = {{{2, 1}, true},   {{3, 1}, false},  {{2, 2}, false},
+                          {{-1, 0}, false}, {{0, -1}, false}, {{2147483647, 0}, false}};
     for (const Case& c : cases) {
         RasterImage copy = canvas;
         EXPECT_EQ(place_shot(copy, shot, c.at), c.fits) << c.at.x << "," << c.at.y;

@@ -53,7 +53,7 @@ inline RasterImage pattern_shot(const Desk& desk, std::size_t index) {
 }
 
 // The pixel the pattern puts at a virtual-screen point, or transparent black.
-inline std::array<std::uint8_t, 4> expected_pixel(const Desk& desk, Point v) {
+inline std::array<std::uint8_t, 4> expected_pixel(const Desk& desk, OverlayPoint v) {
     for (std::size_t i = 0; i < desk.monitors.size(); ++i)
         if (rect_contains(desk.monitors[i].rect, v))
             return {monitor_mark(i), std::uint8_t(v.x), std::uint8_t(v.y), 255};
@@ -62,12 +62,16 @@ inline std::array<std::uint8_t, 4> expected_pixel(const Desk& desk, Point v) {
 
 // The monitor nearest to a virtual-screen point, as the platform answers it
 // (containing monitor first, else the smallest distance to a rectangle).
-inline MonitorHandle nearest_monitor(const Desk& desk, Point p) {
+inline MonitorHandle nearest_monitor(const Desk& desk, OverlayPoint p) {
     MonitorHandle best = MonitorHandle::none;
     std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
     for (const MonitorEntry& m : desk.monitors) {
-        std::int64_t dx = p.x < m.rect.left ? m.rect.left - p.x : p.x >= m.rect.right ? p.x - m.rect.right + 1 : 0;
-        std::int64_t dy = p.y < m.rect.top ? m.rect.top - p.y : p.y >= m.rect.bottom ? p.y - m.rect.bottom + 1 : 0;
+        std::int64_t dx = p.x < m.rect.left     ? m.rect.left - p.x
+                          : p.x >= m.rect.right ? p.x - m.rect.right + 1
+                                                : 0;
+        std::int64_t dy = p.y < m.rect.top       ? m.rect.top - p.y
+                          : p.y >= m.rect.bottom ? p.y - m.rect.bottom + 1
+                                                 : 0;
         std::int64_t d = dx * dx + dy * dy;
         if (d < best_distance) {
             best_distance = d;

@@ -25,39 +25,42 @@ const FrozenDesktop& frozen_pattern(const Desk& desk) {
 struct Overlay {
     Desk desk;
     OverlayModel model;
-    Point cursor;  // virtual-screen pixels
+    OverlayPoint cursor;  // virtual-screen pixels
     OverlayServices services;
 
     // windows: facts in Z order; the toolbar goes on the monitor under `cursor`.
-    Overlay(Desk d, std::vector<WindowFacts> windows, Point start_cursor) : desk(std::move(d)), cursor(start_cursor) {
+    Overlay(Desk d, std::vector<WindowFacts> windows, OverlayPoint start_cursor)
+        : desk(std::move(d)), cursor(start_cursor) {
         FrozenDesktop frozen = frozen_pattern(desk);
         auto targets = collect_targets(windows, frozen.layout);
-        const Point at{cursor.x - frozen.layout.origin.x, cursor.y - frozen.layout.origin.y};
+        const OverlayPoint at{cursor.x - frozen.layout.origin.x, cursor.y - frozen.layout.origin.y};
         ToolbarLayout toolbar = layout_toolbar(label_widths, 19, home_monitor(frozen.layout.monitors, at));
         model = make_overlay_model(std::move(frozen), std::move(targets), std::move(toolbar));
         services.cursor_pos = [this] { return cursor; };
-        services.monitor_from_point = [this](Point p) { return nearest_monitor(desk, p); };
+        services.monitor_from_point = [this](OverlayPoint p) { return nearest_monitor(desk, p); };
     }
 
-    Point canvas(Point v) const { return Point{v.x - model.origin.x, v.y - model.origin.y}; }
-    OverlayEffect move(Point v) { return on_mouse_move(model, canvas(v)); }
-    OverlayEffect down(Point v) { return on_left_down(model, canvas(v)); }
-    OverlayEffect up(Point v) { return on_left_up(model, canvas(v), services); }
+    OverlayPoint canvas(OverlayPoint v) const {
+        return OverlayPoint{v.x - model.origin.x, v.y - model.origin.y};
+    }
+    OverlayEffect move(OverlayPoint v) { return on_mouse_move(model, canvas(v)); }
+    OverlayEffect down(OverlayPoint v) { return on_left_down(model, canvas(v)); }
+    OverlayEffect up(OverlayPoint v) { return on_left_up(model, canvas(v), services); }
     OverlayEffect key(std::uint32_t vk) { return on_key(model, vk, services); }
-    OverlayEffect drag(Point from, Point to) {
+    OverlayEffect drag(OverlayPoint from, OverlayPoint to) {
         move(from);
         down(from);
         move(to);
         return up(to);
     }
-    OverlayEffect click(Point at) {
+    OverlayEffect click(OverlayPoint at) {
         move(at);
         down(at);
         return up(at);
     }
-    Point button_centre(OverlayAction action) const {
+    OverlayPoint button_centre(OverlayAction action) const {
         const Rect& r = model.buttons[std::size_t(action)].rect;
-        return Point{(r.left + r.right) / 2 + model.origin.x, (r.top + r.bottom) / 2 + model.origin.y};
+        return OverlayPoint{(r.left + r.right) / 2 + model.origin.x, (r.top + r.bottom) / 2 + model.origin.y};
     }
 };
 
@@ -148,7 +151,7 @@ TEST(OverlayModel, DragAcrossUncoveredCorner) {
     ASSERT_EQ(still.drag({v.left, v.top}, {v.right, v.bottom}), OverlayEffect::Close);
     expect_image_of(desk, *still.model.result, v);
     const auto& image = std::get<OverlaySelection::Image>(still.model.result->value).image;
-    EXPECT_EQ(image.row(0)[200 * 4 + 3], 0);    // (2600, 100): uncovered
+    EXPECT_EQ(image.row(0)[200 * 4 + 3], 0);      // (2600, 100): uncovered
     EXPECT_EQ(image.row(150)[200 * 4 + 3], 255);  // (2600, 250): right monitor
 
     Overlay scroll(desk, {}, {100, 100});
@@ -169,7 +172,7 @@ TEST(OverlayModel, ScreenTakesTheMonitorUnderTheCursor) {
             for (std::uint32_t toggle : {0u, overlay_key_record, overlay_key_scroll}) {
                 Overlay o(desk, {}, {0, 0});
                 if (toggle != 0) o.key(toggle);
-                o.cursor = Point{m.right - 1, m.bottom - 1};
+                o.cursor = OverlayPoint{m.right - 1, m.bottom - 1};
                 ASSERT_EQ(o.key(overlay_key_screen), OverlayEffect::Close);
                 expect_image_of(desk, *o.model.result, m);
             }
@@ -178,7 +181,7 @@ TEST(OverlayModel, ScreenTakesTheMonitorUnderTheCursor) {
     // A cursor off every monitor takes the whole canvas, uncovered corners included.
     const Desk desk = desk_named("mixed_unaligned");
     Overlay o(desk, {}, {0, 0});
-    o.cursor = Point{3000, 50};
+    o.cursor = OverlayPoint{3000, 50};
     ASSERT_EQ(o.key(overlay_key_screen), OverlayEffect::Close);
     expect_image_of(desk, *o.model.result, Rect{-1280, 0, 4480, 1524});
 }
@@ -190,7 +193,7 @@ TEST(OverlayModel, ClickSelections) {
     struct Case {
         const char* what;
         std::uint32_t toggle;
-        Point at;
+        OverlayPoint at;
         std::size_t variant;
     };
     const Case cases[] = {
@@ -235,27 +238,28 @@ TEST(OverlayModel, ClickSelections) {
 // A drag needs 8 px both ways, else it is dropped and the overlay stays open.
 TEST(OverlayModel, ClickDragThresholds) {
     struct Case {
-        Point offset;
+        OverlayPoint offset;
         OverlayEffect release;
         std::size_t variant;  // when closed
     };
     const Case cases[] = {
-        {{6, 6}, OverlayEffect::Close, 0},      // a click on the live window
+        {{6, 6}, OverlayEffect::Close, 0},  // a click on the live window
         {{-6, 0}, OverlayEffect::Close, 0},
         {{7, 100}, OverlayEffect::Repaint, 0},  // a drag, too narrow: dropped
         {{100, 7}, OverlayEffect::Repaint, 0},
         {{-7, -7}, OverlayEffect::Repaint, 0},
-        {{8, 8}, OverlayEffect::Close, 1},      // the smallest region
+        {{8, 8}, OverlayEffect::Close, 1},  // the smallest region
         {{-8, 9}, OverlayEffect::Close, 1},
     };
-    const Point press{-1000, 400};  // on the editor window
+    const OverlayPoint press{-1000, 400};  // on the editor window
     for (const Case& c : cases) {
         Overlay o = standard_overlay();
         o.move(press);
         o.down(press);
-        const Point to{press.x + c.offset.x, press.y + c.offset.y};
+        const OverlayPoint to{press.x + c.offset.x, press.y + c.offset.y};
         const bool drags = std::abs(c.offset.x) >= 7 || std::abs(c.offset.y) >= 7;
-        EXPECT_EQ(o.move(to), drags ? OverlayEffect::Repaint : OverlayEffect::None) << c.offset.x << "," << c.offset.y;
+        EXPECT_EQ(o.move(to), drags ? OverlayEffect::Repaint : OverlayEffect::None)
+            << c.offset.x << "," << c.offset.y;
         // The release point does not count, only the last move.
         ASSERT_EQ(o.up(press), c.release) << c.offset.x << "," << c.offset.y;
         if (c.release == OverlayEffect::Close) {
@@ -302,7 +306,7 @@ TEST(OverlayModel, ClicksThatSelectNothingKeepTheOverlayOpen) {
 // press on the toolbar released elsewhere does nothing.
 TEST(OverlayModel, PressAndReleaseOnDifferentPlaces) {
     Overlay o = standard_overlay();
-    const Point cancel = o.button_centre(OverlayAction::CancelOverlay);
+    const OverlayPoint cancel = o.button_centre(OverlayAction::CancelOverlay);
     o.move({-1000, 400});
     o.down({-1000, 400});
     EXPECT_EQ(o.up(cancel), OverlayEffect::Close);
@@ -310,7 +314,7 @@ TEST(OverlayModel, PressAndReleaseOnDifferentPlaces) {
     EXPECT_EQ(o.model.result->value.index(), 0u);
 
     Overlay t = standard_overlay();
-    const Point region = t.button_centre(OverlayAction::RegionMode);
+    const OverlayPoint region = t.button_centre(OverlayAction::RegionMode);
     t.move(region);
     EXPECT_EQ(t.down(region), OverlayEffect::None);
     EXPECT_FALSE(t.model.press_point);
@@ -371,7 +375,7 @@ TEST(OverlayModel, HoverFollowsThePointer) {
     EXPECT_EQ(o.move({-1000, 400}), OverlayEffect::Repaint);
     EXPECT_EQ(o.model.hovered_target, 0u);
     EXPECT_EQ(o.move({-999, 401}), OverlayEffect::None);  // same target: no repaint
-    const Point screen = o.button_centre(OverlayAction::CaptureScreen);
+    const OverlayPoint screen = o.button_centre(OverlayAction::CaptureScreen);
     EXPECT_EQ(o.move(screen), OverlayEffect::Repaint);
     EXPECT_FALSE(o.model.hovered_target);
     EXPECT_EQ(o.model.hovered_button, 2);
@@ -391,7 +395,7 @@ TEST(OverlayModel, HoverFollowsThePointer) {
 TEST(OverlayModel, CursorShapeFollowsTheToolbar) {
     Overlay o = standard_overlay();
     const Rect& t = o.model.toolbar_rect;
-    const Point origin = o.model.origin;
+    const OverlayPoint origin = o.model.origin;
     EXPECT_TRUE(cursor_over_toolbar(o.model, {t.left + origin.x, t.top + origin.y}));
     EXPECT_FALSE(cursor_over_toolbar(o.model, {t.right + origin.x, t.top + origin.y}));
     EXPECT_FALSE(cursor_over_toolbar(o.model, {t.left + origin.x, t.bottom + origin.y}));
@@ -405,16 +409,18 @@ TEST(OverlayModel, PaintPlans) {
     OverlayPaintPlan idle = plan_overlay_paint(o.model);
     EXPECT_TRUE(idle.toolbar);
     EXPECT_FALSE(idle.bright);
-    EXPECT_TRUE(idle.frame.empty());
+    EXPECT_FALSE(idle.frame);
 
     // A hovered target: its bright rectangle and a 2-pixel accent frame inside it.
     o.move({-1000, 400});
     OverlayPaintPlan hover = plan_overlay_paint(o.model);
     const Rect editor{420, 100, 1420, 700};
     EXPECT_EQ(hover.bright, editor);
-    EXPECT_EQ(hover.frame_colour, FrameColour::Accent);
-    EXPECT_EQ(hover.frame, (std::vector<Rect>{{420, 100, 1420, 102}, {420, 698, 1420, 700},
-                                              {420, 100, 422, 700}, {1418, 100, 1420, 700}}));
+    ASSERT_TRUE(hover.frame);
+    EXPECT_EQ(hover.frame->colour, FrameColour::Accent);
+    EXPECT_EQ(frame_rects(hover.frame->rect, hover.frame->thickness),
+              (std::array<Rect, 4>{Rect{420, 100, 1420, 102}, Rect{420, 698, 1420, 700},
+                                   Rect{420, 100, 422, 700}, Rect{1418, 100, 1420, 700}}));
     EXPECT_TRUE(hover.toolbar);
 
     // Pressed: the toolbar hides, the hovered frame stays.
@@ -428,18 +434,20 @@ TEST(OverlayModel, PaintPlans) {
     OverlayPaintPlan drag = plan_overlay_paint(o.model);
     EXPECT_FALSE(drag.toolbar);
     EXPECT_EQ(drag.bright, (Rect{820, 300, 920, 400}));
-    EXPECT_EQ(drag.frame_colour, FrameColour::White);
-    EXPECT_EQ(drag.frame, (std::vector<Rect>{{820, 300, 920, 301}, {820, 399, 920, 400},
-                                             {820, 300, 821, 400}, {919, 300, 920, 400}}));
+    ASSERT_TRUE(drag.frame);
+    EXPECT_EQ(drag.frame->colour, FrameColour::White);
+    EXPECT_EQ(frame_rects(drag.frame->rect, drag.frame->thickness),
+              (std::array<Rect, 4>{Rect{820, 300, 920, 301}, Rect{820, 399, 920, 400},
+                                   Rect{820, 300, 821, 400}, Rect{919, 300, 920, 400}}));
     ASSERT_TRUE(drag.label);
     EXPECT_EQ(drag.label->text, u" 100 \u00D7 100 ");
-    EXPECT_EQ(drag.label->at, (Point{834, 314}));
+    EXPECT_EQ(drag.label->at, (OverlayPoint{834, 314}));
 
     // Near the right and bottom edges the label stays inside.
     Overlay edge = standard_overlay();
     edge.down({1800, 1000});
     edge.move({1915, 1078});
     OverlayPaintPlan near = plan_overlay_paint(edge.model);
-    EXPECT_EQ(near.label->at, (Point{3840 - 90, 1080 - 24}));
+    EXPECT_EQ(near.label->at, (OverlayPoint{3840 - 90, 1080 - 24}));
     EXPECT_EQ(near.label->text, u" 115 \u00D7 78 ");
 }

@@ -29,6 +29,13 @@ TEST(OverlayTargets, FilterRules) {
     const CanvasLayout canvas = layout_canvas(real_desks()[1].monitors).value();  // origin (-1920, 0)
     const Rect inside{100, 100, 600, 500};
     const Rect inside_canvas{2020, 100, 2520, 500};
+    // A window of this process with the given class.
+    auto own = [](std::u16string name) {
+        return [name](WindowFacts& f) {
+            f.own_process = true;
+            f.class_name = name;
+        };
+    };
     struct Case {
         const char* what;
         std::function<void(WindowFacts&)> change;
@@ -44,42 +51,73 @@ TEST(OverlayTargets, FilterRules) {
          OverlayTarget{hwnd(0x100), inside_canvas}},
         {"desktop Progman", [](WindowFacts& f) { f.class_name = u"Progman"; }, std::nullopt},
         {"desktop WorkerW", [](WindowFacts& f) { f.class_name = u"WorkerW"; }, std::nullopt},
-        {"taskbar without title", [](WindowFacts& f) { f.class_name = u"Shell_TrayWnd"; f.title_length = 0; },
+        {"taskbar without title",
+         [](WindowFacts& f) {
+             f.class_name = u"Shell_TrayWnd";
+             f.title_length = 0;
+         },
          OverlayTarget{std::nullopt, inside_canvas}},
         {"secondary taskbar", [](WindowFacts& f) { f.class_name = u"Shell_SecondaryTrayWnd"; },
          OverlayTarget{std::nullopt, inside_canvas}},
         {"class names compare case-sensitively", [](WindowFacts& f) { f.class_name = u"progman"; },
          OverlayTarget{hwnd(0x100), inside_canvas}},
         {"own picker stands for its rectangle",
-         [](WindowFacts& f) { f.own_process = true; f.class_name = u"zandroval_picker"; f.title_length = 0; },
+         [](WindowFacts& f) {
+             f.own_process = true;
+             f.class_name = u"zandroval_picker";
+             f.title_length = 0;
+         },
          OverlayTarget{std::nullopt, inside_canvas}},
-        {"own tweak editor", [](WindowFacts& f) { f.own_process = true; f.class_name = u"zandroval_tweak"; },
-         OverlayTarget{std::nullopt, inside_canvas}},
-        {"own settings", [](WindowFacts& f) { f.own_process = true; f.class_name = u"zandroval_settings"; },
-         OverlayTarget{std::nullopt, inside_canvas}},
-        {"own pin never", [](WindowFacts& f) { f.own_process = true; f.class_name = u"zandroval_pin"; },
-         std::nullopt},
-        {"own tray never", [](WindowFacts& f) { f.own_process = true; f.class_name = u"zandroval_tray"; },
-         std::nullopt},
-        {"own cloaked picker", [](WindowFacts& f) { f.own_process = true; f.class_name = u"zandroval_picker"; f.cloaked = 1; },
+        {"own tweak editor", own(u"zandroval_tweak"), OverlayTarget{std::nullopt, inside_canvas}},
+        {"own settings", own(u"zandroval_settings"), OverlayTarget{std::nullopt, inside_canvas}},
+        {"own pin never", own(u"zandroval_pin"), std::nullopt},
+        {"own tray never", own(u"zandroval_tray"), std::nullopt},
+        {"own cloaked picker",
+         [](WindowFacts& f) {
+             f.own_process = true;
+             f.class_name = u"zandroval_picker";
+             f.cloaked = 1;
+         },
          std::nullopt},
         {"bounds failed", [](WindowFacts& f) { f.frame_bounds.reset(); }, std::nullopt},
         {"no compositor: window rectangle stands in",
-         [](WindowFacts& f) { f.frame_bounds.reset(); f.frame_bounds_not_implemented = true; },
+         [](WindowFacts& f) {
+             f.frame_bounds.reset();
+             f.frame_bounds_not_implemented = true;
+         },
          OverlayTarget{hwnd(0x100), Rect{2013, 100, 2527, 507}}},
         {"no compositor and no window rectangle",
-         [](WindowFacts& f) { f.frame_bounds.reset(); f.frame_bounds_not_implemented = true; f.window_rect.reset(); },
+         [](WindowFacts& f) {
+             f.frame_bounds.reset();
+             f.frame_bounds_not_implemented = true;
+             f.window_rect.reset();
+         },
          std::nullopt},
         {"partly off the left edge is clipped",
-         [](WindowFacts& f) { f.frame_bounds = Rect{-2000, -30, -1800, 40}; },
+         [](WindowFacts& f) {
+             f.frame_bounds = Rect{-2000, -30, -1800, 40};
+         },
          OverlayTarget{hwnd(0x100), Rect{0, 0, 120, 40}}},
         {"partly off the right edge is clipped",
-         [](WindowFacts& f) { f.frame_bounds = Rect{1800, 1000, 2100, 1200}; },
+         [](WindowFacts& f) {
+             f.frame_bounds = Rect{1800, 1000, 2100, 1200};
+         },
          OverlayTarget{hwnd(0x100), Rect{3720, 1000, 3840, 1080}}},
         {"touching the canvas edge does not overlap",
-         [](WindowFacts& f) { f.frame_bounds = Rect{1920, 0, 2400, 300}; }, std::nullopt},
-        {"above the canvas", [](WindowFacts& f) { f.frame_bounds = Rect{0, -300, 400, 0}; }, std::nullopt},
-        {"left of the canvas", [](WindowFacts& f) { f.frame_bounds = Rect{-2400, 0, -1920, 300}; }, std::nullopt},
+         [](WindowFacts& f) {
+             f.frame_bounds = Rect{1920, 0, 2400, 300};
+         },
+         std::nullopt},
+        {"above the canvas",
+         [](WindowFacts& f) {
+             f.frame_bounds = Rect{0, -300, 400, 0};
+         },
+         std::nullopt},
+        {"left of the canvas",
+         [](WindowFacts& f) {
+             f.frame_bounds = Rect{-2400, 0, -1920, 300};
+         },
+         std::nullopt},
     };
     for (const Case& c : cases) {
         WindowFacts facts = ordinary(inside);
@@ -110,7 +148,7 @@ TEST(OverlayTargets, TopmostWindowWinsThenMonitors) {
     // In canvas pixels the upper window is (2020, 100, 2220, 300), the lower one
     // (2120, 200, 2720, 800).
     struct Probe {
-        Point at;
+        OverlayPoint at;
         std::optional<std::size_t> hit;
     };
     const Probe probes[] = {
