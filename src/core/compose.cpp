@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/compose_fast.h"
 #include "core/resample.h"
 
 namespace {
@@ -89,7 +90,8 @@ Result<RasterImage> compose_matte(const RasterImage& capture, const MatteStyle& 
     RasterImage upscaled;
     if (s > 1) upscaled = resize_image(capture, width, height, ResampleFilter::Lanczos3);
     const RasterImage& image = s > 1 ? upscaled : capture;
-    Result<RasterImage> canvas = render_matte_background(width, height, style, params);
+    // The background skips what the opaque capture replaces; placing it fills that in.
+    Result<RasterImage> canvas = render_matte_background_for(image, style, params);
     if (!canvas) return canvas;
     place_capture_on_matte(*canvas, image, params);
     return canvas;

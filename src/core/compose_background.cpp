@@ -11,6 +11,7 @@
 
 #include "core/compose.h"
 #include "core/compose_blur.h"
+#include "core/compose_fast.h"
 #include "core/compose_pixels.h"
 #include "core/compose_threads.h"
 
@@ -18,31 +19,31 @@ using namespace matte_pixels;
 
 namespace {
 
-constexpr std::size_t min_rows_per_band = 32;
-
 struct Canvas {
     std::size_t width;
     std::size_t height;
     std::vector<float> fx;  // x / W per column
 };
 
-void gradient_row(const Canvas& c, const MatteFill::Gradient& g, std::size_t y, const float* shade,
-                  std::uint8_t* out) {
+// Each fill writes columns [x0, x1) of canvas row out; shade[k] is the shadow mask at
+// column x0 + k.
+void gradient_span(const Canvas& c, const MatteFill::Gradient& g, std::size_t y, std::size_t x0,
+                   std::size_t x1, const float* shade, std::uint8_t* out) {
     const float fy = float(y) / float(c.height);
     const float dark = 1.0f - 0.08f * fy;
     const float dr = g.to.r - g.from.r, dg = g.to.g - g.from.g, db = g.to.b - g.from.b;
-    std::size_t x = 0;
-    for (; x + 4 <= c.width; x += 4) {
+    std::size_t x = x0;
+    for (; x + 4 <= x1; x += 4) {
         const f4 t = (load4(&c.fx[x]) + fy) * 0.5f;
-        const f4 a = load4(shade + x) * 0.42f;
+        const f4 a = load4(shade + (x - x0)) * 0.42f;
         const i4 r = darken4(to_byte4((t * dr + g.from.r) * dark * 255.0f), a);
         const i4 gg = darken4(to_byte4((t * dg + g.from.g) * dark * 255.0f), a);
         const i4 b = darken4(to_byte4((t * db + g.from.b) * dark * 255.0f), a);
         store_pixels4(out + x * 4, r, gg, b);
     }
-    for (; x < c.width; ++x) {
+    for (; x < x1; ++x) {
         const float t = (c.fx[x] + fy) * 0.5f;
-        const float a = shade[x] * 0.42f;
+        const float a = shade[x - x0] * 0.42f;
         const float channel[3] = {(t * dr + g.from.r) * dark * 255.0f, (t * dg + g.from.g) * dark * 255.0f,
                                   (t * db + g.from.b) * dark * 255.0f};
         for (int k = 0; k < 3; ++k) {
@@ -82,8 +83,8 @@ BlobTerms blob_terms(const Canvas& c, const MatteFill::Blobs& f) {
     return terms;
 }
 
-void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y,
-               const float* shade, std::uint8_t* out) {
+void blobs_span(const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y,
+               std::size_t x0, std::size_t x1, const float* shade, std::uint8_t* out) {
     const std::size_t count = f.blobs.size();
     const f4 zero = {0, 0, 0, 0};
     const f4 one = {1, 1, 1, 1};
@@ -91,8 +92,8 @@ void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& term
         v = v > zero ? v : zero;
         return v < one ? v : one;
     };
-    std::size_t x = 0;
-    for (; x + 4 <= c.width; x += 4) {
+    std::size_t x = x0;
+    for (; x + 4 <= x1; x += 4) {
         f4 r = zero + f.base.r, g = zero + f.base.g, b = zero + f.base.b;
         for (std::size_t k = 0; k < count; ++k) {
             const MatteBlob& blob = f.blobs[k];
@@ -101,11 +102,11 @@ void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& term
             g += (blob.g - f.base.g) * e;
             b += (blob.b - f.base.b) * e;
         }
-        const f4 a = load4(shade + x) * 0.42f;
+        const f4 a = load4(shade + (x - x0)) * 0.42f;
         store_pixels4(out + x * 4, darken4(to_byte4(unit(r) * 255.0f), a), darken4(to_byte4(unit(g) * 255.0f), a),
                       darken4(to_byte4(unit(b) * 255.0f), a));
     }
-    for (; x < c.width; ++x) {
+    for (; x < x1; ++x) {
         float channel[3] = {f.base.r, f.base.g, f.base.b};
         for (std::size_t k = 0; k < count; ++k) {
             const MatteBlob& blob = f.blobs[k];
@@ -114,7 +115,7 @@ void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& term
             channel[1] += (blob.g - f.base.g) * e;
             channel[2] += (blob.b - f.base.b) * e;
         }
-        const float a = shade[x] * 0.42f;
+        const float a = shade[x - x0] * 0.42f;
         for (int k = 0; k < 3; ++k) {
             std::uint8_t byte = to_byte(std::min(std::max(channel[k], 0.0f), 1.0f) * 255.0f);
             if (a > 0.002f) byte = to_byte(float(byte) * (1.0f - a));
@@ -124,8 +125,8 @@ void blobs_row(const Canvas& c, const MatteFill::Blobs& f, const BlobTerms& term
     }
 }
 
-void black_row(const Canvas& c, std::uint8_t* out) {
-    for (std::size_t x = 0; x < c.width; ++x) {
+void black_span(std::size_t x0, std::size_t x1, std::uint8_t* out) {
+    for (std::size_t x = x0; x < x1; ++x) {
         out[x * 4 + 0] = 0;
         out[x * 4 + 1] = 0;
         out[x * 4 + 2] = 0;
@@ -135,8 +136,38 @@ void black_row(const Canvas& c, std::uint8_t* out) {
 
 }  // namespace
 
-Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height,
-                                            const MatteStyle& style, const MatteParams& params) {
+namespace {
+
+// Columns [first, end) of each canvas row that the fill may skip (first = end: none).
+struct Holes {
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> end;
+};
+
+// Rows of the capture whose fully covered run is all opaque: place_capture_on_matte
+// copies those pixels straight over the canvas.
+Holes opaque_holes(const RasterImage& capture, const MatteGeometry& g, std::size_t canvas_height) {
+    Holes holes{std::vector<std::uint32_t>(canvas_height, 0), std::vector<std::uint32_t>(canvas_height, 0)};
+    const std::vector<float> qx = coverage_terms(capture.width, g.corner_radius);
+    const std::vector<float> qy = coverage_terms(capture.height, g.corner_radius);
+    const Interior inside = interior_run(qx, g.corner_radius);
+    if (inside.end <= inside.first) return holes;
+    for_each_band(capture.height, capture.width, [&](std::size_t j0, std::size_t j1) {
+        for (std::size_t j = j0; j < j1; ++j) {
+            if (qy[j] > 0.0f) continue;
+            const std::uint8_t* src = capture.row(std::uint32_t(j));
+            bool opaque = true;
+            for (std::uint32_t i = inside.first; i < inside.end && opaque; ++i) opaque = src[i * 4 + 3] == 255;
+            if (!opaque) continue;
+            holes.first[g.pad_y + j] = g.pad_x + inside.first;
+            holes.end[g.pad_y + j] = g.pad_x + inside.end;
+        }
+    });
+    return holes;
+}
+
+Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height, const MatteStyle& style,
+                                      const MatteParams& params, const RasterImage* cover) {
     const MatteGeometry g = matte_geometry(width, height, params);
     if (Status fits = check_matte_canvas(g); !fits) return std::unexpected(std::move(fits).error());
     const std::size_t cw = g.canvas_width;
@@ -153,7 +184,7 @@ Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t h
     const std::vector<float> qx = coverage_terms(width, radius);
     const std::vector<float> qy = coverage_terms(height, radius);
     const Interior inside = interior_run(qx, radius);
-    for_each_band(ch, min_rows_per_band, [&](std::size_t y0, std::size_t y1) {
+    for_each_band(ch, cw, [&](std::size_t y0, std::size_t y1) {
         for (std::size_t y = y0; y < y1; ++y) {
             float* row = mask.get() + y * cw;
             std::fill(row, row + cw, 0.0f);
@@ -169,29 +200,51 @@ Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t h
             }
         }
     });
-    if (g.shadow_blur > 0) {
-        std::unique_ptr<float[]> scratch(new float[cw * ch]);
-        blur_shadow_mask(mask.get(), scratch.get(), cw, ch, g.shadow_blur);
-    }
-
     Canvas c{cw, ch, std::vector<float>(cw)};
     for (std::size_t x = 0; x < cw; ++x) c.fx[x] = float(x) / float(cw);
     const auto* gradient = std::get_if<MatteFill::Gradient>(&style.fill.value);
     const auto* blobs = std::get_if<MatteFill::Blobs>(&style.fill.value);
     const BlobTerms terms = blobs ? blob_terms(c, *blobs) : BlobTerms{};
-    for_each_band(ch, min_rows_per_band, [&](std::size_t y0, std::size_t y1) {
-        for (std::size_t y = y0; y < y1; ++y) {
-            const float* shade = mask.get() + y * cw;
-            std::uint8_t* out = canvas.row(std::uint32_t(y));
-            if (gradient)
-                gradient_row(c, *gradient, y, shade, out);
-            else if (blobs)
-                blobs_row(c, *blobs, terms, y, shade, out);
-            else
-                black_row(c, out);  // darkening black leaves it black
-        }
-    });
+    auto fill_span = [&](std::size_t y, std::size_t x0, std::size_t x1, const float* shade) {
+        if (x1 <= x0) return;
+        std::uint8_t* out = canvas.row(std::uint32_t(y));
+        if (gradient)
+            gradient_span(c, *gradient, y, x0, x1, shade, out);
+        else if (blobs)
+            blobs_span(*blobs, terms, y, x0, x1, shade, out);
+        else
+            black_span(x0, x1, out);  // darkening black leaves it black
+    };
+    const Holes holes = cover ? opaque_holes(*cover, g, ch) : Holes{};
+    auto fill = [&](std::size_t y, std::size_t x0, std::size_t x1, const float* shade) {
+        if (!cover || holes.end[y] <= holes.first[y]) return fill_span(y, x0, x1, shade);
+        const std::size_t hole_first = std::clamp<std::size_t>(holes.first[y], x0, x1);
+        const std::size_t hole_end = std::clamp<std::size_t>(holes.end[y], x0, x1);
+        fill_span(y, x0, hole_first, shade);
+        fill_span(y, hole_end, x1, shade + (hole_end - x0));
+    };
+    if (g.shadow_blur > 0) {
+        // The fill takes each row of the last blur pass while it is still in cache.
+        std::unique_ptr<float[]> scratch(new float[cw * ch]);
+        blur_shadow_mask(mask.get(), scratch.get(), cw, ch, g.shadow_blur, fill);
+    } else {
+        for_each_band(ch, cw, [&](std::size_t y0, std::size_t y1) {
+            for (std::size_t y = y0; y < y1; ++y) fill(y, 0, cw, mask.get() + y * cw);
+        });
+    }
     return canvas;
+}
+
+}  // namespace
+
+Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height,
+                                            const MatteStyle& style, const MatteParams& params) {
+    return render_background(width, height, style, params, nullptr);
+}
+
+Result<RasterImage> render_matte_background_for(const RasterImage& capture, const MatteStyle& style,
+                                                const MatteParams& params) {
+    return render_background(capture.width, capture.height, style, params, &capture);
 }
 
 void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture, const MatteParams& params) {
@@ -211,7 +264,7 @@ void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture, con
         if (!(a > 0.0f)) return;
         for (int c = 0; c < 3; ++c) d[c] = to_byte(float(d[c]) * (1.0f - a) + float(s[c]) * a);
     };
-    for_each_band(h, min_rows_per_band, [&](std::size_t j0, std::size_t j1) {
+    for_each_band(h, w, [&](std::size_t j0, std::size_t j1) {
         for (std::size_t j = j0; j < j1; ++j) {
             const std::uint8_t* src = capture.row(std::uint32_t(j));
             std::uint8_t* dst = canvas.row(std::uint32_t(g.pad_y + j)) + std::size_t(g.pad_x) * 4;

@@ -103,11 +103,14 @@ void blur_row_band(const float* in, float* out, std::size_t width, std::size_t y
 }
 
 // Columns [c0, c1), all rows at once: each column keeps its own running sum, so the
-// inner loops run along a row, vectorise, and stream whole row segments.
+// inner loops run along a row, vectorise, and stream whole row segments. Each finished
+// row segment goes to out, or to sink when there is one.
 void blur_columns(const float* __restrict in, float* __restrict out, std::size_t width, std::size_t n,
-                  std::size_t r, float reciprocal, std::size_t c0, std::size_t c1) {
+                  std::size_t r, float reciprocal, std::size_t c0, std::size_t c1,
+                  const BlurredRowSink* sink) {
     const std::size_t len = c1 - c0;
     std::unique_ptr<float[]> sums_storage(new float[len]);
+    std::unique_ptr<float[]> row_storage(sink ? new float[len] : nullptr);
     float* __restrict sums = sums_storage.get();
     const float* first_row = in + c0;
     for (std::size_t c = 0; c < len; ++c) sums[c] = first_row[c] * float(r);
@@ -117,20 +120,21 @@ void blur_columns(const float* __restrict in, float* __restrict out, std::size_t
         for (std::size_t c = 0; c < len; ++c) sums[c] += row[c];
     }
     for (std::size_t i = 0; i < n; ++i) {
-        float* __restrict dst = out + i * width + c0;
+        float* __restrict dst = sink ? row_storage.get() : out + i * width + c0;
         const float* __restrict enter = in + std::min(i + r + 1, last) * width + c0;
         const float* __restrict leave = in + (i >= r ? i - r : 0) * width + c0;
         for (std::size_t c = 0; c < len; ++c) {
             dst[c] = sums[c] * reciprocal;
             sums[c] += enter[c] - leave[c];
         }
+        if (sink) (*sink)(i, c0, c1, dst);
     }
 }
 
 }  // namespace
 
 void blur_shadow_mask(float* mask, float* scratch, std::size_t width, std::size_t height,
-                      std::uint32_t radius) {
+                      std::uint32_t radius, const BlurredRowSink& sink) {
     if (width == 0 || height == 0 || radius == 0) return;
     const std::size_t r = radius;
     const float reciprocal = 1.0f / float(2 * std::uint64_t(radius) + 1);
@@ -138,12 +142,13 @@ void blur_shadow_mask(float* mask, float* scratch, std::size_t width, std::size_
     constexpr std::size_t column_unit = 16;
     const std::size_t column_units = (width + column_unit - 1) / column_unit;
     for (int pass = 0; pass < 3; ++pass) {
-        for_each_band(height, 16, [&](std::size_t y0, std::size_t y1) {
+        for_each_band(height, width, [&](std::size_t y0, std::size_t y1) {
             blur_row_band(mask, scratch, width, y0, y1, r, reciprocal);
         });
-        for_each_band(column_units, 8, [&](std::size_t u0, std::size_t u1) {
+        const BlurredRowSink* last_sink = pass == 2 ? &sink : nullptr;
+        for_each_band(column_units, column_unit * height, [&](std::size_t u0, std::size_t u1) {
             blur_columns(scratch, mask, width, height, r, reciprocal, u0 * column_unit,
-                         std::min(width, u1 * column_unit));
+                         std::min(width, u1 * column_unit), last_sink);
         });
     }
 }

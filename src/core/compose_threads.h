@@ -15,31 +15,46 @@ inline std::atomic<unsigned>& matte_thread_limit() {
     return limit;
 }
 
-// Calls fn(begin, end) on disjoint bands covering [0, count), each at least
-// min_band long (except a shorter whole range), on up to one thread per core.
+// The least work (in pixels or values) worth a thread of its own: starting one costs
+// tens of microseconds, so small previews run on few threads. Tests lower it to split
+// even small pictures into many bands.
+inline std::atomic<std::size_t>& matte_min_band_work() {
+    static std::atomic<std::size_t> work{std::size_t(1) << 18};
+    return work;
+}
+
+// Calls fn(begin, end) on disjoint bands covering [0, count), on up to one thread per
+// core; unit_work is the work of one unit of the range (a row's width, say). There are
+// a few bands per thread, taken in turn by whichever thread is free, so one thread
+// that the system holds back does not hold up the rest.
 template <class F>
-void for_each_band(std::size_t count, std::size_t min_band, F&& fn) {
+void for_each_band(std::size_t count, std::size_t unit_work, F&& fn) {
     if (count == 0) return;
+    const std::size_t min_band =
+        std::max<std::size_t>(1, matte_min_band_work().load(std::memory_order_relaxed) / std::max<std::size_t>(1, unit_work));
     std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
     if (unsigned limit = matte_thread_limit().load(std::memory_order_relaxed); limit != 0)
         threads = std::min<std::size_t>(threads, limit);
-    const std::size_t bands =
-        std::min(threads, std::max<std::size_t>(1, count / std::max<std::size_t>(1, min_band)));
-    if (bands <= 1) {
+    const std::size_t bands = std::min(threads * 4, std::max<std::size_t>(1, count / min_band));
+    threads = std::min(threads, bands);
+    if (threads <= 1) {
         fn(std::size_t(0), count);
         return;
     }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
+            fn(count * b / bands, count * (b + 1) / bands);
+    };
     std::vector<std::thread> workers;
-    workers.reserve(bands - 1);
-    auto band_begin = [&](std::size_t b) { return count * b / bands; };
-    for (std::size_t b = 1; b < bands; ++b) {
+    workers.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) {
         try {
-            workers.emplace_back([&fn, begin = band_begin(b), end = band_begin(b + 1)] { fn(begin, end); });
+            workers.emplace_back(work);
         } catch (...) {
-            // No thread to be had: do the band here instead.
-            fn(band_begin(b), band_begin(b + 1));
+            break;  // no more threads to be had: the others share the bands
         }
     }
-    fn(std::size_t(0), band_begin(1));
+    work();
     for (std::thread& worker : workers) worker.join();
 }

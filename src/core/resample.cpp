@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -138,8 +139,9 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
 
     // Rows of the horizontal pass, one vector (R, G, B, A) per pixel, are made on
     // demand into a small ring per band: an output row needs a contiguous window of
-    // source rows and the windows only move down, so each band makes each row it needs
-    // once, and the rows stay in cache for the vertical pass.
+    // source rows and the windows move down (trimmed zero weights can make one start a
+    // row or two back), so a band makes most rows it needs once, and they stay in
+    // cache for the vertical pass.
     std::size_t ring_rows = 1;
     for (std::size_t y = 0; y < out_h; ++y) ring_rows = std::max(ring_rows, down.count[y]);
     auto make_row = [&](std::size_t y, std::vector<f4>& line, f4* dst) {
@@ -150,36 +152,47 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
             const f4 px = {float(s[0]), float(s[1]), float(s[2]), 1.0f};
             line[x] = opaque ? f4{px[0], px[1], px[2], a} : px * a;
         }
-        for (std::size_t o = 0; o < out_w; ++o) {
+        auto sample = [&](std::size_t o) {
             const float* w = across.weights.data() + across.offset[o];
             const f4* p = line.data() + across.first[o];
             f4 acc = {0, 0, 0, 0};
             for (std::size_t k = 0; k < across.count[o]; ++k) acc += w[k] * p[k];
-            dst[o] = acc;
+            return acc;
+        };
+        std::size_t o = 0;
+        // Two outputs at a time keep two independent sums in flight.
+        for (; o + 2 <= out_w; o += 2) {
+            const f4 a = sample(o);
+            const f4 b = sample(o + 1);
+            dst[o] = a;
+            dst[o + 1] = b;
         }
+        for (; o < out_w; ++o) dst[o] = sample(o);
     };
 
     RasterImage result = blank_raster(width, height);
-    for_each_band(out_h, 16, [&](std::size_t y0, std::size_t y1) {
+    for_each_band(out_h, out_w, [&](std::size_t y0, std::size_t y1) {
         std::vector<f4> line(in_w);
         std::vector<f4> ring(ring_rows * out_w);
-        std::size_t made_end = 0;  // rows below this one are made (or no longer needed)
+        // Which source row each slot holds. Windows are contiguous and never longer
+        // than the ring, so the rows of one window occupy distinct slots.
+        std::vector<std::size_t> held(ring_rows, SIZE_MAX);
         std::vector<const f4*> rows;
         for (std::size_t y = y0; y < y1; ++y) {
             const float* w = down.weights.data() + down.offset[y];
             const std::size_t first = down.first[y];
             const std::size_t count = down.count[y];
-            for (std::size_t r = std::max(made_end, first); r < first + count; ++r)
+            for (std::size_t r = first; r < first + count; ++r) {
+                if (held[r % ring_rows] == r) continue;
                 make_row(r, line, ring.data() + (r % ring_rows) * out_w);
-            made_end = std::max(made_end, first + count);
+                held[r % ring_rows] = r;
+            }
             rows.resize(count);
             for (std::size_t k = 0; k < count; ++k) rows[k] = ring.data() + ((first + k) % ring_rows) * out_w;
             // Each output pixel sums its column's taps in a register, then goes back
             // to straight bytes.
             std::uint8_t* out = result.pixels.data() + y * out_w * 4;
-            for (std::size_t x = 0; x < out_w; ++x) {
-                f4 px = {0, 0, 0, 0};
-                for (std::size_t k = 0; k < count; ++k) px += w[k] * rows[k][x];
+            auto store = [&](std::size_t x, f4 px) {
                 if (!opaque) {
                     // A pixel that has vanished keeps black as its colour.
                     const float a = px[3];
@@ -190,6 +203,27 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
                 const std::uint32_t packed = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
                                              std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
                 std::memcpy(out + x * 4, &packed, 4);
+            };
+            std::size_t x = 0;
+            // Four pixels at a time: four independent sums (each in tap order) in flight.
+            for (; x + 4 <= out_w; x += 4) {
+                f4 p0 = {0, 0, 0, 0}, p1 = p0, p2 = p0, p3 = p0;
+                for (std::size_t k = 0; k < count; ++k) {
+                    const f4* row = rows[k] + x;
+                    p0 += w[k] * row[0];
+                    p1 += w[k] * row[1];
+                    p2 += w[k] * row[2];
+                    p3 += w[k] * row[3];
+                }
+                store(x, p0);
+                store(x + 1, p1);
+                store(x + 2, p2);
+                store(x + 3, p3);
+            }
+            for (; x < out_w; ++x) {
+                f4 px = {0, 0, 0, 0};
+                for (std::size_t k = 0; k < count; ++k) px += w[k] * rows[k][x];
+                store(x, px);
             }
         }
     });

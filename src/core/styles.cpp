@@ -65,14 +65,20 @@ RasterImage matte_thumbnail(const RasterImage& capture) {
             std::uint8_t* out = thumb.row(oy) + std::size_t(ox) * 4;
             const bool has_rows = rows.last > rows.first;
             const bool has_cols = cols.last > cols.first;
+            if (has_rows && has_cols) {
+                // Rounded mean of the block, all four channels in one pass.
+                std::uint64_t sum[4] = {0, 0, 0, 0};
+                for (std::uint64_t y = rows.first; y < rows.last; ++y) {
+                    const std::uint8_t* px = capture.pixels.data() + (std::size_t(y) * w + cols.first) * 4;
+                    for (std::uint64_t x = cols.first; x < cols.last; ++x, px += 4)
+                        for (int c = 0; c < 4; ++c) sum[c] += px[c];
+                }
+                const std::uint64_t n = (rows.last - rows.first) * (cols.last - cols.first);
+                for (int c = 0; c < 4; ++c) out[c] = std::uint8_t(std::min<std::uint64_t>((sum[c] + n / 2) / n, 255));
+                continue;
+            }
             for (int c = 0; c < 4; ++c) {
-                if (has_rows && has_cols) {
-                    std::uint64_t sum = 0;
-                    for (std::uint64_t y = rows.first; y < rows.last; ++y)
-                        for (std::uint64_t x = cols.first; x < cols.last; ++x) sum += at(x, y, c);
-                    const std::uint64_t n = (rows.last - rows.first) * (cols.last - cols.first);
-                    out[c] = std::uint8_t(std::min<std::uint64_t>((sum + n / 2) / n, 255));
-                } else if (has_rows) {
+                if (has_rows) {
                     // Narrower than 64: mix the two columns around the empty span.
                     std::uint64_t left = 0, right = 0;
                     for (std::uint64_t y = rows.first; y < rows.last; ++y) {

@@ -7,11 +7,10 @@
 #include "shell/cli.h"
 #include "shell/printscreen_commands.h"
 
-Status run_icon_command(std::span<const std::string> operands);
-Status run_settings_command(std::span<const std::string> operands);
-
 // The commands, each in its own file.
 Status run_bench_command(std::span<const std::string> operands);
+Status run_icon_command(std::span<const std::string> operands);
+Status run_settings_command(std::span<const std::string> operands);
 Status run_annotate_demo_command(std::span<const std::string> operands);
 
 namespace {

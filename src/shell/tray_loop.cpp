@@ -35,7 +35,7 @@ void run_tray_command(const TrayServices& services, std::uint8_t command) {
         report_command_result(services, services.capture_active_window());
         break;
     case TrayCommand::OpenCapturesFolder: services.open_captures_folder(); break;
-    case TrayCommand::OpenSettings: report_command_result(services, services.open_settings()); break;
+    case TrayCommand::OpenSettings: services.open_settings(); break;
     case TrayCommand::ToggleAutostart:
         report_command_result(services, services.set_autostart(!services.autostart_enabled()));
         break;

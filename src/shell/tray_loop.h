@@ -32,7 +32,8 @@ struct TrayServices {
     std::function<Status()> capture_overlay;
     // Loads the settings and opens the captures folder; reports nothing.
     std::function<void()> open_captures_folder;
-    std::function<Status()> open_settings;
+    // Opens the settings window (or brings it forward); returns at once.
+    std::function<void()> open_settings;
     std::function<bool()> autostart_enabled;
     std::function<Status(bool)> set_autostart;
     std::function<bool()> snipping_owns_printscreen;

@@ -44,10 +44,7 @@ TrayServices loop_services(HWND tray_window, MSG& current) {
         .capture_active_window = capture_foreground_window,
         .capture_overlay = snip_with_overlay,
         .open_captures_folder = [] { open_folder(save_folder(load_config())); },
-        .open_settings = []() -> Status {
-            open_settings();
-            return {};
-        },
+        .open_settings = [] { open_settings(); },
         .autostart_enabled = [] { return autostart_enabled(); },
         .set_autostart = [](bool on) { return set_autostart(on); },
         .snipping_owns_printscreen = snipping_owns_printscreen,

@@ -76,7 +76,12 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     if (cell == nullptr) return 0;
     // Legacy callback: lParam is the mouse message itself.
     switch (UINT(std::uint32_t(lparam))) {
-    case WM_LBUTTONUP: *cell = std::uint8_t(TrayCommand::Capture); break;
+    case WM_LBUTTONUP:
+        *cell = std::uint8_t(TrayCommand::Capture);
+        // The shell delivers this callback as a sent message, which GetMessageW
+        // handles without returning; a posted message wakes the loop to act now.
+        PostMessageW(window, WM_NULL, 0, 0);
+        break;
     case WM_RBUTTONUP:
         if (std::optional<TrayCommand> chosen = run_tray_menu(window)) *cell = std::uint8_t(*chosen);
         break;

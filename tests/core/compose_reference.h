@@ -2,6 +2,7 @@
 // The matte composition written as plainly as the arithmetic reads: one pixel at a
 // time, one line at a time, no threads, no shortcuts. Tests compare the fast code in
 // src/core against it byte for byte (blob fills within one); the benchmarks time it.
+// Its export upscale is the plain resampler of resample_reference.h.
 // Header-only so that the benchmark executable can use it as well.
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "core/compose.h"
 #include "core/resample.h"
+#include "resample_reference.h"
 
 namespace reference {
 
@@ -125,7 +127,8 @@ inline RasterImage compose_matte(const RasterImage& capture, const MatteStyle& s
     std::uint32_t s = 1;
     if (std::max(capture.width, capture.height) <= 1599 && export_scale != 0) s = std::min(export_scale, 4u);
     const RasterImage image =
-        s > 1 ? resize_image(capture, capture.width * s, capture.height * s, ResampleFilter::Lanczos3) : capture;
+        s > 1 ? reference::resize_image(capture, capture.width * s, capture.height * s, ResampleFilter::Lanczos3)
+              : capture;
     const MatteParams params{aspect_mode, 1.0f, float(s), padding};
     RasterImage canvas = reference::render_matte_background(image.width, image.height, style, params);
     reference::place_capture_on_matte(canvas, image, params);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/compose_bands.h"
 #include "core/compose_reference.h"
 
 namespace {
@@ -167,6 +168,7 @@ TEST(MatteComposition, RefusesOversizedCanvas) {
 }
 
 TEST(MatteComposition, FastPathMatchesPlainArithmetic) {
+    const ManyBands bands;
     const MatteStyle& adaptive = style_named("Adaptive");
     const MatteStyle& aurora = style_named("Aurora");
     const MatteStyle& none = style_named("None");
@@ -300,6 +302,7 @@ TEST(MatteComposition, ExportScaleRule) {
 }
 
 TEST(MatteComposition, ComposeMatchesPlainArithmetic) {
+    const ManyBands bands;
     struct Case {
         const char* what;
         RasterImage capture;
@@ -308,8 +311,13 @@ TEST(MatteComposition, ComposeMatchesPlainArithmetic) {
         std::uint32_t export_scale;
         int tolerance;
     };
+    // Opaque but for a few see-through pixels inside and on the edge.
+    RasterImage holes = noise(150, 90, 16, true);
+    for (std::uint32_t k : {0u, 7u, 40u, 89u}) holes.row(k)[(k * 13 % 150) * 4 + 3] = 0;
+    holes.row(50)[75 * 4 + 3] = 128;
     const Case cases[] = {
         {"gradient, scale 1", noise(120, 80, 13, true), "Adaptive", 0, 1, 0},
+        {"gradient, opaque with holes", holes, "Deep", 0, 1, 0},
         {"gradient, upscaled 3, square", noise(61, 45, 14, false), "Pop", 1, 3, 0},
         {"blobs, upscaled 2", noise(50, 70, 15, true), "Aurora", 0, 2, 1},
     };

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/compose_bands.h"
+#include "resample_reference.h"
+
 namespace {
 
 constexpr ResampleFilter all_filters[] = {ResampleFilter::Triangle, ResampleFilter::CatmullRom,
@@ -121,4 +124,41 @@ TEST(Resample, ColoursAreWeightedByAlpha) {
             EXPECT_GE(out.row(y)[3], 250);  // the left column stays (nearly) opaque
         }
     }
+}
+
+// Each band of rows makes the horizontal-pass rows it needs on its own; the result must
+// not depend on how the rows were split.
+TEST(Resample, BandsDoNotChangeTheResult) {
+    const RasterImage source = noise(83, 61, 4, false);
+    struct Size {
+        std::uint32_t w, h;
+    };
+    for (ResampleFilter f : all_filters) {
+        for (const Size& t : {Size{250, 190}, Size{20, 9}, Size{83, 200}, Size{300, 61}}) {
+            RasterImage whole;
+            {
+                const OneThread one;
+                whole = resize_image(source, t.w, t.h, f);
+            }
+            const ManyBands bands;
+            EXPECT_EQ(resize_image(source, t.w, t.h, f), whole) << int(f) << " " << t.w << "x" << t.h;
+        }
+    }
+}
+
+// The fast passes (vector lanes, per-band row cache, threads) against the plain sums.
+TEST(Resample, MatchesPlainArithmetic) {
+    const ManyBands bands;
+    struct Case {
+        RasterImage source;
+        std::uint32_t w, h;
+    };
+    const Case cases[] = {
+        {noise(37, 23, 5, true), 111, 69},  {noise(37, 23, 6, false), 111, 69}, {noise(90, 64, 7, false), 17, 29},
+        {noise(64, 48, 8, true), 64, 100},  {noise(50, 50, 9, false), 120, 50}, {noise(200, 3, 10, true), 7, 1},
+    };
+    for (const Case& c : cases)
+        for (ResampleFilter f : all_filters)
+            EXPECT_EQ(resize_image(c.source, c.w, c.h, f), reference::resize_image(c.source, c.w, c.h, f))
+                << int(f) << " " << c.source.width << "x" << c.source.height << " -> " << c.w << "x" << c.h;
 }

@@ -47,10 +47,7 @@ struct FakeTray {
         s.capture_active_window = capture("active-window");
         s.capture_overlay = capture("overlay");
         s.open_captures_folder = [this] { log.push_back("open-folder"); };
-        s.open_settings = [this]() -> Status {
-            log.push_back("settings");
-            return {};
-        };
+        s.open_settings = [this] { log.push_back("settings"); };
         s.autostart_enabled = [this] { return autostart_on; };
         s.set_autostart = [this](bool on) {
             log.push_back(fmt::format("set-autostart {}", on));

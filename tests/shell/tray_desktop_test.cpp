@@ -1,0 +1,268 @@
+// End to end: the real zandroval.exe started into the tray under Wine on Xvfb,
+// driven with xdotool. Every test ends the processes it started by their ids.
+#include <windows.h>
+
+#include <knownfolders.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/desktop_win.h"
+#include "support/process_win.h"
+#include "support/running_process_win.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string ready_prefix = "zandroval: ready \u2014 PrtScn ";
+const wchar_t run_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t keyboard_key[] = L"Control Panel\\Keyboard";
+const wchar_t question_caption[] = L"Zandroval \u2014 take over PrintScreen?";
+
+// The menu's rows: seven items and two separators (after the third and the
+// seventh item), inside a 3-pixel frame.
+enum MenuRow { row_capture = 0, row_active = 1, row_folder = 2, row_settings = 4, row_autostart = 5,
+               row_printscreen = 6, row_quit = 8 };
+
+// The open popup menu: a visible top-level window of the menu class.
+HWND open_menu() {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM out) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (std::wstring_view(name) != L"#32768" || !IsWindowVisible(window)) return TRUE;
+            *reinterpret_cast<HWND*>(out) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::wstring wide_text(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+
+HWND tray_window() { return FindWindowW(L"zandroval_tray", L"Zandroval"); }
+
+HWND visible_window(const wchar_t* window_class, const wchar_t* title) {
+    HWND window = FindWindowW(window_class, title);
+    return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+}
+
+void click_at(int x, int y, int button) {
+    xdotool({L"mousemove", std::to_wstring(x), std::to_wstring(y), L"click", std::to_wstring(button)});
+}
+
+class Tray : public ::testing::Test {
+protected:
+    // Starts the program and waits until its tray loop runs: a message sent to the
+    // tray window is only answered from the loop, after start-up's last step.
+    void start_tray() {
+        program = RunningProcess::start(zandroval_exe(), {});
+        ASSERT_NE(program, nullptr);
+        ASSERT_TRUE(program->wait_for_output(ready_prefix, 30s)) << program->output();
+        ASSERT_TRUE(wait_until([] { return tray_window() != nullptr; }, 10s));
+        DWORD_PTR answer = 0;
+        ASSERT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer), 0);
+    }
+
+    // Right-clicks the icon and clicks the menu row; screenshot names a copy of
+    // the screen with the menu open.
+    void choose_from_menu(int row, const std::string& screenshot = "") {
+        // Wine's notification area is a window of its own; the icon sits at its left.
+        HWND icons = visible_window(nullptr, L"Wine System Tray");
+        ASSERT_NE(icons, nullptr);
+        POINT icon{10, 10};
+        ASSERT_TRUE(ClientToScreen(icons, &icon));
+        click_at(icon.x, icon.y, 3);
+        HWND menu = nullptr;
+        ASSERT_TRUE(wait_until([&] { return (menu = open_menu()) != nullptr; }, 10s)) << save_screenshot("tray-menu-missing.png");
+        if (!screenshot.empty()) {
+            EXPECT_TRUE(save_screenshot_of(screenshot, menu));
+        }
+        RECT frame{};
+        ASSERT_TRUE(GetWindowRect(menu, &frame));
+        const int border = 3, separator = 9;
+        int item = (frame.bottom - frame.top - 2 * border - 2 * separator) / 7;
+        int y = frame.top + border;
+        for (int r = 0; r < row; ++r) y += (r == 3 || r == 7) ? separator : item;
+        y += item / 2;
+        int x = (frame.left + frame.right) / 2;
+        click_at(x, y, 1);
+        ASSERT_TRUE(wait_until([] { return open_menu() == nullptr; }, 10s));
+    }
+
+    void TearDown() override {
+        if (program) program->kill();
+        program.reset();
+        for (HWND box : {FindWindowW(L"#32770", L"Zandroval"), FindWindowW(L"#32770", question_caption)})
+            if (box != nullptr) PostMessageW(box, WM_CLOSE, 0, 0);
+    }
+
+    std::unique_ptr<RunningProcess> program;
+};
+
+void ensure_run_key() {
+    HKEY run = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, run_key, 0, nullptr, 0, KEY_READ, nullptr, &run, nullptr) == ERROR_SUCCESS)
+        RegCloseKey(run);
+}
+
+// The data of the Run value as `reg query` prints it; nullopt when it is absent.
+std::optional<std::string> run_value_by_reg() {
+    ProcessResult query = run_process(L"C:\\windows\\system32\\reg.exe",
+                                      {L"query", std::wstring(L"HKCU\\") + run_key, L"/v", L"Zandroval"}, 20s);
+    if (query.exit_code != 0) return std::nullopt;
+    std::string text = query.stderr_text;
+    size_t type = text.find("REG_SZ");
+    if (type == std::string::npos) return "";
+    std::string data = text.substr(text.find_first_not_of(' ', type + 6));
+    return data.substr(0, data.find_first_of("\r\n"));
+}
+
+}  // namespace
+
+TEST_F(Tray, StartsIntoTheTrayAndOnboardsOnce) {
+    fs::path folder = known_folder(FOLDERID_RoamingAppData) / "zandroval";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    start_tray();
+    EXPECT_NE(program->output().find("zandroval: ready \u2014 PrtScn = capture overlay | Ctrl+Alt+S = active window\n"),
+              std::string::npos)
+        << program->output();
+    std::string first = read_file(folder / "config.json");
+    EXPECT_NE(first.find("\"onboarded\": true"), std::string::npos) << first;
+    program->kill();
+
+    auto written = fs::last_write_time(folder / "config.json", ignored);
+    start_tray();
+    EXPECT_EQ(read_file(folder / "config.json"), first);
+    EXPECT_EQ(fs::last_write_time(folder / "config.json", ignored), written);
+}
+
+TEST_F(Tray, TakenActiveWindowHotkeyEndsStartUp) {
+    ASSERT_TRUE(RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_ALT, 'S'));
+    ProcessResult run = run_process(zandroval_exe(), {}, 30s);
+    UnregisterHotKey(nullptr, 1);
+    EXPECT_EQ(run.exit_code, 1u);
+    const std::string head = "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n    ";
+    EXPECT_EQ(run.stderr_text.substr(0, head.size()), head) << run.stderr_text;
+    EXPECT_TRUE(run.stderr_text.ends_with("(0x80070581)\n")) << run.stderr_text;
+    EXPECT_EQ(run.stderr_text.find("zandroval: ready"), std::string::npos);
+}
+
+TEST_F(Tray, QuitFromTheMenuRemovesTheIconAndExitsZero) {
+    start_tray();
+    choose_from_menu(row_quit, "tray-menu.png");
+    EXPECT_EQ(program->wait_for_exit(15s), std::optional<DWORD>(0));
+    // Without icons Wine hides its tray window.
+    EXPECT_TRUE(wait_until([] { return visible_window(nullptr, L"Wine System Tray") == nullptr; }, 5s));
+}
+
+TEST_F(Tray, StartWithWindowsToggledFromTheMenu) {
+    ensure_run_key();
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, run_key, L"Zandroval");
+    ProcessResult windows_path = run_process(L"C:\\windows\\system32\\winepath.exe",
+                                             {L"-w", wide_text(ZANDROVAL_EXE_PATH)}, 20s);
+    std::string windows_name = first_line(windows_path.stderr_text);
+    if (windows_name.ends_with('\r')) windows_name.pop_back();
+    std::string expected = fmt::format("\"{}\"", windows_name);
+    start_tray();
+    choose_from_menu(row_autostart);
+    std::optional<std::string> value;
+    EXPECT_TRUE(wait_until([&] { return (value = run_value_by_reg()).has_value(); }, 10s));
+    EXPECT_EQ(value, expected);
+    choose_from_menu(row_autostart, "tray-menu-autostart-checked.png");
+    EXPECT_TRUE(wait_until([&] { return !run_value_by_reg(); }, 10s));
+}
+
+TEST_F(Tray, UnwritableRunKeyShowsTheSystemErrorInTheBox) {
+    // The Run key is opened, never created: without it the write cannot happen.
+    RemovedRegistryKey removed(run_key);
+    start_tray();
+    choose_from_menu(row_autostart);
+    HWND box = nullptr;
+    EXPECT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", L"Zandroval")) != nullptr; }, 10s));
+    EXPECT_TRUE(program->wait_for_output("error: ", 5s));
+    EXPECT_TRUE(save_screenshot_of("tray-error-box.png", box));
+    std::string output = program->output();
+    size_t line = std::min(output.find("error: "), output.size());
+    EXPECT_EQ(output.substr(line, output.find('\n', line) - line),
+              "error: File not found. (os error 2)");
+    if (box != nullptr) PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Tray, TakeoverQuestionAnsweredNoLeavesTheRegistry) {
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, keyboard_key, L"PrintScreenKeyForSnippingEnabled", REG_DWORD, &one,
+                              sizeof(one)),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(RegisterHotKey(nullptr, 2, MOD_NOREPEAT, VK_SNAPSHOT));
+    program = RunningProcess::start(zandroval_exe(), {});
+    ASSERT_NE(program, nullptr);
+    HWND box = nullptr;
+    EXPECT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", question_caption)) != nullptr; }, 30s));
+    if (box != nullptr) PostMessageW(box, WM_COMMAND, IDNO, 0);
+    EXPECT_TRUE(program->wait_for_output(
+        "zandroval: ready \u2014 PrtScn not held (see tray menu) | Ctrl+Alt+S = active window\n", 15s))
+        << program->output();
+    UnregisterHotKey(nullptr, 2);
+    DWORD value = 0, size = sizeof(value), type = 0;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, keyboard_key, L"PrintScreenKeyForSnippingEnabled", RRF_RT_ANY, &type,
+                           &value, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(value, 1u);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, keyboard_key, L"PrintScreenKeyForSnippingEnabled");
+}
+
+TEST_F(Tray, CtrlAltSCapturesTheFocusedWindow) {
+    fs::path pictures = known_folder(FOLDERID_Pictures) / "Zandroval";
+    std::error_code ignored;
+    fs::remove_all(known_folder(FOLDERID_RoamingAppData) / "zandroval", ignored);  // default save folder
+    fs::remove_all(pictures, ignored);
+    TargetWindow target(L"Zandroval hotkey target");
+    ASSERT_NE(target.hwnd(), nullptr);
+    start_tray();
+    // Hotkeys arrive only while a Wine window has the X focus.
+    xdotool({L"search", L"--name", L"^Zandroval hotkey target$", L"windowfocus", L"--sync", L"key", L"ctrl+alt+s"});
+    auto saved_png = [&] {
+        for (const auto& entry : fs::directory_iterator(pictures, ignored))
+            if (entry.path().extension() == ".png" && entry.path().filename().string().starts_with("zandroval-"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(wait_until(saved_png, 20s)) << program->output();
+    EXPECT_EQ(program->output().find("error: "), std::string::npos) << program->output();
+}
+
+TEST_F(Tray, LeftClickOpensTheOverlayAndEscCancelsIt) {
+    start_tray();
+    HWND icons = visible_window(nullptr, L"Wine System Tray");
+    ASSERT_NE(icons, nullptr);
+    POINT icon{10, 10};
+    ASSERT_TRUE(ClientToScreen(icons, &icon));
+    click_at(icon.x, icon.y, 1);
+    HWND overlay = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (overlay = visible_window(L"zandroval_overlay", nullptr)) != nullptr; }, 20s))
+        << program->output();
+    xdotool({L"key", L"Escape"});
+    EXPECT_TRUE(wait_until([] { return FindWindowW(L"zandroval_overlay", nullptr) == nullptr; }, 10s));
+    EXPECT_TRUE(program->wait_for_output("cancelled\n", 5s)) << program->output();
+    // The loop is back: its answer comes after any box it would have opened.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+    EXPECT_EQ(FindWindowW(L"#32770", L"Zandroval"), nullptr);
+    EXPECT_EQ(program->output().find("error: "), std::string::npos) << program->output();
+}

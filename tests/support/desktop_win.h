@@ -1,0 +1,59 @@
+#pragma once
+// Desktop helpers for end-to-end tests under Wine on Xvfb: xdotool, screenshots
+// kept in the build tree, known folders and a visible target window.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process_win.h"
+
+// Runs Z:\usr\bin\xdotool with args (a Linux program's output does not reach
+// the Windows pipe; find windows with FindWindowW instead).
+ProcessResult xdotool(const std::vector<std::wstring>& args);
+
+// The build tree's test-artifacts folder (created on first use), as a Unix path.
+std::string artifacts_dir();
+// Saves the whole X screen as artifacts_dir()/name.
+bool save_screenshot(const std::string& name);
+// Saves the screen once the window's middle shows on it (not black: the screen's
+// background), polling for up to 5 s; false when it never did.
+bool save_screenshot_of(const std::string& name, HWND window);
+
+// A known folder such as FOLDERID_RoamingAppData as a path.
+std::filesystem::path known_folder(REFKNOWNFOLDERID id);
+
+// Deletes an HKCU key for a test and puts it back, with the values it held, when
+// the object ends.
+class RemovedRegistryKey {
+public:
+    explicit RemovedRegistryKey(std::wstring subkey);
+    ~RemovedRegistryKey();
+
+private:
+    struct Value {
+        std::wstring name;
+        DWORD type = 0;
+        std::vector<BYTE> data;
+    };
+    std::wstring subkey_;
+    std::vector<Value> values_;
+};
+
+// A visible, focusable top-level window with its own thread and message loop;
+// closed and joined when the object ends.
+class TargetWindow {
+public:
+    explicit TargetWindow(const std::wstring& title);
+    ~TargetWindow();
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    std::thread thread_;
+    HWND hwnd_ = nullptr;
+};

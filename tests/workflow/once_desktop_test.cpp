@@ -1,0 +1,305 @@
+// End to end under Wine: "zandroval.exe --once" against a window this test shows,
+// with xdotool driving the picker and the overlay. Screenshots of both windows are
+// kept in the build tree (test-artifacts).
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/compose.h"
+#include "core/config.h"
+#include "support/painted_window_win.h"
+#include "support/process_win.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const wchar_t target_title[] = L"Zandroval Flow Target";
+
+std::wstring pictures_folder() {
+    std::u16string folder = save_folder(Config{});
+    return std::wstring(folder.begin(), folder.end());
+}
+
+std::set<std::wstring> capture_files() {
+    std::set<std::wstring> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures_folder(), ec))
+        if (entry.path().extension() == L".png") files.insert(entry.path().wstring());
+    return files;
+}
+
+std::vector<std::wstring> new_files(const std::set<std::wstring>& before) {
+    std::vector<std::wstring> added;
+    for (const std::wstring& file : capture_files())
+        if (!before.contains(file)) added.push_back(file);
+    return added;
+}
+
+void start_with_config(std::uint64_t last_style) {
+    Config config;
+    config.last_style = last_style;
+    save_config(config);
+}
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+std::optional<Decoded> decode(const std::wstring& path) {
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+    Decoded out;
+    int channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &out.width, &out.height, &channels, 4);
+    if (pixels == nullptr) return std::nullopt;
+    out.rgba.assign(pixels, pixels + std::size_t(out.width) * out.height * 4);
+    stbi_image_free(pixels);
+    return out;
+}
+
+ProcessResult xdotool(const std::vector<std::wstring>& args) { return run_process(L"Z:\\usr\\bin\\xdotool", args, 20s); }
+
+// Waits for a window of ours by class, then gives its X window the keyboard focus.
+::testing::AssertionResult focus_when_shown(const wchar_t* window_class, const wchar_t* x_title) {
+    std::string seen = "never shown";
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+        if (FindWindowW(window_class, nullptr) != nullptr) {
+            // A Linux child's standard output does not reach our pipe: chain the
+            // search into the focus instead of reading the window id back.
+            ProcessResult focused = xdotool({L"search", L"--name", x_title, L"windowfocus"});
+            if (focused.exit_code == 0) return ::testing::AssertionSuccess();
+            seen = std::to_string(focused.exit_code) + ": " + focused.stderr_text;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return ::testing::AssertionFailure() << "xdotool: " << seen;
+}
+
+void press(const wchar_t* key) {
+    std::this_thread::sleep_for(300ms);
+    xdotool({L"key", key});
+}
+
+void screenshot(const char* name) {
+    std::string folder = std::filesystem::path(ZANDROVAL_EXE_PATH).parent_path().parent_path().string() + "/test-artifacts";
+    CreateDirectoryW(wine_path(folder.c_str()).c_str(), nullptr);
+    std::string file = folder + "/" + name;
+    std::wstring unix_file(file.begin(), file.end());
+    run_process(L"Z:\\usr\\bin\\import", {L"-window", L"root", unix_file}, 20s);
+}
+
+std::future<ProcessResult> start_once(std::vector<std::wstring> args) {
+    args.insert(args.begin(), L"--once");
+    return std::async(std::launch::async, [args] { return run_process(zandroval_exe(), args, 90s); });
+}
+
+// The file drop on the clipboard, or empty.
+std::wstring clipboard_file() {
+    std::wstring path;
+    if (!OpenClipboard(nullptr)) return path;
+    if (HANDLE drop = GetClipboardData(CF_HDROP)) {
+        wchar_t buffer[MAX_PATH * 2] = {};
+        if (DragQueryFileW(static_cast<HDROP>(drop), 0, buffer, MAX_PATH * 2) > 0) path = buffer;
+    }
+    CloseClipboard();
+    return path;
+}
+
+bool has_text(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(OnceCommand, PickSavesTheMatteAndCopiesIt) {
+    PaintedWindow window({.title = target_title, .rect = {140, 120, 340, 270}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    start_with_config(0);
+    auto before = capture_files();
+
+    ProcessResult run = start_once({L"--window", L"flow target", L"--pick", L"2"}).get();
+    ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
+    std::vector<std::wstring> added = new_files(before);
+    ASSERT_EQ(added.size(), 1u) << run.stderr_text;
+    EXPECT_TRUE(added[0].ends_with(L"-deep.png"));
+    EXPECT_TRUE(has_text(run.stderr_text, "done [Deep]: ")) << run.stderr_text;
+    EXPECT_EQ(load_config().last_style, 1u);
+
+    std::optional<Decoded> png = decode(added[0]);
+    ASSERT_TRUE(png);
+    MatteGeometry geometry = matte_geometry(200, 150, MatteParams{0, 1.0f, 1.0f, 0.1f});
+    EXPECT_EQ(std::uint64_t(png->width), geometry.canvas_width);
+    EXPECT_EQ(std::uint64_t(png->height), geometry.canvas_height);
+    // The capture sits at the padding, exact away from its rounded corners.
+    const int corner = int(geometry.corner_radius) + 2;
+    int wrong = 0, checked = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            if ((x < corner || x >= 200 - corner) && (y < corner || y >= 150 - corner)) continue;
+            const unsigned char* p =
+                png->rgba.data() + (std::size_t(y + int(geometry.pad_y)) * png->width + x + int(geometry.pad_x)) * 4;
+            COLORREF c = window.colour_at(x, y);
+            ++checked;
+            if (p[0] != GetRValue(c) || p[1] != GetGValue(c) || p[2] != GetBValue(c) || p[3] != 255) ++wrong;
+        }
+    EXPECT_GT(checked, 25000);
+    EXPECT_EQ(wrong, 0);
+
+    // Image, PNG and the file drop of the new file.
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"PNG")));
+    EXPECT_EQ(clipboard_file(), added[0]);
+}
+
+TEST(OnceCommand, PickerKeysChooseOrDismiss) {
+    PaintedWindow window({.title = target_title, .rect = {160, 100, 460, 300}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    struct Case {
+        std::vector<const wchar_t*> keys;
+        const char* line;
+        const wchar_t* kept;  // the one capture file left
+    };
+    const Case cases[] = {
+        {{L"Right", L"Return"}, "done [Deep]", L"-deep.png"},
+        {{L"Escape"}, "cancelled (auto-copy stands)", L"-adaptive.png"},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        start_with_config(0);
+        auto before = capture_files();
+        auto running = start_once({L"--window", L"flow target"});
+        ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+        std::this_thread::sleep_for(700ms);
+        if (first) screenshot("picker.png");
+        first = false;
+        for (const wchar_t* key : c.keys) press(key);
+        ProcessResult run = running.get();
+        ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
+        EXPECT_TRUE(has_text(run.stderr_text, c.line)) << run.stderr_text;
+
+        std::vector<std::wstring> added = new_files(before);
+        ASSERT_EQ(added.size(), 1u) << run.stderr_text;
+        EXPECT_TRUE(added[0].ends_with(c.kept));
+        // Complete even when the process ended right after Esc: exit waits for the worker.
+        EXPECT_TRUE(decode(added[0]));
+        EXPECT_EQ(clipboard_file(), added[0]);
+    }
+}
+
+TEST(OnceCommand, OverlayScreenThenPicker) {
+    PaintedWindow window({.title = target_title, .rect = {300, 200, 500, 350}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    struct Case {
+        const wchar_t* key;
+        const char* line;
+    };
+    const Case cases[] = {{L"Return", "done [Adaptive]"}, {L"Escape", "cancelled (auto-copy stands)"}};
+    bool first = true;
+    for (const Case& c : cases) {
+        start_with_config(0);
+        auto before = capture_files();
+        auto running = start_once({L"--overlay"});
+        ASSERT_TRUE(focus_when_shown(L"zandroval_overlay", L"zandroval overlay"));
+        if (first) screenshot("overlay.png");
+        press(L"f");
+        ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+        std::this_thread::sleep_for(700ms);
+        if (first) screenshot("overlay-picker.png");
+        first = false;
+        press(c.key);
+        ProcessResult run = running.get();
+        ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
+        EXPECT_TRUE(has_text(run.stderr_text, "capturing: region 1280x800")) << run.stderr_text;
+        EXPECT_TRUE(has_text(run.stderr_text, c.line)) << run.stderr_text;
+
+        std::vector<std::wstring> added = new_files(before);
+        ASSERT_EQ(added.size(), 1u) << run.stderr_text;
+        std::optional<Decoded> png = decode(added[0]);
+        ASSERT_TRUE(png);
+        MatteGeometry geometry = matte_geometry(1280, 800, MatteParams{0, 1.0f, 1.0f, 0.1f});
+        EXPECT_EQ(std::uint64_t(png->width), geometry.canvas_width);
+        EXPECT_EQ(std::uint64_t(png->height), geometry.canvas_height);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OnceCommand, PrintScreenOnThePickerShootsAgain) {
+    PaintedWindow window({.title = target_title, .rect = {160, 100, 460, 300}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    start_with_config(0);
+    auto before = capture_files();
+    auto running = start_once({L"--window", L"flow target"});
+    ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+    std::this_thread::sleep_for(700ms);
+    // PrtScn's key-up runs the overlay over the open picker; Esc there brings the
+    // picker back, which then chooses as usual.
+    press(L"Print");
+    ASSERT_TRUE(focus_when_shown(L"zandroval_overlay", L"zandroval overlay"));
+    EXPECT_NE(FindWindowW(L"zandroval_picker", nullptr), nullptr);
+    press(L"Escape");
+    ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+    press(L"2");
+    ProcessResult run = running.get();
+    ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
+    EXPECT_TRUE(has_text(run.stderr_text, "done [Deep]")) << run.stderr_text;
+    EXPECT_EQ(new_files(before).size(), 1u);
+}
+
+TEST(OnceCommand, ErrorsEndWithTheReport) {
+    PaintedWindow window({.title = target_title, .rect = {160, 100, 360, 250}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* first_line;
+    };
+    const Case cases[] = {
+        {{L"--once", L"--window", L"flow target", L"--tweak"}, "Error: the tweak editor is not available in this build yet"},
+        {{L"--once", L"--frobnicate"}, "Error: unknown flag \"--frobnicate\""},
+        {{L"--once", L"--window", L"flow target", L"--pick", L"8"}, "Error: --pick must be 1..=7"},
+        {{L"--once", L"--overlay", L"--window", L"no such window"}, "Error: no visible window matching \"no such window\""},
+    };
+    for (const Case& c : cases) {
+        ProcessResult run = run_process(zandroval_exe(), c.args, 60s);
+        EXPECT_EQ(run.exit_code, 1u) << run.stderr_text;
+        EXPECT_TRUE(has_text(run.stderr_text, c.first_line)) << run.stderr_text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OnceCommand, ThinStripCaptureStillShowsThePicker) {
+    // 1280 x 2: its preview reduces to less than one row.
+    PaintedWindow window({.title = target_title, .rect = {0, 400, 1280, 402}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    start_with_config(0);
+    auto running = start_once({L"--window", L"flow target"});
+    ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+    std::this_thread::sleep_for(700ms);
+    RECT rect{};
+    GetWindowRect(FindWindowW(L"zandroval_picker", nullptr), &rect);
+    press(L"Escape");
+    ProcessResult run = running.get();
+    ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
+    EXPECT_TRUE(has_text(run.stderr_text, "cancelled (auto-copy stands)")) << run.stderr_text;
+    // Every tile fits the screen; the strip is at most seven screens wide.
+    EXPECT_LE(rect.right - rect.left, 7 * 1280 + 20 + 84);
+    EXPECT_EQ(rect.bottom - rect.top, 24 + 66);
+}
+
+}  // namespace
