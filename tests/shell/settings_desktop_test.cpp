@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,18 +166,49 @@ void remove_config() {
     if (auto path = config_path()) DeleteFileW(to_wide(*path).c_str());
 }
 
-// Leaves the prefix as a fresh one has it, whatever the test did: no config.json,
-// no Run value, no theme value.
+// A registry value of HKCU as it was, put back when the test ends.
+struct SavedValue {
+    const wchar_t* key;
+    const wchar_t* name;
+    std::optional<std::pair<DWORD, std::vector<std::uint8_t>>> value;
+    SavedValue(const wchar_t* key_path, const wchar_t* value_name) : key(key_path), name(value_name) {
+        DWORD type = 0, size = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) !=
+            ERROR_SUCCESS)
+            return;
+        std::vector<std::uint8_t> bytes(size);
+        if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, bytes.data(), &size) ==
+            ERROR_SUCCESS) {
+            bytes.resize(size);
+            value.emplace(type, std::move(bytes));
+        }
+    }
+    void restore() const {
+        if (!value) delete_value(key, name);
+        else RegSetKeyValueW(HKEY_CURRENT_USER, key, name, value->first, value->second.data(), DWORD(value->second.size()));
+    }
+};
+
+// Puts the Run value, the theme value and config.json back as they were.
 class SettingsWindow : public ::testing::Test {
 protected:
+    SavedValue run{run_key, L"Zandroval"};
+    SavedValue theme{personalize_key, L"AppsUseLightTheme"};
+    std::optional<std::vector<std::uint8_t>> config;  // the file's bytes, when it existed
+
     void SetUp() override {
         SetEnvironmentVariableW(L"ZANDROVAL_THEME", nullptr);
         delete_value(run_key, L"Zandroval");
+        if (auto path = config_path()) {
+            std::ifstream in(to_wide(*path).c_str(), std::ios::binary);
+            if (in) config.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
     }
     void TearDown() override {
-        delete_value(run_key, L"Zandroval");
-        delete_value(personalize_key, L"AppsUseLightTheme");
-        remove_config();
+        run.restore();
+        theme.restore();
+        if (!config) remove_config();
+        else if (auto path = config_path()) (void)write_file_whole(*path, *config);
     }
 };
 
