@@ -5,6 +5,10 @@
 
 #include "shell/cli.h"
 
+// The commands, each in its own file.
+Status run_bench_command(std::span<const std::string> operands);
+Status run_annotate_demo_command(std::span<const std::string> operands);
+
 namespace {
 
 using CommandFn = Status (*)(std::span<const std::string> operands);
@@ -17,6 +21,8 @@ struct Command {
 // Commands join this table as they are built; names compare whole and case-sensitive.
 constexpr Command commands[] = {
     {"", nullptr},
+    {"--bench", run_bench_command},
+    {"--annotate-demo", run_annotate_demo_command},
 };
 
 }  // namespace

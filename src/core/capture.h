@@ -1,0 +1,20 @@
+#pragma once
+// Still capture of a live window or a whole monitor into one RasterImage.
+//
+// Declared here for portable callers, who reach them through the service records
+// their Windows adapters fill in; the definitions live in capture_win.cpp. Each
+// call runs one short capture session on the calling thread's Direct3D 11 device
+// (created on first use, see d3d_device_win.h) and writes the line
+// "timing: capture {w}x{h} in {duration}" to standard error. Where the system has
+// no screen-capture service (activation answers "class not registered", as under
+// Wine and on older Windows) the picture is read from the screen through GDI
+// instead: it then shows whatever lies on top of the window, and parts off-screen
+// come out black.
+#include "core/error.h"
+#include "core/handles.h"
+#include "core/raster.h"
+
+// The window's picture, cropped to the frame's content. Blocks up to about 3.1 s.
+Result<RasterImage> capture_window(WindowHandle window);
+// The whole monitor's picture. Blocks up to about 3.1 s.
+Result<RasterImage> capture_monitor(MonitorHandle monitor);

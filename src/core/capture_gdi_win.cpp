@@ -1,0 +1,92 @@
+// The GDI stand-in for systems without the screen-capture service: a copy of the
+// screen's pixels. Windows lying on top are captured with it and parts off-screen
+// come out black; PrintWindow is not used because Wine answers it with black.
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "core/capture_frame.h"
+#include "core/capture_win.h"
+#include "core/diag.h"
+#include "core/duration.h"
+#include "core/winapi.h"
+
+namespace {
+
+struct ScreenDc {
+    HDC dc = GetDC(nullptr);
+    ~ScreenDc() {
+        if (dc != nullptr) ReleaseDC(nullptr, dc);
+    }
+};
+
+struct MemoryDc {
+    HDC dc;
+    ~MemoryDc() {
+        if (dc != nullptr) DeleteDC(dc);
+    }
+};
+
+struct GdiBitmap {
+    HBITMAP bitmap;
+    ~GdiBitmap() {
+        if (bitmap != nullptr) DeleteObject(bitmap);
+    }
+};
+
+}  // namespace
+
+Result<RasterImage> capture_screen_rect(const RECT& rect) {
+    const auto start = std::chrono::steady_clock::now();
+    // At least one pixel each way, as the capture engine's crop has it.
+    const LONG width = std::max<LONG>(rect.right - rect.left, 1);
+    const LONG height = std::max<LONG>(rect.bottom - rect.top, 1);
+
+    ScreenDc screen;
+    if (screen.dc == nullptr) return fail(make_error("GetDC failed"));
+    MemoryDc memory{CreateCompatibleDC(screen.dc)};
+    if (memory.dc == nullptr) return fail(last_win32_error());
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // negative: rows top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    GdiBitmap bitmap{CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0)};
+    if (bitmap.bitmap == nullptr || bits == nullptr) return fail(last_win32_error());
+    HGDIOBJ previous = SelectObject(memory.dc, bitmap.bitmap);
+    // CAPTUREBLT: include layered windows, as the screen shows them.
+    BOOL copied = BitBlt(memory.dc, 0, 0, width, height, screen.dc, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
+    DWORD blit_error = GetLastError();
+    GdiFlush();
+    SelectObject(memory.dc, previous);
+    if (!copied) return fail(win32_error(blit_error));
+
+    // 32-bit DIB rows are width * 4 bytes, blue-green-red-unused; the unused byte
+    // carries no alpha, so every pixel is made opaque.
+    std::vector<std::uint8_t> pixels = copy_frame_rows(static_cast<const std::uint8_t*>(bits),
+                                                       std::size_t(width) * 4, std::uint32_t(width),
+                                                       std::uint32_t(height));
+    swap_blue_red(pixels);
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    Result<RasterImage> image = raster_from_pixels(std::uint32_t(width), std::uint32_t(height), std::move(pixels));
+    if (!image) return image;
+    eprintln("timing: capture {}x{} in {}", image->width, image->height,
+             format_duration(std::chrono::steady_clock::now() - start));
+    return image;
+}
+
+Result<RasterImage> capture_window_from_screen(HWND window) {
+    RECT rect{};
+    if (!GetWindowRect(window, &rect)) return fail(last_win32_error());
+    return capture_screen_rect(rect);
+}
+
+Result<RasterImage> capture_monitor_from_screen(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(MONITORINFO);
+    if (!GetMonitorInfoW(monitor, &info)) return fail(make_error("GetMonitorInfoW failed"));
+    return capture_screen_rect(info.rcMonitor);
+}

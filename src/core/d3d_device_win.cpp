@@ -1,0 +1,27 @@
+#include "core/d3d_device_win.h"
+
+#include "core/device_cache.h"
+#include "core/winapi.h"
+
+namespace {
+
+HRESULT try_create_device(D3D_DRIVER_TYPE driver, D3dDevicePair& pair) {
+    return D3D11CreateDevice(nullptr, driver, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
+                             nullptr, 0,  // the runtime's default feature levels
+                             D3D11_SDK_VERSION, pair.device.put(), nullptr, pair.context.put());
+}
+
+}  // namespace
+
+Result<D3dDevicePair> create_d3d_device() {
+    D3dDevicePair pair;
+    if (SUCCEEDED(try_create_device(D3D_DRIVER_TYPE_HARDWARE, pair))) return pair;
+    // No hardware device (a virtual machine, a remote session): the software rasteriser.
+    HRESULT hr = try_create_device(D3D_DRIVER_TYPE_WARP, pair);
+    if (FAILED(hr)) return fail(make_error("D3D11CreateDevice failed", hresult_error(hr)));
+    return pair;
+}
+
+Result<D3dDevicePair> thread_d3d_device() {
+    return thread_cached_device<D3dDevicePair>(create_d3d_device);
+}

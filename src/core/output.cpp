@@ -1,0 +1,12 @@
+#include "core/output.h"
+
+#include <fmt/format.h>
+
+#include "core/lowercase.h"
+#include "core/utf.h"
+
+std::u16string capture_file_name(const LocalTime& t, std::string_view style_name) {
+    const std::string name = fmt::format("zandroval-{:04}{:02}{:02}-{:02}{:02}{:02}{:03}-{}.png", t.year, t.month,
+                                         t.day, t.hour, t.minute, t.second, t.millisecond, lowercase_full(style_name));
+    return utf8_to_utf16_lossy(name);
+}

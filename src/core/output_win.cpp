@@ -1,0 +1,137 @@
+#include "core/output.h"
+
+#include <algorithm>
+
+#include "core/config.h"
+#include "core/output_file_win.h"
+#include "core/png.h"
+#include "core/winapi.h"
+
+namespace {
+
+bool is_directory(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The folder that holds path, or empty when there is none to create.
+std::wstring parent_of(std::wstring path) {
+    while (!path.empty() && is_separator(path.back())) path.pop_back();
+    const std::size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return {};
+    path.resize(cut);
+    while (!path.empty() && is_separator(path.back())) path.pop_back();
+    return path;
+}
+
+Status create_folder(const std::wstring& path, int depth) {
+    if (path.empty() || is_directory(path)) return {};
+    if (CreateDirectoryW(path.c_str(), nullptr)) return {};
+    DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND && depth < 4096) {
+        const std::wstring parent = parent_of(path);
+        if (!parent.empty() && parent.size() < path.size()) {
+            if (auto made = create_folder(parent, depth + 1); !made) return made;
+            if (CreateDirectoryW(path.c_str(), nullptr)) return {};
+            error = GetLastError();
+        }
+    }
+    // Another thread or process may have made it meanwhile; a drive root exists.
+    if (is_directory(path)) return {};
+    return fail(win32_error(error));
+}
+
+}  // namespace
+
+Status write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const DWORD piece = DWORD(std::min<std::size_t>(bytes.size(), std::size_t(1) << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), piece, &written, nullptr)) return fail(last_win32_error());
+        if (written == 0) return fail(win32_error(ERROR_WRITE_FAULT));
+        bytes = bytes.subspan(written);
+    }
+    return {};
+}
+
+Result<std::vector<std::uint8_t>> read_file_whole(const std::u16string& path) {
+    const std::wstring wide = to_wide(path);
+    UniqueFile file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return fail(last_win32_error());
+    std::vector<std::uint8_t> bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.reserve(std::size_t(size.QuadPart));
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return fail(last_win32_error());
+        if (read == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    }
+    return bytes;
+}
+
+Status create_folder_all(const std::u16string& folder) { return create_folder(to_wide(folder), 0); }
+
+Status write_file_whole(const std::u16string& path, std::span<const std::uint8_t> bytes) {
+    const std::wstring wide = to_wide(path);
+    UniqueFile file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return fail(last_win32_error());
+    if (auto written = write_all(file.get(), bytes); !written) return written;
+    if (!file.close()) return fail(last_win32_error());
+    return {};
+}
+
+std::u16string absolute_path(const std::u16string& path) {
+    if (path.empty()) return path;
+    const std::wstring wide = to_wide(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
+        if (length == 0) return path;
+        if (length < full.size()) {
+            full.resize(length);
+            return to_u16(full);
+        }
+        full.resize(length);  // too small: length includes the terminator
+    }
+}
+
+Result<std::u16string> save_capture_png(std::span<const std::uint8_t> png, std::string_view style_name,
+                                        const std::u16string& folder) {
+    if (auto made = create_folder_all(folder); !made) return std::unexpected(std::move(made).error());
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const LocalTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+    const std::u16string path = join_path(folder, capture_file_name(time, style_name));
+    if (auto written = write_file_whole(path, png); !written)
+        return std::unexpected(std::move(written).error().context("write png"));
+    // Absolute before it leaves the program: a relative save folder would otherwise
+    // resolve against another program's working directory (file drop, Explorer).
+    return absolute_path(path);
+}
+
+Result<std::u16string> save_capture_png(const RasterImage& image, std::string_view style_name,
+                                        const std::u16string& folder) {
+    if (auto made = create_folder_all(folder); !made) return std::unexpected(std::move(made).error());
+    auto png = encode_png(image);
+    if (!png) return std::unexpected(std::move(png).error().context("write png"));
+    return save_capture_png(*png, style_name, folder);
+}
+
+Status write_png_file(const std::u16string& path, const RasterImage& image, PngCompression compression) {
+    auto png = encode_png(image, compression);
+    if (!png) return std::unexpected(std::move(png).error());
+    return write_file_whole(path, *png);
+}
+
+std::u16string temp_folder() {
+    // GetTempPathW's answer ends in a backslash; MAX_PATH + 1 units always suffice.
+    wchar_t buffer[MAX_PATH + 1] = {};
+    DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) return {};
+    return std::u16string(buffer, buffer + length);
+}

@@ -1,0 +1,38 @@
+#include "core/shell_actions.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "core/diag.h"
+#include "core/output.h"
+#include "core/utf.h"
+#include "core/winapi.h"
+
+namespace {
+
+void shell_open(const std::wstring& file, const std::wstring* parameters) {
+    // The result is ignored: a file that cannot be opened simply does not open.
+    ShellExecuteW(nullptr, L"open", file.c_str(), parameters ? parameters->c_str() : nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+void open_file(const std::u16string& path) { shell_open(to_wide(path), nullptr); }
+
+void open_folder(const std::u16string& folder) {
+    (void)create_folder_all(folder);  // a failure is ignored
+    // "open" on anything but a folder would run it (a configured folder that is in
+    // fact an executable): open folders only.
+    const std::wstring wide = to_wide(folder);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        eprintln("open folder: not a folder: {}", utf16_to_utf8_lossy(folder));
+        return;
+    }
+    shell_open(wide, nullptr);
+}
+
+void show_in_folder(const std::u16string& file) {
+    const std::wstring parameters = to_wide(select_parameters(absolute_path(file)));
+    shell_open(L"explorer.exe", &parameters);
+}

@@ -1,0 +1,98 @@
+// The text mask through GDI: white text drawn on a black 32-bit DIB section, the
+// red channel read back as coverage.
+#include <windows.h>
+
+#include <climits>
+#include <memory>
+#include <type_traits>
+
+#include "core/text_mask_win.h"
+#include "core/winapi.h"
+
+namespace {
+
+struct DcDeleter {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using OwnedDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+
+struct GdiObjectDeleter {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+using OwnedGdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiObjectDeleter>;
+
+// Selects an object into a context for the guard's lifetime, then restores the previous one.
+class Selection {
+public:
+    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+    ~Selection() {
+        if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
+    }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+// "&" is text the user typed, never a mnemonic prefix.
+constexpr UINT measure_format = DT_CALCRECT | DT_NOPREFIX;
+constexpr UINT draw_format = DT_LEFT | DT_TOP | DT_NOPREFIX;
+
+}  // namespace
+
+std::optional<TextBitmap> render_text_bitmap(std::string_view text, std::int32_t pixel_height) {
+    OwnedDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) return std::nullopt;
+    // A negative height asks for the character height rather than the cell height.
+    // ANTIALIASED_QUALITY: a grey coverage mask, no ClearType colour fringes.
+    OwnedGdiObject font(CreateFontW(-pixel_height, 0, 0, 0, 600, FALSE, FALSE, FALSE,
+                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                    L"Segoe UI"));
+    if (!font) return std::nullopt;
+    Selection font_selection(dc.get(), font.get());
+
+    std::wstring wide = wide_from_utf8(text);
+    const int length = wide.size() > std::size_t(INT_MAX) ? INT_MAX : int(wide.size());
+    RECT measured{0, 0, 0, 0};
+    DrawTextW(dc.get(), wide.data(), length, &measured, measure_format);
+    const MaskSize size = text_mask_size(measured.right - measured.left,
+                                         measured.bottom - measured.top);
+
+    BITMAPINFO info{};
+    info.bmiHeader = {
+        .biSize = sizeof(BITMAPINFOHEADER),
+        .biWidth = size.width,
+        .biHeight = -size.height,  // negative: rows top-down
+        .biPlanes = 1,
+        .biBitCount = 32,
+        .biCompression = BI_RGB,
+        .biSizeImage = 0,
+        .biXPelsPerMeter = 0,
+        .biYPelsPerMeter = 0,
+        .biClrUsed = 0,
+        .biClrImportant = 0,
+    };
+    void* bits = nullptr;
+    OwnedGdiObject bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || bits == nullptr) return std::nullopt;
+    {
+        Selection bitmap_selection(dc.get(), bitmap.get());
+        SetBkMode(dc.get(), TRANSPARENT);
+        SetTextColor(dc.get(), RGB(255, 255, 255));
+        RECT target{2, 1, size.width, size.height};
+        DrawTextW(dc.get(), wide.data(), length, &target, draw_format);
+        GdiFlush();
+    }
+    const std::size_t bytes = std::size_t(size.width) * std::size_t(size.height) * 4;
+    const auto* first = static_cast<const std::uint8_t*>(bits);
+    return TextBitmap{size, std::vector<std::uint8_t>(first, first + bytes)};
+}
+
+std::optional<TextMask> render_text_mask(std::string_view text, std::int32_t pixel_height) {
+    std::optional<TextBitmap> bitmap = render_text_bitmap(text, pixel_height);
+    if (!bitmap) return std::nullopt;
+    return mask_from_bgrx(bitmap->size, bitmap->bgrx);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The window a developer command works on, from the title lookup's answer.
+#include <optional>
+#include <string_view>
+
+#include "core/error.h"
+#include "core/handles.h"
+
+// The window, or "no visible window matching {}" with the title quoted exactly as
+// it was given (not lowercased).
+Result<WindowHandle> require_window(std::optional<WindowHandle> found, std::string_view title);

@@ -1,0 +1,177 @@
+#include "workflow/overlay_model.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A move of this many pixels on either axis after the press starts a drag.
+constexpr std::int32_t drag_threshold = 7;
+// A dragged rectangle needs at least this width and height.
+constexpr std::int32_t min_selection = 8;
+
+OverlayPoint to_canvas(const OverlayModel& model, OverlayPoint virtual_point) {
+    return OverlayPoint{virtual_point.x - model.origin.x, virtual_point.y - model.origin.y};
+}
+
+OverlayEffect finish_overlay(OverlayModel& model, std::optional<OverlaySelection> selection) {
+    model.result = std::move(selection);
+    return OverlayEffect::Close;
+}
+
+OverlaySelection image_of(const OverlayModel& model, const Rect& crop) {
+    return OverlaySelection{OverlaySelection::Image{crop_canvas(model.canvas, crop)}};
+}
+
+// A region for a recording or a scrolling capture, by the toggle that is on.
+OverlaySelection region_selection(const OverlayModel& model, const Rect& virtual_rect,
+                                  const OverlayServices& services) {
+    MonitorHandle monitor = services.monitor_from_point(OverlayPoint{virtual_rect.left, virtual_rect.top});
+    if (model.record) return OverlaySelection{OverlaySelection::RecordRegion{virtual_rect, monitor}};
+    return OverlaySelection{OverlaySelection::ScrollRegion{virtual_rect, monitor}};
+}
+
+OverlaySelection target_selection(const OverlayModel& model, const OverlayTarget& target,
+                                  const OverlayServices& services) {
+    if (model.record || model.scroll) {
+        if (target.window) {
+            if (model.record) return OverlaySelection{OverlaySelection::RecordWindow{*target.window}};
+            return OverlaySelection{OverlaySelection::ScrollWindow{*target.window}};
+        }
+        return region_selection(model, offset_rect(target.rect, model.origin.x, model.origin.y), services);
+    }
+    if (target.window) return OverlaySelection{OverlaySelection::Window{*target.window}};
+    return image_of(model, crop_rect_for_target(target.rect, model.width, model.height));
+}
+
+OverlaySelection drag_selection(const OverlayModel& model, const Rect& drag,
+                                const OverlayServices& services) {
+    // Recording and scrolling take the rectangle as dragged, not clipped to the canvas.
+    if (model.record || model.scroll)
+        return region_selection(model, offset_rect(drag, model.origin.x, model.origin.y), services);
+    return image_of(model, crop_rect_for_drag(drag, model.width, model.height));
+}
+
+}  // namespace
+
+OverlayModel make_overlay_model(FrozenDesktop frozen, std::vector<OverlayTarget> targets,
+                                ToolbarLayout toolbar) {
+    OverlayModel model;
+    model.origin = frozen.layout.origin;
+    model.width = frozen.layout.width;
+    model.height = frozen.layout.height;
+    model.monitors = std::move(frozen.layout.monitors);
+    model.canvas = std::move(frozen.canvas);
+    model.targets = std::move(targets);
+    model.buttons = std::move(toolbar.buttons);
+    model.toolbar_rect = toolbar.toolbar_rect;
+    return model;
+}
+
+OverlayEffect on_left_down(OverlayModel& model, OverlayPoint p) {
+    if (rect_contains(model.toolbar_rect, p)) return OverlayEffect::None;
+    model.press_point = p;
+    return OverlayEffect::None;
+}
+
+OverlayEffect on_mouse_move(OverlayModel& model, OverlayPoint p) {
+    if (model.press_point) {
+        const OverlayPoint press = *model.press_point;
+        if (!model.drag_point && std::abs(p.x - press.x) < drag_threshold &&
+            std::abs(p.y - press.y) < drag_threshold)
+            return OverlayEffect::None;
+        model.drag_point = p;
+        return OverlayEffect::Repaint;
+    }
+    if (rect_contains(model.toolbar_rect, p)) {
+        auto hit = hit_button(model.buttons, p);
+        const std::int32_t button = hit ? std::int32_t(*hit) : -1;
+        if (button == model.hovered_button && !model.hovered_target) return OverlayEffect::None;
+        model.hovered_button = button;
+        model.hovered_target.reset();
+        return OverlayEffect::Repaint;
+    }
+    std::optional<std::size_t> target;
+    if (!model.region_mode) target = hit_target(model.targets, p);
+    if (target == model.hovered_target && model.hovered_button == -1) return OverlayEffect::None;
+    model.hovered_target = target;
+    model.hovered_button = -1;
+    return OverlayEffect::Repaint;
+}
+
+OverlayEffect on_left_up(OverlayModel& model, OverlayPoint p, const OverlayServices& services) {
+    if (!model.press_point) {
+        // The press began on the toolbar (or never reached this window).
+        if (auto button = hit_button(model.buttons, p))
+            return run_overlay_action(model, model.buttons[*button].action, services);
+        return OverlayEffect::None;
+    }
+    const OverlayPoint press = *model.press_point;
+    if (!model.drag_point) {
+        // A click: it takes the target hovered when the button went down.
+        if (!model.hovered_target) {
+            model.press_point.reset();
+            return OverlayEffect::None;
+        }
+        return finish_overlay(model, target_selection(model, model.targets[*model.hovered_target], services));
+    }
+    // The rectangle reaches the last move, not the release point.
+    const OverlayPoint drag = *model.drag_point;
+    if (std::abs(drag.x - press.x) < min_selection || std::abs(drag.y - press.y) < min_selection) {
+        model.press_point.reset();
+        model.drag_point.reset();
+        return OverlayEffect::Repaint;
+    }
+    const Rect rect{std::min(press.x, drag.x), std::min(press.y, drag.y), std::max(press.x, drag.x),
+                    std::max(press.y, drag.y)};
+    return finish_overlay(model, drag_selection(model, rect, services));
+}
+
+OverlayEffect on_key(OverlayModel& model, std::uint32_t virtual_key, const OverlayServices& services) {
+    switch (virtual_key) {
+    case overlay_key_window: return run_overlay_action(model, OverlayAction::WindowMode, services);
+    case overlay_key_region: return run_overlay_action(model, OverlayAction::RegionMode, services);
+    case overlay_key_screen: return run_overlay_action(model, OverlayAction::CaptureScreen, services);
+    case overlay_key_record: return run_overlay_action(model, OverlayAction::ToggleRecord, services);
+    case overlay_key_scroll: return run_overlay_action(model, OverlayAction::ToggleScroll, services);
+    case overlay_key_escape: return run_overlay_action(model, OverlayAction::CancelOverlay, services);
+    default: return OverlayEffect::None;
+    }
+}
+
+OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, const OverlayServices& services) {
+    switch (action) {
+    case OverlayAction::WindowMode: model.region_mode = false; return OverlayEffect::Repaint;
+    case OverlayAction::RegionMode:
+        model.region_mode = true;
+        model.hovered_target.reset();
+        return OverlayEffect::Repaint;
+    case OverlayAction::ToggleRecord:
+        model.record = !model.record;
+        model.scroll = false;
+        return OverlayEffect::Repaint;
+    case OverlayAction::ToggleScroll:
+        model.scroll = !model.scroll;
+        model.record = false;
+        return OverlayEffect::Repaint;
+    case OverlayAction::CaptureScreen: {
+        // Always a still image of the monitor under the cursor, whatever the toggles say.
+        const OverlayPoint cursor = to_canvas(model, services.cursor_pos());
+        Rect screen{0, 0, model.width, model.height};
+        for (const Rect& m : model.monitors) {
+            if (rect_contains(m, cursor)) {
+                screen = m;
+                break;
+            }
+        }
+        return finish_overlay(model,
+                              image_of(model, crop_rect_for_target(screen, model.width, model.height)));
+    }
+    case OverlayAction::CancelOverlay: return finish_overlay(model, std::nullopt);
+    }
+    return OverlayEffect::None;
+}
+
+bool cursor_over_toolbar(const OverlayModel& model, OverlayPoint cursor) {
+    return rect_contains(model.toolbar_rect, to_canvas(model, cursor));
+}

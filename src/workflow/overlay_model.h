@@ -1,0 +1,80 @@
+#pragma once
+// The overlay's decisions: pointer and key input, toolbar actions, and the choice
+// they make. The window procedure decodes a message, calls one handler here and
+// carries out the effect it returns (repaint, or destroy the window once a choice
+// is stored or the overlay is cancelled).
+//
+// Pointer: idle (no press_point) -> pressed on a button press outside the toolbar
+// -> dragging after a move of 7 px or more on either axis. A release while pressed
+// is a click on the target hovered at the press; a release while dragging takes
+// the rectangle when both sides are at least 8 px. All points are canvas pixels.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/handles.h"
+#include "core/raster.h"
+#include "workflow/overlay.h"
+#include "workflow/overlay_canvas.h"
+#include "workflow/overlay_targets.h"
+#include "workflow/overlay_toolbar.h"
+
+struct OverlayServices {
+    // The cursor in virtual-screen pixels; (0, 0) when it cannot be read.
+    std::function<OverlayPoint()> cursor_pos;
+    // The monitor nearest to a virtual-screen point.
+    std::function<MonitorHandle(OverlayPoint)> monitor_from_point;
+};
+
+struct OverlayModel {
+    RasterImage canvas;
+    std::vector<OverlayTarget> targets;
+    std::vector<OverlayButton> buttons;
+    // Each monitor's full rectangle in canvas coordinates, in enumeration order.
+    std::vector<Rect> monitors;
+    Rect toolbar_rect;
+    OverlayPoint origin;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    std::optional<std::size_t> hovered_target;
+    // Index into buttons, or -1.
+    std::int32_t hovered_button = -1;
+    std::optional<OverlayPoint> press_point;
+    std::optional<OverlayPoint> drag_point;
+    bool region_mode = false;
+    bool record = false;
+    bool scroll = false;
+    // The choice; stays empty on a cancel.
+    std::optional<OverlaySelection> result;
+};
+
+OverlayModel make_overlay_model(FrozenDesktop frozen, std::vector<OverlayTarget> targets,
+                                ToolbarLayout toolbar);
+
+enum class OverlayEffect : std::uint8_t {
+    None,
+    Repaint,
+    // Destroy the window: result holds the choice, or nothing for a cancel.
+    Close,
+};
+
+// Virtual-key codes the overlay answers.
+inline constexpr std::uint32_t overlay_key_window = 0x57;  // W
+inline constexpr std::uint32_t overlay_key_region = 0x52;  // R
+inline constexpr std::uint32_t overlay_key_screen = 0x46;  // F
+inline constexpr std::uint32_t overlay_key_record = 0x56;  // V
+inline constexpr std::uint32_t overlay_key_scroll = 0x53;  // S
+inline constexpr std::uint32_t overlay_key_escape = 0x1B;  // Esc
+
+OverlayEffect on_left_down(OverlayModel& model, OverlayPoint p);
+OverlayEffect on_mouse_move(OverlayModel& model, OverlayPoint p);
+OverlayEffect on_left_up(OverlayModel& model, OverlayPoint p, const OverlayServices& services);
+// Modifiers are not looked at; auto-repeat repeats the action.
+OverlayEffect on_key(OverlayModel& model, std::uint32_t virtual_key, const OverlayServices& services);
+OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, const OverlayServices& services);
+
+// Whether the cursor (virtual-screen pixels) lies on the toolbar: the arrow
+// cursor there, the cross elsewhere.
+bool cursor_over_toolbar(const OverlayModel& model, OverlayPoint cursor);

@@ -1,0 +1,153 @@
+// The overlay's GDI side: the shaded copies, the back buffer, and one paint.
+#include <windows.h>
+
+#include <cstring>
+
+#include "core/winapi.h"
+#include "workflow/overlay_paint.h"
+#include "workflow/overlay_shade.h"
+#include "workflow/overlay_window_win.h"
+
+namespace {
+
+Result<OwnedGdi<HBITMAP>> create_top_down_dib(HDC screen, int width, int height, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // negative: rows top-down, as the canvas has them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (bitmap == nullptr || *bits == nullptr) {
+        Error error = last_win32_error();
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        return fail(std::move(error).context("create shaded copy"));
+    }
+    return OwnedGdi<HBITMAP>(bitmap);
+}
+
+Result<MemoryBitmap> select_into_memory_dc(HDC screen, OwnedGdi<HBITMAP> bitmap) {
+    HDC dc = CreateCompatibleDC(screen);
+    if (dc == nullptr) return fail(last_win32_error().context("create memory device context"));
+    return MemoryBitmap(std::move(bitmap), dc);
+}
+
+RECT to_rect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+void fill(HDC dc, const Rect& r, COLORREF colour) {
+    OwnedGdi<HBRUSH> brush(CreateSolidBrush(colour));
+    RECT rect = to_rect(r);
+    FillRect(dc, &rect, brush.get());
+}
+
+// A RoundRect filled with one colour and outlined by a 1-pixel pen of another.
+void round_rect(HDC dc, const Rect& r, int corner, COLORREF fill_colour, COLORREF outline) {
+    OwnedGdi<HBRUSH> brush(CreateSolidBrush(fill_colour));
+    OwnedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, outline));
+    SelectedObject with_brush(dc, brush.get());
+    SelectedObject with_pen(dc, pen.get());
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, corner, corner);
+}
+
+void draw_toolbar(HDC dc, const OverlayState& state, const OverlayPaintPlan& plan) {
+    const Palette& p = state.palette;
+    round_rect(dc, state.model.toolbar_rect, 20, p.panel, p.border);
+    SelectedObject with_font(dc, state.font.get());
+    SetBkMode(dc, TRANSPARENT);
+    for (std::size_t i = 0; i < state.model.buttons.size() && i < overlay_button_count; ++i) {
+        const OverlayButton& button = state.model.buttons[i];
+        COLORREF colour = p.text_dim;
+        if (plan.looks[i] == ButtonLook::Active) {
+            round_rect(dc, button.rect, 12, p.control, p.control);
+            colour = p.accent;
+        } else if (plan.looks[i] == ButtonLook::Hovered) {
+            colour = p.text;
+        }
+        SetTextColor(dc, colour);
+        RECT rect = to_rect(button.rect);
+        std::wstring label(button.label.begin(), button.label.end());
+        DrawTextW(dc, label.c_str(), int(label.size()), &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+}
+
+// The bright copy into a rectangle already clipped to the client area.
+void show_bright(const OverlayState& state, HDC dc, const Rect& r) {
+    BitBlt(dc, r.left, r.top, r.width(), r.height(), state.copies.bright.dc(), r.left, r.top, SRCCOPY);
+}
+
+void draw_frame(HDC dc, const Rect& rect, std::int32_t thickness, COLORREF colour) {
+    for (const Rect& r : frame_rects(rect, thickness)) fill(dc, r, colour);
+}
+
+void draw_plan(HDC dc, const OverlayState& state, const OverlayPaintPlan& plan) {
+    const OverlayModel& m = state.model;
+    BitBlt(dc, 0, 0, m.width, m.height, state.copies.dim.dc(), 0, 0, SRCCOPY);
+    if (plan.bright) show_bright(state, dc, *plan.bright);
+    if (plan.frame) {
+        const COLORREF colour =
+            plan.frame->colour == FrameColour::White ? RGB(255, 255, 255) : state.palette.accent;
+        draw_frame(dc, plan.frame->rect, plan.frame->thickness, colour);
+    }
+    if (plan.label) {
+        SelectedObject with_font(dc, state.font.get());
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, state.palette.panel);
+        SetTextColor(dc, state.palette.text);
+        std::wstring text(plan.label->text.begin(), plan.label->text.end());
+        TextOutW(dc, plan.label->at.x, plan.label->at.y, text.c_str(), int(text.size()));
+    }
+    if (plan.toolbar) draw_toolbar(dc, state, plan);
+}
+
+}  // namespace
+
+Result<ShadedCopies> create_shaded_copies(HDC screen, const RasterImage& canvas) {
+    void* dim_bits = nullptr;
+    void* bright_bits = nullptr;
+    auto dim = create_top_down_dib(screen, int(canvas.width), int(canvas.height), &dim_bits);
+    if (!dim) return fail(std::move(dim).error());
+    auto bright = create_top_down_dib(screen, int(canvas.width), int(canvas.height), &bright_bits);
+    if (!bright) return fail(std::move(bright).error());
+    // 32-bit rows need no padding, so the DIB rows are as tight as the canvas rows.
+    make_shaded_copies(canvas, static_cast<std::uint8_t*>(dim_bits), static_cast<std::uint8_t*>(bright_bits));
+    GdiFlush();
+    auto dim_dc = select_into_memory_dc(screen, std::move(*dim));
+    if (!dim_dc) return fail(std::move(dim_dc).error());
+    auto bright_dc = select_into_memory_dc(screen, std::move(*bright));
+    if (!bright_dc) return fail(std::move(bright_dc).error());
+    return ShadedCopies{std::move(*dim_dc), std::move(*bright_dc)};
+}
+
+Result<MemoryBitmap> create_back_buffer(HDC screen, int width, int height) {
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    if (bitmap == nullptr) return fail(last_win32_error().context("create back buffer"));
+    return select_into_memory_dc(screen, OwnedGdi<HBITMAP>(bitmap));
+}
+
+OwnedGdi<HFONT> create_toolbar_font() {
+    return OwnedGdi<HFONT>(CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                       DEFAULT_PITCH, L"Segoe UI"));
+}
+
+// Everything goes into the back buffer first, then one blit to the window: no
+// flicker, and WM_ERASEBKGND erases nothing.
+void paint_overlay(HWND window, OverlayState& state) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (dc == nullptr) return;
+    if (!state.back_buffer) {
+        if (auto buffer = create_back_buffer(dc, state.model.width, state.model.height))
+            state.back_buffer = std::move(*buffer);
+    }
+    const OverlayPaintPlan plan = plan_overlay_paint(state.model);
+    if (state.back_buffer) {
+        draw_plan(state.back_buffer->dc(), state, plan);
+        BitBlt(dc, 0, 0, state.model.width, state.model.height, state.back_buffer->dc(), 0, 0, SRCCOPY);
+    } else {
+        // No memory for a back buffer: draw straight to the window rather than not at all.
+        draw_plan(dc, state, plan);
+    }
+    EndPaint(window, &ps);
+}

@@ -1,0 +1,189 @@
+// run_overlay: freezes the desktop, gathers the targets, opens the overlay window
+// over every monitor and runs its nested message loop until the window is gone.
+#include <windows.h>
+#include <dwmapi.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "core/capture.h"
+#include "core/diag.h"
+#include "core/winapi.h"
+#include "core/winapi_handles.h"
+#include "workflow/overlay.h"
+#include "workflow/overlay_window_win.h"
+
+namespace {
+
+std::chrono::nanoseconds monotonic_now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    // A monitor whose information fails is left out.
+    if (GetMonitorInfoW(monitor, &info))
+        reinterpret_cast<std::vector<MonitorEntry>*>(data)->push_back(
+            MonitorEntry{from_hmonitor(monitor), from_win_rect(info.rcMonitor)});
+    return TRUE;
+}
+
+// The facts the target filter needs. An invisible or minimised window is settled
+// by those two alone, so nothing more is asked about it.
+BOOL CALLBACK collect_window_target(HWND window, LPARAM data) {
+    WindowFacts facts;
+    facts.window = from_hwnd(window);
+    facts.visible = IsWindowVisible(window) != FALSE;
+    facts.iconic = IsIconic(window) != FALSE;
+    if (facts.visible && !facts.iconic) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        facts.own_process = process == GetCurrentProcessId();
+        std::array<wchar_t, 64> name{};
+        int length = GetClassNameW(window, name.data(), int(name.size()));
+        if (length > 0) facts.class_name = to_u16(std::wstring_view(name.data(), std::size_t(length)));
+        if (!facts.own_process) facts.title_length = GetWindowTextLengthW(window);
+        DWORD cloaked = 0;
+        if (SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))))
+            facts.cloaked = cloaked;
+        RECT bounds{};
+        HRESULT hr = DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &bounds, sizeof(bounds));
+        if (SUCCEEDED(hr)) {
+            facts.frame_bounds = from_win_rect(bounds);
+        } else if (hr == E_NOTIMPL) {
+            // No desktop compositor (as under Wine): the window rectangle stands in.
+            facts.frame_bounds_not_implemented = true;
+            RECT rect{};
+            if (GetWindowRect(window, &rect)) facts.window_rect = from_win_rect(rect);
+        }
+    }
+    reinterpret_cast<std::vector<WindowFacts>*>(data)->push_back(std::move(facts));
+    return TRUE;
+}
+
+OverlayPoint cursor_position() {
+    POINT p{0, 0};
+    if (!GetCursorPos(&p)) p = POINT{0, 0};
+    return OverlayPoint{p.x, p.y};
+}
+
+MonitorHandle nearest_monitor(OverlayPoint p) {
+    return from_hmonitor(MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST));
+}
+
+// Measures the six labels in the toolbar font on the screen DC.
+ToolbarLayout measure_toolbar(HDC screen, HFONT font, const Rect& home) {
+    std::array<std::int32_t, overlay_button_count> widths{};
+    std::int32_t text_height = 0;
+    {
+        SelectedObject with_font(screen, font);
+        for (std::size_t i = 0; i < overlay_button_count; ++i) {
+            std::wstring label(overlay_button_labels[i].begin(), overlay_button_labels[i].end());
+            RECT rect{0, 0, 0, 0};
+            DrawTextW(screen, label.c_str(), int(label.size()), &rect, DT_CALCRECT | DT_SINGLELINE);
+            widths[i] = rect.right - rect.left;
+            text_height = std::max<std::int32_t>(text_height, rect.bottom - rect.top);
+        }
+    }
+    return layout_toolbar(widths, text_height, home);
+}
+
+void register_overlay_class(HINSTANCE instance, HCURSOR cross) {
+    WNDCLASSW window_class{};
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = overlay_window_proc;
+    window_class.hInstance = instance;
+    window_class.hCursor = cross;
+    window_class.hbrBackground = nullptr;  // WM_ERASEBKGND erases nothing; the paint covers it all
+    window_class.lpszClassName = overlay_class_name;
+    // Registered on every run; "class already exists" is expected and ignored.
+    RegisterClassW(&window_class);
+}
+
+// The nested loop. Thread messages without a window (the global hotkeys) are
+// dropped while the overlay is open. Returns the exit code of a WM_QUIT that was
+// not the overlay's own (the window still exists then).
+std::optional<WPARAM> run_overlay_loop(HWND window) {
+    MSG msg;
+    for (;;) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) break;
+        if (got == -1) return std::nullopt;
+        if (msg.hwnd == nullptr) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (IsWindow(window)) return msg.wParam;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::optional<OverlayResult>> run_overlay() {
+    std::vector<MonitorEntry> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
+    const FreezeServices freeze_services{capture_monitor, monotonic_now};
+    auto frozen = freeze_desktop(monitors, freeze_services);
+    if (!frozen) return fail(std::move(frozen).error());
+    const std::chrono::nanoseconds started = frozen->started;
+    const std::chrono::nanoseconds freeze = frozen->freeze;
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (instance == nullptr) return fail(last_win32_error());
+    HCURSOR cross = LoadCursorW(nullptr, IDC_CROSS);
+    HCURSOR arrow = cross != nullptr ? LoadCursorW(nullptr, IDC_ARROW) : nullptr;
+    if (cross == nullptr || arrow == nullptr) return fail(last_win32_error());
+
+    auto state = std::make_unique<OverlayState>();
+    state->services = OverlayServices{cursor_position, nearest_monitor};
+    state->palette = current_palette();
+    state->arrow = arrow;
+    state->cross = cross;
+    state->font = create_toolbar_font();
+    {
+        WindowDc screen(nullptr);
+        auto copies = create_shaded_copies(screen.get(), frozen->canvas);
+        if (!copies) return fail(std::move(copies).error());
+        state->copies = std::move(*copies);
+
+        std::vector<WindowFacts> windows;
+        EnumWindows(collect_window_target, reinterpret_cast<LPARAM>(&windows));
+        auto targets = collect_targets(windows, frozen->layout);
+
+        const OverlayPoint cursor = cursor_position();
+        const OverlayPoint at{cursor.x - frozen->layout.origin.x, cursor.y - frozen->layout.origin.y};
+        ToolbarLayout toolbar =
+            measure_toolbar(screen.get(), state->font.get(), home_monitor(frozen->layout.monitors, at));
+        state->model = make_overlay_model(std::move(*frozen), std::move(targets), std::move(toolbar));
+    }
+
+    register_overlay_class(instance, cross);
+    const OverlayModel& model = state->model;
+    eprintln("{}", overlay_ready_line(freeze, monotonic_now() - started));
+    HWND window =
+        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above everything
+                        overlay_class_name, overlay_title, WS_POPUP | WS_VISIBLE, model.origin.x,
+                        model.origin.y, model.width, model.height, nullptr, nullptr, instance, state.get());
+    if (window == nullptr) return fail(last_win32_error());
+    SetForegroundWindow(window);
+
+    const std::optional<WPARAM> foreign_quit = run_overlay_loop(window);
+    if (IsWindow(window)) {
+        // The loop ended with the window still open (a quit meant for an outer
+        // loop, or a failed GetMessageW): close it without a choice before its
+        // state goes, and keep its WM_DESTROY from posting a second quit.
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+        state->model.result.reset();
+    }
+    // Pass the outer loop's quit on.
+    if (foreign_quit) PostQuitMessage(int(*foreign_quit));
+
+    const MonitorHandle monitor = nearest_monitor(cursor_position());
+    if (!state->model.result) return std::optional<OverlayResult>();
+    return std::optional<OverlayResult>(OverlayResult{std::move(*state->model.result), monitor});
+}

@@ -1,0 +1,47 @@
+// The overlay's window procedure: it decodes a message, calls the model and
+// carries out the effect.
+#include "workflow/overlay_window_win.h"
+
+namespace {
+
+// Client coordinates as the message packs them: signed 16-bit.
+OverlayPoint point_of(LPARAM lparam) {
+    return OverlayPoint{std::int32_t(std::int16_t(LOWORD(lparam))),
+                        std::int32_t(std::int16_t(HIWORD(lparam)))};
+}
+
+// Returns true when the window was destroyed: the caller must return at once.
+bool carry_out(HWND window, OverlayEffect effect) {
+    switch (effect) {
+    case OverlayEffect::None: return false;
+    case OverlayEffect::Repaint: InvalidateRect(window, nullptr, FALSE); return false;
+    case OverlayEffect::Close: DestroyWindow(window); return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+LRESULT CALLBACK overlay_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    auto* state = reinterpret_cast<OverlayState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (state == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+    OverlayModel& model = state->model;
+    switch (message) {
+    case WM_PAINT: paint_overlay(window, *state); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR:
+        SetCursor(cursor_over_toolbar(model, state->services.cursor_pos()) ? state->arrow : state->cross);
+        return TRUE;
+    case WM_LBUTTONDOWN: carry_out(window, on_left_down(model, point_of(lparam))); return 0;
+    case WM_MOUSEMOVE: carry_out(window, on_mouse_move(model, point_of(lparam))); return 0;
+    case WM_LBUTTONUP: carry_out(window, on_left_up(model, point_of(lparam), state->services)); return 0;
+    case WM_KEYDOWN: carry_out(window, on_key(model, std::uint32_t(wparam), state->services)); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wparam, lparam);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The overlay window's state and procedure (_win.cpp only). run_overlay makes the
+// state, passes it as the creation parameter, and releases it after the loop.
+#include <windows.h>
+
+#include <optional>
+
+#include "core/theme.h"
+#include "workflow/overlay_gdi_win.h"
+#include "workflow/overlay_model.h"
+
+inline constexpr wchar_t overlay_class_name[] = L"zandroval_overlay";
+inline constexpr wchar_t overlay_title[] = L"zandroval overlay";
+
+struct OverlayState {
+    OverlayModel model;
+    OverlayServices services;
+    Palette palette{};
+    OwnedGdi<HFONT> font;
+    ShadedCopies copies;
+    // Made at the first paint.
+    std::optional<MemoryBitmap> back_buffer;
+    HCURSOR arrow = nullptr;
+    HCURSOR cross = nullptr;
+};
+
+LRESULT CALLBACK overlay_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// One WM_PAINT: into the back buffer, then one blit to the window.
+void paint_overlay(HWND window, OverlayState& state);
+
+// The toolbar font: Segoe UI, 15 px, weight 400.
+OwnedGdi<HFONT> create_toolbar_font();

@@ -1,0 +1,105 @@
+#include "core/output.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <windows.h>
+
+#include <regex>
+
+#include "core/config.h"
+#include "core/output_file_win.h"
+#include "core/png.h"
+#include "core/utf.h"
+#include "core/winapi.h"
+
+namespace {
+
+std::u16string unique_temp_folder(const char* tag) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    static int counter = 0;
+    return join_path(to_u16(temp), utf8_to_utf16_lossy(fmt::format("zandroval-test-{}-{}-{}", tag,
+                                                                   GetCurrentProcessId(), counter++)));
+}
+
+RasterImage sample_image() {
+    RasterImage image = blank_raster(7, 3);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = std::uint8_t(i * 13);
+    return image;
+}
+
+RasterImage decode_file(const std::u16string& path) {
+    auto bytes = read_file_whole(path);
+    RasterImage image;
+    if (!bytes) return image;
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes->data(), int(bytes->size()), &w, &h, &n, 4);
+    if (data == nullptr) return image;
+    image.width = std::uint32_t(w), image.height = std::uint32_t(h);
+    image.pixels.assign(data, data + std::size_t(w) * h * 4);
+    stbi_image_free(data);
+    return image;
+}
+
+TEST(SaveCapture, CreatesTheFolderAndWritesTheNamedFile) {
+    const std::u16string folder = join_path(join_path(unique_temp_folder("save"), u"a"), u"b");
+    const RasterImage image = sample_image();
+    const auto path = save_capture_png(image, "Aurora", folder);
+    ASSERT_TRUE(path) << one_line(path.error());
+    ASSERT_TRUE(path->starts_with(folder + u"\\")) << utf16_to_utf8_lossy(*path);
+    const std::string name = utf16_to_utf8_lossy(path->substr(folder.size() + 1));
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(zandroval-\d{8}-\d{9}-aurora\.png)"))) << name;
+    EXPECT_EQ(decode_file(*path), image);
+
+    // The form that takes PNG bytes already made writes the same picture.
+    const auto png = encode_png(image);
+    ASSERT_TRUE(png);
+    const auto second = save_capture_png(*png, "None", folder);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->ends_with(u"-none.png"));
+    EXPECT_EQ(decode_file(*second), image);
+}
+
+TEST(SaveCapture, RelativeFolderGivesAnAbsolutePath) {
+    wchar_t cwd[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    const std::u16string relative = utf8_to_utf16_lossy(fmt::format("zandroval-rel-{}", GetCurrentProcessId()));
+    const auto path = save_capture_png(sample_image(), "Deep", relative);
+    ASSERT_TRUE(path) << one_line(path.error());
+    EXPECT_TRUE(path->starts_with(join_path(to_u16(cwd), relative) + u"\\")) << utf16_to_utf8_lossy(*path);
+    DeleteFileW(to_wide(*path).c_str());
+    RemoveDirectoryW(to_wide(relative).c_str());
+}
+
+TEST(SaveCapture, FolderThatIsAFileFailsWithThePlatformError) {
+    const std::u16string file = unique_temp_folder("file");
+    ASSERT_TRUE(write_file_whole(file, std::vector<std::uint8_t>{1}));
+    const auto saved = save_capture_png(sample_image(), "Slate", join_path(file, u"sub"));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code_kind, ErrorCodeKind::Win32);
+    EXPECT_EQ(saved.error().chain.size(), 1u) << one_line(saved.error());  // no context text
+    EXPECT_FALSE(create_folder_all(file));
+}
+
+TEST(SaveCapture, EncoderOrFileFailureHasTheWritePngContext) {
+    const std::u16string folder = unique_temp_folder("wp");
+    ASSERT_TRUE(create_folder_all(folder));
+    RasterImage empty;  // the encoder refuses a zero-sized picture
+    empty.width = 5;
+    const auto refused = save_capture_png(empty, "Pop", folder);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().outermost(), "write png");
+    EXPECT_EQ(refused.error().chain.size(), 2u);
+}
+
+TEST(PngFile, WritesAndReplaces) {
+    const std::u16string folder = unique_temp_folder("png");
+    ASSERT_TRUE(create_folder_all(folder));
+    const std::u16string path = join_path(folder, u"icon-256.png");
+    ASSERT_TRUE(write_file_whole(path, std::vector<std::uint8_t>(100000, 7)));
+    const RasterImage image = sample_image();
+    ASSERT_TRUE(write_png_file(path, image));
+    EXPECT_EQ(decode_file(path), image);
+}
+
+}  // namespace

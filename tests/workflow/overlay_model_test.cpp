@@ -1,0 +1,453 @@
+#include "workflow/overlay_model.h"
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "workflow/overlay_desks.h"
+#include "workflow/overlay_paint.h"
+
+namespace {
+
+constexpr WindowHandle editor_window = static_cast<WindowHandle>(0x501);
+const std::array<std::int32_t, 6> label_widths = {46, 44, 42, 58, 50, 12};
+
+// Freezing a desk of three 4K monitors takes a while: once per desk.
+const FrozenDesktop& frozen_pattern(const Desk& desk) {
+    static std::map<std::string, FrozenDesktop> cache;
+    auto it = cache.find(desk.name);
+    if (it == cache.end()) it = cache.emplace(desk.name, freeze_pattern(desk)).first;
+    return it->second;
+}
+
+// A desk and an overlay over it, with a fake cursor and the platform's nearest-
+// monitor rule.
+struct Overlay {
+    Desk desk;
+    OverlayModel model;
+    OverlayPoint cursor;  // virtual-screen pixels
+    OverlayServices services;
+
+    // windows: facts in Z order; the toolbar goes on the monitor under `cursor`.
+    Overlay(Desk d, std::vector<WindowFacts> windows, OverlayPoint start_cursor)
+        : desk(std::move(d)), cursor(start_cursor) {
+        FrozenDesktop frozen = frozen_pattern(desk);
+        auto targets = collect_targets(windows, frozen.layout);
+        const OverlayPoint at{cursor.x - frozen.layout.origin.x, cursor.y - frozen.layout.origin.y};
+        ToolbarLayout toolbar = layout_toolbar(label_widths, 19, home_monitor(frozen.layout.monitors, at));
+        model = make_overlay_model(std::move(frozen), std::move(targets), std::move(toolbar));
+        services.cursor_pos = [this] { return cursor; };
+        services.monitor_from_point = [this](OverlayPoint p) { return nearest_monitor(desk, p); };
+    }
+
+    OverlayPoint canvas(OverlayPoint v) const {
+        return OverlayPoint{v.x - model.origin.x, v.y - model.origin.y};
+    }
+    OverlayEffect move(OverlayPoint v) { return on_mouse_move(model, canvas(v)); }
+    OverlayEffect down(OverlayPoint v) { return on_left_down(model, canvas(v)); }
+    OverlayEffect up(OverlayPoint v) { return on_left_up(model, canvas(v), services); }
+    OverlayEffect key(std::uint32_t vk) { return on_key(model, vk, services); }
+    OverlayEffect drag(OverlayPoint from, OverlayPoint to) {
+        move(from);
+        down(from);
+        move(to);
+        return up(to);
+    }
+    OverlayEffect click(OverlayPoint at) {
+        move(at);
+        down(at);
+        return up(at);
+    }
+    OverlayPoint button_centre(OverlayAction action) const {
+        const Rect& r = model.buttons[std::size_t(action)].rect;
+        return OverlayPoint{(r.left + r.right) / 2 + model.origin.x, (r.top + r.bottom) / 2 + model.origin.y};
+    }
+};
+
+WindowFacts titled_window(WindowHandle window, Rect bounds) {
+    WindowFacts f;
+    f.window = window;
+    f.visible = true;
+    f.class_name = u"Editor";
+    f.title_length = 5;
+    f.frame_bounds = bounds;
+    return f;
+}
+
+WindowFacts own_picker(Rect bounds) {
+    WindowFacts f = titled_window(static_cast<WindowHandle>(0x777), bounds);
+    f.own_process = true;
+    f.class_name = u"zandroval_picker";
+    return f;
+}
+
+Desk desk_named(const std::string& name) {
+    for (Desk& d : real_desks())
+        if (d.name == name) return d;
+    ADD_FAILURE() << name;
+    return {};
+}
+
+// The desk "left_of_primary" with an editor window on the left monitor and the
+// program's own picker on the primary; cursor on the primary.
+Overlay standard_overlay() {
+    return Overlay(desk_named("left_of_primary"),
+                   {titled_window(editor_window, {-1500, 100, -500, 700}), own_picker({600, 700, 1300, 900})},
+                   {960, 540});
+}
+
+// Checks that an image is exactly the canvas content of a virtual-screen rectangle.
+void expect_image_of(const Desk& desk, const OverlaySelection& selection, Rect v) {
+    const auto* image = std::get_if<OverlaySelection::Image>(&selection.value);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->image.width, std::uint32_t(v.width()));
+    ASSERT_EQ(image->image.height, std::uint32_t(v.height()));
+    for (std::int32_t y = 0; y < v.height(); y += std::max(1, v.height() / 37)) {
+        for (std::int32_t x = 0; x < v.width(); x += std::max(1, v.width() / 41)) {
+            const std::uint8_t* p = image->image.row(std::uint32_t(y)) + std::size_t(x) * 4;
+            auto want = expected_pixel(desk, {v.left + x, v.top + y});
+            ASSERT_EQ((std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]}), want)
+                << "at " << v.left + x << "," << v.top + y;
+        }
+    }
+}
+
+}  // namespace
+
+// A region dragged on each monitor of each desk gives exactly those pixels; with
+// the record toggle on, the same drag gives the rectangle in virtual-screen
+// pixels and the monitor it starts on.
+TEST(OverlayModel, DragOnEveryMonitorMapsToItsPixels) {
+    for (const Desk& desk : real_desks()) {
+        for (std::size_t i = 0; i < desk.monitors.size(); ++i) {
+            const Rect& m = desk.monitors[i].rect;
+            const Rect v{m.left + 37, m.top + 23, m.left + 37 + 301, m.top + 23 + 157};
+            for (bool record : {false, true}) {
+                Overlay o(desk, {}, {m.left + 5, m.top + 5});
+                if (record) o.key(overlay_key_record);
+                // Dragged from bottom-right to top-left: the rectangle is normalised.
+                ASSERT_EQ(o.drag({v.right, v.bottom}, {v.left, v.top}), OverlayEffect::Close) << desk.name;
+                ASSERT_TRUE(o.model.result);
+                if (!record) {
+                    expect_image_of(desk, *o.model.result, v);
+                    continue;
+                }
+                const auto* region = std::get_if<OverlaySelection::RecordRegion>(&o.model.result->value);
+                ASSERT_NE(region, nullptr) << desk.name;
+                EXPECT_EQ(region->rect, v) << desk.name;
+                EXPECT_EQ(region->monitor, desk.monitors[i].handle) << desk.name << " monitor " << i;
+            }
+        }
+    }
+}
+
+// A drag that crosses into a corner no monitor covers yields transparent pixels
+// there; its recording region is not clipped and belongs to the nearest monitor.
+TEST(OverlayModel, DragAcrossUncoveredCorner) {
+    const Desk desk = desk_named("mixed_unaligned");
+    // The right monitor (2560, 200)-(4480, 1280) leaves (2560..4480, 0..200) uncovered.
+    const Rect v{2400, 100, 2700, 300};
+    Overlay still(desk, {}, {100, 100});
+    ASSERT_EQ(still.drag({v.left, v.top}, {v.right, v.bottom}), OverlayEffect::Close);
+    expect_image_of(desk, *still.model.result, v);
+    const auto& image = std::get<OverlaySelection::Image>(still.model.result->value).image;
+    EXPECT_EQ(image.row(0)[200 * 4 + 3], 0);      // (2600, 100): uncovered
+    EXPECT_EQ(image.row(150)[200 * 4 + 3], 255);  // (2600, 250): right monitor
+
+    Overlay scroll(desk, {}, {100, 100});
+    scroll.key(overlay_key_scroll);
+    // It starts 150 px above the right monitor and 440 px right of the primary.
+    ASSERT_EQ(scroll.drag({3000, 50}, {3100, 300}), OverlayEffect::Close);
+    const auto* region = std::get_if<OverlaySelection::ScrollRegion>(&scroll.model.result->value);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->rect, (Rect{3000, 50, 3100, 300}));
+    EXPECT_EQ(region->monitor, desk.monitors[1].handle);
+}
+
+TEST(OverlayModel, ScreenTakesTheMonitorUnderTheCursor) {
+    for (const Desk& desk : real_desks()) {
+        for (std::size_t i = 0; i < desk.monitors.size(); ++i) {
+            const Rect& m = desk.monitors[i].rect;
+            // Toggles do not matter: "Screen" is always a still image.
+            for (std::uint32_t toggle : {0u, overlay_key_record, overlay_key_scroll}) {
+                Overlay o(desk, {}, {0, 0});
+                if (toggle != 0) o.key(toggle);
+                o.cursor = OverlayPoint{m.right - 1, m.bottom - 1};
+                ASSERT_EQ(o.key(overlay_key_screen), OverlayEffect::Close);
+                expect_image_of(desk, *o.model.result, m);
+            }
+        }
+    }
+    // A cursor off every monitor takes the whole canvas, uncovered corners included.
+    const Desk desk = desk_named("mixed_unaligned");
+    Overlay o(desk, {}, {0, 0});
+    o.cursor = OverlayPoint{3000, 50};
+    ASSERT_EQ(o.key(overlay_key_screen), OverlayEffect::Close);
+    expect_image_of(desk, *o.model.result, Rect{-1280, 0, 4480, 1524});
+}
+
+// Clicks on each kind of target, plain and with each toggle.
+TEST(OverlayModel, ClickSelections) {
+    const Rect picker_v{600, 700, 1300, 900};
+    const Rect left_monitor_v{-1920, 0, 0, 1080};
+    struct Case {
+        const char* what;
+        std::uint32_t toggle;
+        OverlayPoint at;
+        std::size_t variant;
+    };
+    const Case cases[] = {
+        {"live window", 0, {-1000, 400}, 0},
+        {"own picker: its rectangle", 0, {900, 800}, 1},
+        {"empty desktop: the whole monitor", 0, {-1800, 900}, 1},
+        {"record a live window", overlay_key_record, {-1000, 400}, 2},
+        {"record the picker's rectangle", overlay_key_record, {900, 800}, 3},
+        {"scroll a live window", overlay_key_scroll, {-1000, 400}, 4},
+        {"scroll a monitor", overlay_key_scroll, {-1800, 900}, 5},
+    };
+    for (const Case& c : cases) {
+        Overlay o = standard_overlay();
+        if (c.toggle != 0) o.key(c.toggle);
+        ASSERT_EQ(o.click(c.at), OverlayEffect::Close) << c.what;
+        const OverlaySelection& s = *o.model.result;
+        ASSERT_EQ(s.value.index(), c.variant) << c.what;
+        if (auto* w = std::get_if<OverlaySelection::Window>(&s.value)) {
+            EXPECT_EQ(w->window, editor_window);
+        }
+        if (auto* w = std::get_if<OverlaySelection::RecordWindow>(&s.value)) {
+            EXPECT_EQ(w->window, editor_window);
+        }
+        if (auto* w = std::get_if<OverlaySelection::ScrollWindow>(&s.value)) {
+            EXPECT_EQ(w->window, editor_window);
+        }
+        if (auto* r = std::get_if<OverlaySelection::RecordRegion>(&s.value)) {
+            EXPECT_EQ(r->rect, picker_v);
+            EXPECT_EQ(r->monitor, o.desk.monitors[0].handle);
+        }
+        if (auto* r = std::get_if<OverlaySelection::ScrollRegion>(&s.value)) {
+            EXPECT_EQ(r->rect, left_monitor_v);
+            EXPECT_EQ(r->monitor, o.desk.monitors[1].handle);
+        }
+        if (s.value.index() == 1) {
+            expect_image_of(o.desk, s, c.at.x < 0 ? left_monitor_v : picker_v);
+        }
+    }
+}
+
+// Moves of at most 6 px keep a press a click; 7 px on either axis starts a drag.
+// A drag needs 8 px both ways, else it is dropped and the overlay stays open.
+TEST(OverlayModel, ClickDragThresholds) {
+    struct Case {
+        OverlayPoint offset;
+        OverlayEffect release;
+        std::size_t variant;  // when closed
+    };
+    const Case cases[] = {
+        {{6, 6}, OverlayEffect::Close, 0},  // a click on the live window
+        {{-6, 0}, OverlayEffect::Close, 0},
+        {{7, 100}, OverlayEffect::Repaint, 0},  // a drag, too narrow: dropped
+        {{100, 7}, OverlayEffect::Repaint, 0},
+        {{-7, -7}, OverlayEffect::Repaint, 0},
+        {{8, 8}, OverlayEffect::Close, 1},  // the smallest region
+        {{-8, 9}, OverlayEffect::Close, 1},
+    };
+    const OverlayPoint press{-1000, 400};  // on the editor window
+    for (const Case& c : cases) {
+        Overlay o = standard_overlay();
+        o.move(press);
+        o.down(press);
+        const OverlayPoint to{press.x + c.offset.x, press.y + c.offset.y};
+        const bool drags = std::abs(c.offset.x) >= 7 || std::abs(c.offset.y) >= 7;
+        EXPECT_EQ(o.move(to), drags ? OverlayEffect::Repaint : OverlayEffect::None)
+            << c.offset.x << "," << c.offset.y;
+        // The release point does not count, only the last move.
+        ASSERT_EQ(o.up(press), c.release) << c.offset.x << "," << c.offset.y;
+        if (c.release == OverlayEffect::Close) {
+            EXPECT_EQ(o.model.result->value.index(), c.variant);
+            if (c.variant == 1) {
+                const auto& image = std::get<OverlaySelection::Image>(o.model.result->value).image;
+                EXPECT_EQ(image.width, std::uint32_t(std::abs(c.offset.x)));
+                EXPECT_EQ(image.height, std::uint32_t(std::abs(c.offset.y)));
+            }
+        } else {
+            EXPECT_FALSE(o.model.result);
+            EXPECT_FALSE(o.model.press_point);
+            EXPECT_FALSE(o.model.drag_point);
+            EXPECT_TRUE(plan_overlay_paint(o.model).toolbar);  // the toolbar returns
+        }
+    }
+    // Once started, a drag follows every move, even back within 7 px of the press.
+    Overlay o = standard_overlay();
+    o.down(press);
+    o.move({press.x + 20, press.y + 20});
+    EXPECT_EQ(o.move({press.x + 2, press.y + 2}), OverlayEffect::Repaint);
+    EXPECT_EQ(o.model.drag_point, o.canvas({press.x + 2, press.y + 2}));
+}
+
+TEST(OverlayModel, ClicksThatSelectNothingKeepTheOverlayOpen) {
+    // Region mode: nothing is hovered, so a click does nothing.
+    Overlay region = standard_overlay();
+    region.key(overlay_key_region);
+    EXPECT_EQ(region.click({-1000, 400}), OverlayEffect::None);
+    EXPECT_FALSE(region.model.press_point);
+    EXPECT_FALSE(region.model.result);
+    // W brings window mode back.
+    region.key(overlay_key_window);
+    EXPECT_EQ(region.click({-1000, 400}), OverlayEffect::Close);
+
+    // A corner of the canvas that no monitor covers.
+    Overlay mixed(desk_named("mixed_unaligned"), {}, {100, 100});
+    EXPECT_EQ(mixed.click({3000, 50}), OverlayEffect::None);
+    EXPECT_FALSE(mixed.model.result);
+}
+
+// Hovering does not change while the button is held: a press on a window and a
+// release over a toolbar button is a click on the window, not the button; a
+// press on the toolbar released elsewhere does nothing.
+TEST(OverlayModel, PressAndReleaseOnDifferentPlaces) {
+    Overlay o = standard_overlay();
+    const OverlayPoint cancel = o.button_centre(OverlayAction::CancelOverlay);
+    o.move({-1000, 400});
+    o.down({-1000, 400});
+    EXPECT_EQ(o.up(cancel), OverlayEffect::Close);
+    ASSERT_TRUE(o.model.result);
+    EXPECT_EQ(o.model.result->value.index(), 0u);
+
+    Overlay t = standard_overlay();
+    const OverlayPoint region = t.button_centre(OverlayAction::RegionMode);
+    t.move(region);
+    EXPECT_EQ(t.down(region), OverlayEffect::None);
+    EXPECT_FALSE(t.model.press_point);
+    EXPECT_EQ(t.up({-1000, 400}), OverlayEffect::None);
+    EXPECT_FALSE(t.model.region_mode);
+    // A press and release on a button runs it.
+    t.down(region);
+    EXPECT_EQ(t.up(region), OverlayEffect::Repaint);
+    EXPECT_TRUE(t.model.region_mode);
+    EXPECT_EQ(t.click(t.button_centre(OverlayAction::CancelOverlay)), OverlayEffect::Close);
+    EXPECT_FALSE(t.model.result);
+}
+
+TEST(OverlayModel, KeysAndToggles) {
+    struct Case {
+        std::vector<std::uint32_t> keys;
+        bool region, record, scroll;
+    };
+    const Case cases[] = {
+        {{overlay_key_record}, false, true, false},
+        {{overlay_key_record, overlay_key_record}, false, false, false},
+        {{overlay_key_record, overlay_key_scroll}, false, false, true},
+        {{overlay_key_scroll, overlay_key_record}, false, true, false},
+        {{overlay_key_region}, true, false, false},
+        {{overlay_key_region, overlay_key_region, overlay_key_window}, false, false, false},
+        {{'A', 0x10, 0x0D}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Overlay o = standard_overlay();
+        for (std::uint32_t k : c.keys) o.key(k);
+        EXPECT_EQ(o.model.region_mode, c.region);
+        EXPECT_EQ(o.model.record, c.record);
+        EXPECT_EQ(o.model.scroll, c.scroll);
+        EXPECT_FALSE(o.model.result);
+        // The toolbar shows the state: Window or Region, and the toggle that is on.
+        auto looks = plan_overlay_paint(o.model).looks;
+        EXPECT_EQ(looks[0] == ButtonLook::Active, !c.region);
+        EXPECT_EQ(looks[1] == ButtonLook::Active, c.region);
+        EXPECT_NE(looks[2], ButtonLook::Active);
+        EXPECT_EQ(looks[3] == ButtonLook::Active, c.record);
+        EXPECT_EQ(looks[4] == ButtonLook::Active, c.scroll);
+        EXPECT_NE(looks[5], ButtonLook::Active);
+    }
+    for (std::uint32_t k : {0x41u, 0x10u, 0x0Du, 0x20u}) {
+        Overlay o = standard_overlay();
+        EXPECT_EQ(o.key(k), OverlayEffect::None);
+    }
+    // Esc cancels, also in the middle of a drag.
+    Overlay o = standard_overlay();
+    o.down({-1000, 400});
+    o.move({-900, 500});
+    EXPECT_EQ(o.key(overlay_key_escape), OverlayEffect::Close);
+    EXPECT_FALSE(o.model.result);
+}
+
+TEST(OverlayModel, HoverFollowsThePointer) {
+    Overlay o = standard_overlay();
+    EXPECT_EQ(o.move({-1000, 400}), OverlayEffect::Repaint);
+    EXPECT_EQ(o.model.hovered_target, 0u);
+    EXPECT_EQ(o.move({-999, 401}), OverlayEffect::None);  // same target: no repaint
+    const OverlayPoint screen = o.button_centre(OverlayAction::CaptureScreen);
+    EXPECT_EQ(o.move(screen), OverlayEffect::Repaint);
+    EXPECT_FALSE(o.model.hovered_target);
+    EXPECT_EQ(o.model.hovered_button, 2);
+    EXPECT_EQ(o.move({screen.x + 1, screen.y}), OverlayEffect::None);
+    EXPECT_EQ(plan_overlay_paint(o.model).looks[2], ButtonLook::Hovered);
+    EXPECT_EQ(plan_overlay_paint(o.model).looks[5], ButtonLook::Idle);
+    // Back on the canvas: the button loses its hover even over the same target.
+    EXPECT_EQ(o.move({-1000, 400}), OverlayEffect::Repaint);
+    EXPECT_EQ(o.model.hovered_button, -1);
+    // R clears the hover; in region mode moving over windows hovers nothing.
+    o.key(overlay_key_region);
+    EXPECT_FALSE(o.model.hovered_target);
+    EXPECT_EQ(o.move({-1001, 400}), OverlayEffect::None);
+    EXPECT_FALSE(o.model.hovered_target);
+}
+
+TEST(OverlayModel, CursorShapeFollowsTheToolbar) {
+    Overlay o = standard_overlay();
+    const Rect& t = o.model.toolbar_rect;
+    const OverlayPoint origin = o.model.origin;
+    EXPECT_TRUE(cursor_over_toolbar(o.model, {t.left + origin.x, t.top + origin.y}));
+    EXPECT_FALSE(cursor_over_toolbar(o.model, {t.right + origin.x, t.top + origin.y}));
+    EXPECT_FALSE(cursor_over_toolbar(o.model, {t.left + origin.x, t.bottom + origin.y}));
+    // The toolbar sits on the monitor under the cursor at the start, not the first one.
+    EXPECT_GE(t.left, 1920);
+}
+
+TEST(OverlayModel, PaintPlans) {
+    Overlay o = standard_overlay();
+    // Idle, nothing hovered: the toolbar alone.
+    OverlayPaintPlan idle = plan_overlay_paint(o.model);
+    EXPECT_TRUE(idle.toolbar);
+    EXPECT_FALSE(idle.bright);
+    EXPECT_FALSE(idle.frame);
+
+    // A hovered target: its bright rectangle and a 2-pixel accent frame inside it.
+    o.move({-1000, 400});
+    OverlayPaintPlan hover = plan_overlay_paint(o.model);
+    const Rect editor{420, 100, 1420, 700};
+    EXPECT_EQ(hover.bright, editor);
+    ASSERT_TRUE(hover.frame);
+    EXPECT_EQ(hover.frame->colour, FrameColour::Accent);
+    EXPECT_EQ(frame_rects(hover.frame->rect, hover.frame->thickness),
+              (std::array<Rect, 4>{Rect{420, 100, 1420, 102}, Rect{420, 698, 1420, 700},
+                                   Rect{420, 100, 422, 700}, Rect{1418, 100, 1420, 700}}));
+    EXPECT_TRUE(hover.toolbar);
+
+    // Pressed: the toolbar hides, the hovered frame stays.
+    o.down({-1000, 400});
+    OverlayPaintPlan pressed = plan_overlay_paint(o.model);
+    EXPECT_FALSE(pressed.toolbar);
+    EXPECT_EQ(pressed.bright, editor);
+
+    // Dragging: the drag's rectangle, a white 1-pixel frame and the size label only.
+    o.move({-1100, 300});
+    OverlayPaintPlan drag = plan_overlay_paint(o.model);
+    EXPECT_FALSE(drag.toolbar);
+    EXPECT_EQ(drag.bright, (Rect{820, 300, 920, 400}));
+    ASSERT_TRUE(drag.frame);
+    EXPECT_EQ(drag.frame->colour, FrameColour::White);
+    EXPECT_EQ(frame_rects(drag.frame->rect, drag.frame->thickness),
+              (std::array<Rect, 4>{Rect{820, 300, 920, 301}, Rect{820, 399, 920, 400},
+                                   Rect{820, 300, 821, 400}, Rect{919, 300, 920, 400}}));
+    ASSERT_TRUE(drag.label);
+    EXPECT_EQ(drag.label->text, u" 100 \u00D7 100 ");
+    EXPECT_EQ(drag.label->at, (OverlayPoint{834, 314}));
+
+    // Near the right and bottom edges the label stays inside.
+    Overlay edge = standard_overlay();
+    edge.down({1800, 1000});
+    edge.move({1915, 1078});
+    OverlayPaintPlan near = plan_overlay_paint(edge.model);
+    EXPECT_EQ(near.label->at, (OverlayPoint{3840 - 90, 1080 - 24}));
+    EXPECT_EQ(near.label->text, u" 115 \u00D7 78 ");
+}
