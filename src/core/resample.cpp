@@ -1,6 +1,7 @@
 #include "core/resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -118,10 +119,8 @@ inline i4 round_bytes(f4 value) {
 }
 
 // Blocks of pixels are ANDed together without a branch per pixel, so that the check
-// of a big capture runs at memory speed.
-bool all_opaque(const RasterImage& image) {
-    const std::uint8_t* p = image.pixels.data();
-    const std::size_t n = image.pixels.size() / 4;
+// runs at memory speed; bands of rows are checked at once.
+bool opaque_span(const std::uint8_t* p, std::size_t n) {
     constexpr std::size_t block = 256;
     std::size_t i = 0;
     for (; i + block <= n; i += block) {
@@ -136,6 +135,17 @@ bool all_opaque(const RasterImage& image) {
     for (; i < n; ++i)
         if (p[i * 4 + 3] != 255) return false;
     return true;
+}
+
+bool all_opaque(const RasterImage& image) {
+    const std::size_t row = std::size_t(image.width) * 4;
+    std::atomic<bool> opaque{true};
+    for_each_band(image.height, image.width, [&](std::size_t y0, std::size_t y1) {
+        if (!opaque.load(std::memory_order_relaxed)) return;  // another band found one
+        if (!opaque_span(image.pixels.data() + y0 * row, (y1 - y0) * image.width))
+            opaque.store(false, std::memory_order_relaxed);
+    });
+    return opaque.load();
 }
 
 }  // namespace
