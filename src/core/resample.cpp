@@ -1,10 +1,12 @@
 #include "core/resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <numbers>
 #include <vector>
 
@@ -104,6 +106,7 @@ Taps make_taps(std::size_t in, std::size_t out, ResampleFilter filter) {
 
 typedef float f4 __attribute__((vector_size(16)));
 typedef std::int32_t i4 __attribute__((vector_size(16)));
+typedef std::uint8_t u8x4 __attribute__((vector_size(4)));
 
 // Round to the nearest byte, clamped (NaN gives 0), on four lanes.
 inline i4 round_bytes(f4 value) {
@@ -115,10 +118,34 @@ inline i4 round_bytes(f4 value) {
     return __builtin_convertvector(c, i4);
 }
 
-bool all_opaque(const RasterImage& image) {
-    for (std::size_t k = 3; k < image.pixels.size(); k += 4)
-        if (image.pixels[k] != 255) return false;
+// Blocks of pixels are ANDed together without a branch per pixel, so that the check
+// runs at memory speed; bands of rows are checked at once.
+bool opaque_span(const std::uint8_t* p, std::size_t n) {
+    constexpr std::size_t block = 256;
+    std::size_t i = 0;
+    for (; i + block <= n; i += block) {
+        std::uint32_t all = 0xFFFFFFFFu;
+        for (std::size_t k = 0; k < block; ++k) {
+            std::uint32_t v;
+            std::memcpy(&v, p + (i + k) * 4, 4);
+            all &= v;
+        }
+        if ((all >> 24) != 255) return false;  // alpha is the highest byte
+    }
+    for (; i < n; ++i)
+        if (p[i * 4 + 3] != 255) return false;
     return true;
+}
+
+bool all_opaque(const RasterImage& image) {
+    const std::size_t row = std::size_t(image.width) * 4;
+    std::atomic<bool> opaque{true};
+    for_each_band(image.height, image.width, [&](std::size_t y0, std::size_t y1) {
+        if (!opaque.load(std::memory_order_relaxed)) return;  // another band found one
+        if (!opaque_span(image.pixels.data() + y0 * row, (y1 - y0) * image.width))
+            opaque.store(false, std::memory_order_relaxed);
+    });
+    return opaque.load();
 }
 
 }  // namespace
@@ -146,32 +173,77 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
     for (std::size_t y = 0; y < out_h; ++y) ring_rows = std::max(ring_rows, down.count[y]);
     auto make_row = [&](std::size_t y, std::vector<f4>& line, f4* dst) {
         const std::uint8_t* src = source.pixels.data() + y * in_w * 4;
-        for (std::size_t x = 0; x < in_w; ++x) {
-            const std::uint8_t* s = src + x * 4;
-            const float a = float(s[3]);
-            const f4 px = {float(s[0]), float(s[1]), float(s[2]), 1.0f};
-            line[x] = opaque ? f4{px[0], px[1], px[2], a} : px * a;
+        auto pixel = [&](std::size_t x) {
+            u8x4 bytes;
+            std::memcpy(&bytes, src + x * 4, 4);
+            return __builtin_convertvector(bytes, f4);
+        };
+        if (opaque) {
+            // Four pixels at a time: bytes widened to 32 bits, then converted.
+            std::size_t x = 0;
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 4 <= in_w; x += 4) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4));
+                const __m128i lo = _mm_unpacklo_epi8(bytes, zero);
+                const __m128i hi = _mm_unpackhi_epi8(bytes, zero);
+                line[x] = f4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)));
+                line[x + 1] = f4(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)));
+                line[x + 2] = f4(_mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)));
+                line[x + 3] = f4(_mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)));
+            }
+            for (; x < in_w; ++x) line[x] = pixel(x);
+        } else {
+            for (std::size_t x = 0; x < in_w; ++x) {
+                const f4 px = pixel(x);
+                line[x] = f4{px[0], px[1], px[2], 1.0f} * px[3];
+            }
         }
-        auto sample = [&](std::size_t o) {
+        // Each output sums its taps in order; four outputs at a time keep four
+        // independent sums in flight, over the taps they all have, then each finishes
+        // its own.
+        auto sum = [&](std::size_t o, std::size_t k0, std::size_t k1, f4 acc) {
             const float* w = across.weights.data() + across.offset[o];
             const f4* p = line.data() + across.first[o];
-            f4 acc = {0, 0, 0, 0};
-            for (std::size_t k = 0; k < across.count[o]; ++k) acc += w[k] * p[k];
+            for (std::size_t k = k0; k < k1; ++k) acc += w[k] * p[k];
             return acc;
         };
         std::size_t o = 0;
-        // Two outputs at a time keep two independent sums in flight.
-        for (; o + 2 <= out_w; o += 2) {
-            const f4 a = sample(o);
-            const f4 b = sample(o + 1);
-            dst[o] = a;
-            dst[o + 1] = b;
+        for (; o + 4 <= out_w; o += 4) {
+            const std::size_t common = std::min(std::min(across.count[o], across.count[o + 1]),
+                                                std::min(across.count[o + 2], across.count[o + 3]));
+            const float* w0 = across.weights.data() + across.offset[o];
+            const float* w1 = across.weights.data() + across.offset[o + 1];
+            const float* w2 = across.weights.data() + across.offset[o + 2];
+            const float* w3 = across.weights.data() + across.offset[o + 3];
+            const f4* p0 = line.data() + across.first[o];
+            const f4* p1 = line.data() + across.first[o + 1];
+            const f4* p2 = line.data() + across.first[o + 2];
+            const f4* p3 = line.data() + across.first[o + 3];
+            f4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+            for (std::size_t k = 0; k < common; ++k) {
+                a0 += w0[k] * p0[k];
+                a1 += w1[k] * p1[k];
+                a2 += w2[k] * p2[k];
+                a3 += w3[k] * p3[k];
+            }
+            dst[o] = sum(o, common, across.count[o], a0);
+            dst[o + 1] = sum(o + 1, common, across.count[o + 1], a1);
+            dst[o + 2] = sum(o + 2, common, across.count[o + 2], a2);
+            dst[o + 3] = sum(o + 3, common, across.count[o + 3], a3);
         }
-        for (; o < out_w; ++o) dst[o] = sample(o);
+        for (; o < out_w; ++o) dst[o] = sum(o, 0, across.count[o], f4{0, 0, 0, 0});
     };
 
+    // The work behind one output row: its share of the horizontal pass (every source
+    // row, each converted and filtered across) plus its vertical taps. A big reduction
+    // does most of its work in the horizontal pass, so the output width alone would
+    // leave it on one thread.
+    const std::size_t total_work =
+        in_h * (in_w + across.weights.size()) + out_w * down.weights.size();
+    const std::size_t row_work = std::max<std::size_t>(1, total_work / out_h);
+
     RasterImage result = blank_raster(width, height);
-    for_each_band(out_h, out_w, [&](std::size_t y0, std::size_t y1) {
+    for_each_band(out_h, row_work, [&](std::size_t y0, std::size_t y1) {
         std::vector<f4> line(in_w);
         std::vector<f4> ring(ring_rows * out_w);
         // Which source row each slot holds. Windows are contiguous and never longer

@@ -28,6 +28,14 @@ RasterImage solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> 
     return image;
 }
 
+// An opaque picture with one pixel made see-through: the opacity check must find it
+// wherever it lies.
+RasterImage one_clear_pixel(std::uint32_t w, std::uint32_t h, std::size_t pixel) {
+    RasterImage image = noise(w, h, 11, true);
+    image.pixels[pixel * 4 + 3] = 0;
+    return image;
+}
+
 // A one-row grey ramp, opaque.
 RasterImage row_of(std::initializer_list<int> values) {
     RasterImage image = blank_raster(std::uint32_t(values.size()), 1);
@@ -156,6 +164,8 @@ TEST(Resample, MatchesPlainArithmetic) {
     const Case cases[] = {
         {noise(37, 23, 5, true), 111, 69},  {noise(37, 23, 6, false), 111, 69}, {noise(90, 64, 7, false), 17, 29},
         {noise(64, 48, 8, true), 64, 100},  {noise(50, 50, 9, false), 120, 50}, {noise(200, 3, 10, true), 7, 1},
+        {one_clear_pixel(40, 40, 700), 13, 17},  // in a middle block of the opacity check
+        {one_clear_pixel(40, 40, 1599), 13, 17},  // among the last few pixels
     };
     for (const Case& c : cases)
         for (ResampleFilter f : all_filters)
