@@ -11,14 +11,17 @@
 
 #include "core/annotate_pixel.h"
 #include "core/annotate_raster.h"
+#include "core/compose_threads.h"
 
 using namespace annotate_pixel;
 
-void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBytes colour) {
+void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBytes colour,
+               RowBand band) {
     Span columns = inside(truncate_coordinate(std::fmin(x1, x2)),
                           std::int64_t(truncate_coordinate(std::fmax(x1, x2))) - 1, image.width);
     Span rows = inside(truncate_coordinate(std::fmin(y1, y2)),
                        std::int64_t(truncate_coordinate(std::fmax(y1, y2))) - 1, image.height);
+    rows = within_band(rows, band.begin, band.end);
     if (rows.empty() || columns.empty()) return;
     // byte * 0.65 + colour * 0.35 per channel in single precision, four pixels per
     // step in SSE2 lanes (the same IEEE operations as one byte at a time, so the same
@@ -119,21 +122,28 @@ void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
     const std::int64_t bottom = clamped(std::fmax(y1, y2), image.height);
     if (left >= right || top >= bottom || cell <= 0) return;
     const std::int64_t span = right - left;
-    // One row of the band's cell means, as whole R, G, B, A words.
-    std::vector<std::uint32_t> means(static_cast<std::size_t>(span));
-    // The narrowest column sums that hold the band: 16 bits up to 257 rows of
-    // 255, 32 bits up to 16 million rows.
-    std::vector<std::uint16_t> narrow;
-    std::vector<std::uint32_t> middle;
-    std::vector<std::uint64_t> wide;
-    for (std::int64_t band = top; band < bottom; band += cell) {
-        const std::int64_t band_end = std::min(band + cell, bottom);
-        const std::int64_t rows = band_end - band;
-        if (rows <= 257)
-            pixelate_band(image, left, span, band, band_end, cell, narrow, means);
-        else if (rows <= 16'000'000)
-            pixelate_band(image, left, span, band, band_end, cell, middle, means);
-        else
-            pixelate_band(image, left, span, band, band_end, cell, wide, means);
-    }
+    // Each row of cells reads and writes only its own rows, so rows of cells are
+    // shared out among threads as they come.
+    const std::size_t cell_rows = std::size_t((bottom - top + cell - 1) / cell);
+    for_each_band(cell_rows, std::size_t(span) * std::size_t(std::min(cell, bottom - top)),
+                  [&](std::size_t first, std::size_t last) {
+        // One row of the band's cell means, as whole R, G, B, A words.
+        std::vector<std::uint32_t> means(static_cast<std::size_t>(span));
+        // The narrowest column sums that hold the band: 16 bits up to 257 rows of
+        // 255, 32 bits up to 16 million rows.
+        std::vector<std::uint16_t> narrow;
+        std::vector<std::uint32_t> middle;
+        std::vector<std::uint64_t> wide;
+        for (std::size_t k = first; k < last; ++k) {
+            const std::int64_t band = top + std::int64_t(k) * cell;
+            const std::int64_t band_end = std::min(band + cell, bottom);
+            const std::int64_t rows = band_end - band;
+            if (rows <= 257)
+                pixelate_band(image, left, span, band, band_end, cell, narrow, means);
+            else if (rows <= 16'000'000)
+                pixelate_band(image, left, span, band, band_end, cell, middle, means);
+            else
+                pixelate_band(image, left, span, band, band_end, cell, wide, means);
+        }
+    });
 }
