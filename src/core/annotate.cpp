@@ -30,6 +30,11 @@ struct Prepared {
     std::vector<Point> outline;
 };
 
+// The cell side of every pixelation at this scale.
+std::int64_t blur_cell(float scale) {
+    return std::max<std::int64_t>(truncate_coordinate(14.0f * scale), 4);
+}
+
 Prepared prepare(const Annotation& annotation, const Mapping& map, bool caret_here,
                  const TextRasterizer& rasterize_text) {
     Prepared prepared;
@@ -134,8 +139,7 @@ struct Painter {
     void operator()(const annotation::Blur& a) const {
         const Point p1 = map(a.x1, a.y1);
         const Point p2 = map(a.x2, a.y2);
-        const std::int64_t cell = std::max<std::int64_t>(truncate_coordinate(14.0f * map.scale), 4);
-        pixelate_rect(image, p1.x, p1.y, p2.x, p2.y, cell);
+        pixelate_rect(image, p1.x, p1.y, p2.x, p2.y, blur_cell(map.scale), band);
     }
 
     void operator()(const annotation::Step& a) const {
@@ -168,25 +172,40 @@ void draw_annotations(RasterImage& image, const std::vector<Annotation>& annotat
     std::vector<Prepared> prepared(annotations.size());
     for (std::size_t i = 0; i < annotations.size(); ++i)
         prepared[i] = prepare(annotations[i], map, caret == i, rasterize_text);
-    auto is_blur = [](const Annotation& a) {
-        return std::holds_alternative<annotation::Blur>(a.kind);
+    // Every kind but the pixelation blends each pixel from that pixel alone, so any
+    // split into bands of rows, each band taking the list in order, gives the same
+    // bytes. A pixelation reads whole cells: a band holds whole rows of its cells
+    // when the band edges fall on the cell grid, which they do for every pixelation
+    // of a run whose first rows lie on the same grid. A pixelation off that grid
+    // starts a run of its own once the run before it is done.
+    const std::int64_t cell = blur_cell(scale);
+    auto grid = [&](const Annotation& a) -> std::optional<std::int64_t> {
+        const auto* blur = std::get_if<annotation::Blur>(&a.kind);
+        if (!blur) return std::nullopt;
+        return pixelate_top(image, map(blur->x1, blur->y1).y, map(blur->x2, blur->y2).y) % cell;
     };
-    // Every kind but the pixelation blends each pixel from that pixel alone, so a run
-    // of them is drawn band by band, each band taking the whole run in order. A
-    // pixelation reads whole cells, so it waits for the run before it to finish and
-    // works on the whole picture.
+    const auto height = std::int64_t(image.height);
     for (std::size_t first = 0; first < annotations.size();) {
-        if (is_blur(annotations[first])) {
-            std::visit(Painter{image, map, annotations[first], prepared[first], RowBand{}},
-                       annotations[first].kind);
-            ++first;
-            continue;
-        }
+        std::optional<std::int64_t> phase;
         std::size_t last = first;
-        while (last < annotations.size() && !is_blur(annotations[last])) ++last;
-        for_each_band(image.height, std::size_t(image.width) * (last - first),
+        for (; last < annotations.size(); ++last) {
+            const std::optional<std::int64_t> on = grid(annotations[last]);
+            if (!on) continue;
+            if (phase && *phase != *on) break;
+            phase = on;
+        }
+        // Units of whole cells on the grid (the first one shorter when the grid does
+        // not start at row 0), or of single rows when the run has no pixelation.
+        const std::int64_t unit = phase ? cell : 1;
+        const std::int64_t start = phase && *phase != 0 ? *phase - cell : 0;
+        const auto units = std::size_t((height - start + unit - 1) / unit);
+        auto edge = [&](std::size_t k) {
+            return std::clamp<std::int64_t>(start + std::int64_t(k) * unit, 0, height);
+        };
+        const std::size_t unit_rows = std::size_t(std::min(unit, height));
+        for_each_band(units, std::size_t(image.width) * unit_rows * (last - first),
                       [&](std::size_t begin, std::size_t end) {
-            const RowBand band{std::int64_t(begin), std::int64_t(end)};
+            const RowBand band{edge(begin), edge(end)};
             for (std::size_t i = first; i < last; ++i)
                 std::visit(Painter{image, map, annotations[i], prepared[i], band},
                            annotations[i].kind);

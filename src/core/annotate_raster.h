@@ -40,10 +40,13 @@ void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBy
 
 // Pixelates the rectangle with these opposite corners in cells of cell x cell
 // pixels from its top-left corner; each cell takes its mean colour, alpha 255.
-// A cell reads rows beyond any band, so this always works on the whole picture
-// (rows of cells on several threads).
+// A cell reads all its rows, so only the rows of cells that start within the band
+// are done, whole: a band that cuts a cell gets a wrong mean, so bands must start
+// and end at pixelate_top plus whole cells.
 void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
-                   std::int64_t cell);
+                   std::int64_t cell, RowBand band = {});
+// The first row pixelate_rect changes (when it changes any) for these corners' y.
+std::int64_t pixelate_top(const RasterImage& image, float y1, float y2);
 
 // Blends the mask with its top-left corner at (left, top): when halo is true,
 // first the soft dark outline of every inked pixel, then the ink in colour.
