@@ -14,11 +14,13 @@
 
 using namespace annotate_pixel;
 
-void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBytes colour) {
+void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBytes colour,
+               RowBand band) {
     Span columns = inside(truncate_coordinate(std::fmin(x1, x2)),
                           std::int64_t(truncate_coordinate(std::fmax(x1, x2))) - 1, image.width);
     Span rows = inside(truncate_coordinate(std::fmin(y1, y2)),
                        std::int64_t(truncate_coordinate(std::fmax(y1, y2))) - 1, image.height);
+    rows = within_band(rows, band.begin, band.end);
     if (rows.empty() || columns.empty()) return;
     // byte * 0.65 + colour * 0.35 per channel in single precision, four pixels per
     // step in SSE2 lanes (the same IEEE operations as one byte at a time, so the same
@@ -108,17 +110,25 @@ void pixelate_band(RasterImage& image, std::int64_t left, std::int64_t span, std
 
 }  // namespace
 
+std::int64_t pixelate_top(const RasterImage& image, float y1, float y2) {
+    return std::clamp<std::int64_t>(truncate_coordinate(std::fmin(y1, y2)), 0, image.height);
+}
+
 void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
-                   std::int64_t cell) {
+                   std::int64_t cell, RowBand rows_of) {
     auto clamped = [](float v, std::uint32_t limit) {
         return std::clamp<std::int64_t>(truncate_coordinate(v), 0, limit);
     };
     const std::int64_t left = clamped(std::fmin(x1, x2), image.width);
     const std::int64_t right = clamped(std::fmax(x1, x2), image.width);
-    const std::int64_t top = clamped(std::fmin(y1, y2), image.height);
+    const std::int64_t top = pixelate_top(image, y1, y2);
     const std::int64_t bottom = clamped(std::fmax(y1, y2), image.height);
     if (left >= right || top >= bottom || cell <= 0) return;
     const std::int64_t span = right - left;
+    // The rows of cells that start within the band.
+    const std::int64_t cell_rows = (bottom - top + cell - 1) / cell;
+    std::int64_t k = rows_of.begin > top ? (rows_of.begin - top + cell - 1) / cell : 0;
+    if (k >= cell_rows || top + k * cell >= rows_of.end) return;
     // One row of the band's cell means, as whole R, G, B, A words.
     std::vector<std::uint32_t> means(static_cast<std::size_t>(span));
     // The narrowest column sums that hold the band: 16 bits up to 257 rows of
@@ -126,7 +136,8 @@ void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
     std::vector<std::uint16_t> narrow;
     std::vector<std::uint32_t> middle;
     std::vector<std::uint64_t> wide;
-    for (std::int64_t band = top; band < bottom; band += cell) {
+    for (; k < cell_rows && top + k * cell < rows_of.end; ++k) {
+        const std::int64_t band = top + k * cell;
         const std::int64_t band_end = std::min(band + cell, bottom);
         const std::int64_t rows = band_end - band;
         if (rows <= 257)

@@ -12,6 +12,11 @@ using namespace annotate_pixel;
 
 void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width,
                   RgbBytes colour) {
+    draw_capsule(image, x1, y1, x2, y2, width, colour, RowBand{});
+}
+
+void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width,
+                  RgbBytes colour, RowBand band) {
     if (image.empty()) return;
     const float hw = width * 0.5f;
     const float dx = x2 - x1;
@@ -21,6 +26,7 @@ void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, fl
     Span rows = inside(truncate_coordinate(std::floor(std::fmin(y1, y2) - hw - 0.75f)),
                        truncate_coordinate(std::ceil(std::fmax(y1, y2) + hw + 0.75f)),
                        image.height);
+    rows = within_band(rows, band.begin, band.end);
     Span columns = inside(truncate_coordinate(std::floor(std::fmin(x1, x2) - hw - 0.75f)),
                           truncate_coordinate(std::ceil(std::fmax(x1, x2) + hw + 0.75f)),
                           image.width);

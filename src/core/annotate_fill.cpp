@@ -9,13 +9,15 @@
 
 using namespace annotate_pixel;
 
-void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colour) {
+void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colour,
+                   RowBand band) {
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     // Also rejects a NaN area: such a triangle has no sample inside.
     if (!(std::fabs(area) >= 0.000001f)) return;
     Span rows = inside(truncate_coordinate(std::floor(std::fmin(a.y, std::fmin(b.y, c.y)))),
                        truncate_coordinate(std::ceil(std::fmax(a.y, std::fmax(b.y, c.y)))),
                        image.height);
+    rows = within_band(rows, band.begin, band.end);
     Span columns = inside(truncate_coordinate(std::floor(std::fmin(a.x, std::fmin(b.x, c.x)))),
                           truncate_coordinate(std::ceil(std::fmax(a.x, std::fmax(b.x, c.x)))),
                           image.width);
@@ -41,9 +43,11 @@ void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colou
     }
 }
 
-void fill_disc(RasterImage& image, float cx, float cy, float r, RgbBytes colour) {
+void fill_disc(RasterImage& image, float cx, float cy, float r, RgbBytes colour,
+               RowBand band) {
     Span rows = inside(truncate_coordinate(cy - r - 1.0f), truncate_coordinate(cy + r + 1.0f),
                        image.height);
+    rows = within_band(rows, band.begin, band.end);
     Span columns = inside(truncate_coordinate(cx - r - 1.0f), truncate_coordinate(cx + r + 1.0f),
                           image.width);
     if (rows.empty() || columns.empty()) return;
@@ -59,19 +63,22 @@ void fill_disc(RasterImage& image, float cx, float cy, float r, RgbBytes colour)
 }
 
 void draw_text_mask(RasterImage& image, const TextMask& mask, std::int64_t left,
-                    std::int64_t top, RgbBytes colour, bool halo) {
+                    std::int64_t top, RgbBytes colour, bool halo, RowBand band) {
     if (mask.width <= 0 || mask.height <= 0 ||
         mask.coverage.size() != std::size_t(mask.width) * std::size_t(mask.height))
         return;
-    // Only mask rows and columns within one pixel of the picture can touch it.
-    const std::int64_t my_lo = std::max<std::int64_t>(0, -1 - top);
-    const std::int64_t my_hi = std::min<std::int64_t>(mask.height - 1, std::int64_t(image.height) - top);
+    // Only mask rows and columns within one pixel of the picture (and of the band's
+    // rows) can touch it.
+    const std::int64_t row_begin = std::max<std::int64_t>(0, band.begin);
+    const std::int64_t row_end = std::min<std::int64_t>(std::int64_t(image.height), band.end);
+    if (row_begin >= row_end) return;
+    const std::int64_t my_lo = std::max<std::int64_t>(0, row_begin - 1 - top);
+    const std::int64_t my_hi = std::min<std::int64_t>(mask.height - 1, row_end - top);
     const std::int64_t mx_lo = std::max<std::int64_t>(0, -1 - left);
     const std::int64_t mx_hi = std::min<std::int64_t>(mask.width - 1, std::int64_t(image.width) - left);
     if (my_lo > my_hi || mx_lo > mx_hi) return;
     auto blend_at = [&](std::int64_t x, std::int64_t y, RgbBytes c, float a) {
-        if (x < 0 || y < 0 || x >= std::int64_t(image.width) || y >= std::int64_t(image.height))
-            return;
+        if (x < 0 || y < row_begin || x >= std::int64_t(image.width) || y >= row_end) return;
         blend(image.row(std::uint32_t(y)) + x * 4, c, a);
     };
     auto coverage = [&](std::int64_t mx, std::int64_t my) {

@@ -36,4 +36,9 @@ inline void blend(std::uint8_t* pixel, RgbBytes colour, float a) {
     pixel[2] = mix(pixel[2], colour.b, a);
 }
 
+// The rows of `rows` that also lie in [begin, end).
+inline Span within_band(Span rows, std::int64_t begin, std::int64_t end) {
+    return {std::max(rows.lo, begin), std::min(rows.hi, end - 1)};
+}
+
 }  // namespace annotate_pixel

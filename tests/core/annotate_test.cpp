@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "core/annotate_raster.h"
 #include "core/annotate_test_support.h"
+#include "core/compose_bands.h"
 #include "support/fake_text_mask.h"
 
 namespace {
@@ -391,6 +393,42 @@ TEST(Annotations, HostileCoordinatesEndAndDrawOnlyInsideThePicture) {
     draw(infinite, {{Mark{-inf, -1.0e30f, inf, 1.0e30f}, 1, 1.0f}, {Blur{-inf, -inf, inf, inf}, 0, 1.0f}});
     draw(exact, {{Mark{0.0f, 0.0f, 16.0f, 12.0f}, 1, 1.0f}, {Blur{0.0f, 0.0f, 16.0f, 12.0f}, 0, 1.0f}});
     EXPECT_EQ(infinite, exact);
+}
+
+// The editor's worst list (as in the benchmark) plus pixelations on the first one's
+// cell grid and off it, drawn split into as many bands as there are threads and in
+// one pass: the same bytes. The offset puts the first grid off row 0.
+TEST(Annotations, BandsDrawTheSameBytesAsOnePass) {
+    std::vector<Annotation> list;
+    list.push_back({Blur{0.0f, 0.0f, 3840.0f, 2160.0f}, 0, 1.0f});
+    list.push_back({Mark{0.0f, 0.0f, 3840.0f, 2160.0f}, 1, 1.0f});
+    list.push_back({Oval{10.0f, 10.0f, 3830.0f, 2150.0f}, 2, 1.4f});
+    for (int i = 0; i < 20; ++i) {
+        const float t = float(i) / 20.0f;
+        list.push_back({Arrow{200.0f + 3000.0f * t, 1900.0f - 600.0f * t,
+                              600.0f + 2800.0f * std::cos(t * 3.0f), 300.0f + 1500.0f * t},
+                        std::uint32_t(i % 4), 1.4f});
+    }
+    list.push_back({Text{"the bug is here, and here", 400.0f, 1700.0f}, 1, 1.4f});
+    list.push_back({Text{"second line of notes", 2000.0f, 400.0f}, 3, 1.0f});
+    list.push_back({Blur{300.0f, 400.0f, 1900.0f, 1300.0f}, 0, 1.0f});   // same grid
+    list.push_back({Step{1000.0f, 1000.0f, 7}, 2, 1.4f});
+    list.push_back({Blur{900.0f, 410.0f, 3000.0f, 1700.0f}, 0, 1.0f});   // another grid
+    list.push_back({Line{100.0f, 2100.0f, 3700.0f, 50.0f}, 0, 1.0f});
+    list.push_back({Box{500.0f, 300.0f, 2500.0f, 1000.0f}, 3, 0.7f});
+    list.push_back({Blur{0.0f, 1.0f, 1500.0f, 2160.0f}, 0, 1.0f});       // off-grid, last
+
+    RasterImage banded = gradient(960, 540);
+    RasterImage whole = banded;
+    {
+        ManyBands many;
+        draw(banded, list, 0.25f, 3.0f, 5.0f, std::size_t(24));
+    }
+    {
+        OneThread one;
+        draw(whole, list, 0.25f, 3.0f, 5.0f, std::size_t(24));
+    }
+    EXPECT_TRUE(banded.pixels == whole.pixels);
 }
 
 }  // namespace
