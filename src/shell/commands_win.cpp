@@ -22,9 +22,8 @@ struct Command {
     CommandFn run;
 };
 
-// Commands join this table as they are built; names compare whole and case-sensitive.
+// Names compare whole and case-sensitive.
 constexpr Command commands[] = {
-    {"", nullptr},
     {"--icon", run_icon_command},
     {"--settings", run_settings_command},
     {"--take-printscreen", take_printscreen_command},
@@ -40,7 +39,7 @@ constexpr Command commands[] = {
 Status run_developer_command(const std::vector<std::string>& args) {
     const std::string& name = args.front();
     for (const Command& command : commands) {
-        if (command.run != nullptr && command.name == name)
+        if (command.name == name)
             return command.run(std::span<const std::string>(args).subspan(1));
     }
     return fail(unknown_argument_error(name));
