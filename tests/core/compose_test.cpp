@@ -8,6 +8,7 @@
 
 #include "core/compose_bands.h"
 #include "core/compose_reference.h"
+#include "support/test_images.h"
 
 namespace {
 
@@ -20,20 +21,6 @@ const MatteStyle& style_named(std::string_view name) {
     for (const MatteStyle& s : styles)
         if (s.name == name) return s;
     std::abort();
-}
-
-RasterImage noise(std::uint32_t w, std::uint32_t h, unsigned seed, bool opaque) {
-    RasterImage image = blank_raster(w, h);
-    std::mt19937 rng(seed);
-    for (std::size_t k = 0; k < image.pixels.size(); ++k)
-        image.pixels[k] = (opaque && k % 4 == 3) ? 255 : std::uint8_t(rng() & 0xFF);
-    return image;
-}
-
-RasterImage solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba) {
-    RasterImage image = blank_raster(w, h);
-    for (std::size_t k = 0; k < image.pixels.size(); k += 4) std::memcpy(&image.pixels[k], rgba.data(), 4);
-    return image;
 }
 
 const std::uint8_t* pixel(const RasterImage& image, std::uint32_t x, std::uint32_t y) {

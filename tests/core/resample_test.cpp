@@ -8,25 +8,12 @@
 
 #include "core/compose_bands.h"
 #include "resample_reference.h"
+#include "support/test_images.h"
 
 namespace {
 
 constexpr ResampleFilter all_filters[] = {ResampleFilter::Triangle, ResampleFilter::CatmullRom,
                                           ResampleFilter::Lanczos3};
-
-RasterImage noise(std::uint32_t w, std::uint32_t h, unsigned seed, bool opaque) {
-    RasterImage image = blank_raster(w, h);
-    std::mt19937 rng(seed);
-    for (std::size_t k = 0; k < image.pixels.size(); ++k)
-        image.pixels[k] = (opaque && k % 4 == 3) ? 255 : std::uint8_t(rng() & 0xFF);
-    return image;
-}
-
-RasterImage solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba) {
-    RasterImage image = blank_raster(w, h);
-    for (std::size_t k = 0; k < image.pixels.size(); k += 4) std::memcpy(&image.pixels[k], rgba.data(), 4);
-    return image;
-}
 
 // An opaque picture with one pixel made see-through: the opacity check must find it
 // wherever it lies.
