@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/winapi.h"
 #include "support/painted_window_win.h"
 #include "support/process_win.h"
 
@@ -16,13 +17,6 @@ std::wstring temp_folder() {
     wchar_t buffer[MAX_PATH + 1] = {};
     DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
     return std::wstring(buffer, length);
-}
-
-std::string narrow(const std::wstring& text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(std::size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
 }
 
 }  // namespace
@@ -38,7 +32,7 @@ TEST(AnnotateDemoCommand, SavedPictureDiffersFromTheWindowWhereAnnotationsLie) {
     ProcessResult run = run_process(zandroval_exe(), {L"--annotate-demo", L"annotate target wq4"});
     ASSERT_FALSE(run.timed_out);
     ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
-    EXPECT_NE(run.stderr_text.find("saved " + narrow(png_path) + "\n"), std::string::npos)
+    EXPECT_NE(run.stderr_text.find("saved " + utf8_from_wide_lossy(png_path) + "\n"), std::string::npos)
         << run.stderr_text;
 
     std::ifstream file(std::filesystem::path(png_path), std::ios::binary);

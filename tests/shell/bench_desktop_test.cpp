@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/winapi.h"
 #include "support/painted_window_win.h"
 #include "support/process_win.h"
 
@@ -18,13 +19,6 @@ std::wstring temp_folder() {
     wchar_t buffer[MAX_PATH + 1] = {};
     DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
     return std::wstring(buffer, length);
-}
-
-std::string narrow(const std::wstring& text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(std::size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
 }
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
@@ -58,7 +52,7 @@ TEST(BenchCommand, TimesThreeCapturesAndSavesTheLast) {
         ASSERT_TRUE(std::regex_match(bench[std::size_t(i)], match, timed)) << bench[std::size_t(i)];
         EXPECT_EQ(match[1].str(), std::to_string(i + 1));
     }
-    EXPECT_EQ(bench[3], "bench: raw capture saved to " + narrow(png_path));
+    EXPECT_EQ(bench[3], "bench: raw capture saved to " + utf8_from_wide_lossy(png_path));
     EXPECT_EQ(lines_starting(run.stderr_text, "timing: capture 157x101 in ").size(), 3u);
 
     std::ifstream file(std::filesystem::path(png_path), std::ios::binary);
