@@ -15,6 +15,12 @@ if(WIN32)
   add_library(zandroval_json INTERFACE)
   target_include_directories(zandroval_json SYSTEM INTERFACE ${ZANDROVAL_HEADER_ROOT})
 
+  # zlib is linked statically: Windows has no zlib1.dll (Wine does, which hides
+  # the fault). A tree configured before this still caches the import library.
+  set(ZLIB_USE_STATIC_LIBS ON)
+  if(ZLIB_LIBRARY_RELEASE MATCHES "\\.dll\\.a$")
+    unset(ZLIB_LIBRARY_RELEASE CACHE)
+  endif()
   find_package(ZLIB REQUIRED)
 
   # GoogleTest built for MinGW from Debian's sources.
