@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/annotate.h"
+#include "core/annotate/annotate.h"
 #include "support/fake_text_mask.h"
 
 namespace {

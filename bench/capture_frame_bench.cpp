@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/capture_frame.h"
+#include "core/capture/frame.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/compose.h"
-#include "core/compose_threads.h"
-#include "core/compose_reference.h"
+#include "core/base/bands.h"
+#include "core/compose/compose.h"
+#include "core/compose/reference.h"
 
 namespace {
 

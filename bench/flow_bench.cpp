@@ -5,13 +5,13 @@
 
 #include <random>
 
-#include "core/clipboard.h"
-#include "core/compose.h"
-#include "core/compose_threads.h"
-#include "core/png.h"
-#include "core/resample.h"
-#include "core/styles.h"
-#include "workflow/previews.h"
+#include "core/base/bands.h"
+#include "core/base/resample.h"
+#include "core/compose/compose.h"
+#include "core/output/clipboard.h"
+#include "core/output/png.h"
+#include "core/styles/styles.h"
+#include "workflow/flow/previews.h"
 
 namespace {
 

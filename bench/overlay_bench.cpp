@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "workflow/overlay_shade.h"
+#include "workflow/overlay/shade.h"
 
 namespace {
 

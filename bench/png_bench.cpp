@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "core/png.h"
+#include "core/output/png.h"
 
 #ifdef ZANDROVAL_HAVE_LIBPNG
 #include <png.h>

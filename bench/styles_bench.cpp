@@ -2,7 +2,7 @@
 // 64 x 64 thumbnail, then the hue search on its 4096 pixels.
 #include <benchmark/benchmark.h>
 
-#include "core/styles.h"
+#include "core/styles/styles.h"
 
 namespace {
 

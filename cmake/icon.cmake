@@ -50,6 +50,6 @@ add_custom_command(
 add_custom_target(zandroval_icon_file DEPENDS ${icon_dir}/zandroval.ico)
 add_dependencies(zandroval zandroval_icon_file)
 # windres finds "zandroval.ico" through its include path.
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/shell/zandroval.rc PROPERTIES
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/shell/main/zandroval.rc PROPERTIES
   OBJECT_DEPENDS ${icon_dir}/zandroval.ico
   INCLUDE_DIRECTORIES ${icon_dir})

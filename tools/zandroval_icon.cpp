@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
-#include "core/error.h"
-#include "core/utf.h"
-#include "shell/icon.h"
+#include "core/base/error.h"
+#include "core/base/utf.h"
+#include "shell/icon/icon.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/annotate.h"
-#include "core/text_mask.h"
+#include "core/annotate/annotate.h"
+#include "core/annotate/text_mask.h"
 
 struct FakeTextRasterizer {
     std::vector<std::pair<std::string, std::int32_t>> calls;

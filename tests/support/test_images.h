@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "core/raster.h"
+#include "core/base/raster.h"
 
 // Random bytes from a fixed seed; alpha 255 everywhere when opaque.
 inline RasterImage noise(std::uint32_t w, std::uint32_t h, unsigned seed, bool opaque) {

@@ -1,4 +1,4 @@
-#include "core/annotate.h"
+#include "core/annotate/annotate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "core/annotate_raster.h"
-#include "core/compose_threads.h"
+#include "core/annotate/raster.h"
+#include "core/base/bands.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // (reduced scale, offset) and its export (full scale).
 //
 // Glyphs come from a text rasteriser passed in by the caller: the Windows build
-// passes render_text_mask (core/text_mask.h); tests pass a fake.
+// passes render_text_mask (core/annotate/text_mask.h); tests pass a fake.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/raster.h"
+#include "core/base/raster.h"
 
 // The payloads of the eight annotation kinds. Coordinates are capture pixels,
 // x to the right, y down.

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/annotate_pixel.h"
-#include "core/annotate_raster.h"
+#include "core/annotate/pixel.h"
+#include "core/annotate/raster.h"
 
 using namespace annotate_pixel;
 

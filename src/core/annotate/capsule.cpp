@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/annotate_chords.h"
-#include "core/annotate_lanes.h"
-#include "core/annotate_pixel.h"
-#include "core/annotate_raster.h"
+#include "core/annotate/chords.h"
+#include "core/annotate/lanes.h"
+#include "core/annotate/pixel.h"
+#include "core/annotate/raster.h"
 
 using namespace annotate_pixel;
 

@@ -1,4 +1,4 @@
-#include "core/annotate_chords.h"
+#include "core/annotate/chords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // columns that interval may or surely does cover.
 #include <cstdint>
 
-#include "core/annotate_pixel.h"
+#include "core/annotate/pixel.h"
 
 namespace annotate_pixel {
 

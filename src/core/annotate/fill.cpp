@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "core/annotate_pixel.h"
-#include "core/annotate_raster.h"
+#include "core/annotate/pixel.h"
+#include "core/annotate/raster.h"
 
 using namespace annotate_pixel;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/annotate.h"
+#include "core/annotate/annotate.h"
 
 namespace annotate_pixel {
 

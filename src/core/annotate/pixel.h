@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/annotate.h"
+#include "core/annotate/annotate.h"
 
 namespace annotate_pixel {
 

@@ -1,4 +1,4 @@
-#include "core/annotate_raster.h"
+#include "core/annotate/raster.h"
 
 #include <algorithm>
 #include <cmath>

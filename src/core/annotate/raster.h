@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/annotate.h"
-#include "core/raster.h"
+#include "core/annotate/annotate.h"
+#include "core/base/raster.h"
 
 // Float to integer as coordinates convert: toward zero, NaN gives 0, values beyond
 // the 32-bit range saturate.

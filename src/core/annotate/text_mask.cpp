@@ -1,4 +1,4 @@
-#include "core/text_mask.h"
+#include "core/annotate/text_mask.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/annotate.h"
+#include "core/annotate/annotate.h"
 
 struct MaskSize {
     std::int32_t width = 0;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/text_mask_win.h"
-#include "core/winapi.h"
+#include "core/annotate/text_mask_win.h"
+#include "core/base/winapi.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text_mask.h"
+#include "core/annotate/text_mask.h"
 
 // White text drawn on black into a top-down 32-bit B, G, R, X bitmap of the mask's size.
 struct TextBitmap {

@@ -2,7 +2,7 @@
 // The application icon as the platform sees it (_win.cpp only).
 #include <windows.h>
 
-#include "core/appicon.h"
+#include "core/appicon/appicon.h"
 
 // The resource icon (group 1, shared: never destroyed by the caller), else a drawn
 // icon.

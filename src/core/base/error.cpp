@@ -1,4 +1,4 @@
-#include "core/error.h"
+#include "core/base/error.h"
 
 Error Error::context(std::string_view text) && {
     chain.insert(chain.begin(), std::string(text));

@@ -1,9 +1,9 @@
-#include "core/lowercase.h"
+#include "core/base/lowercase.h"
 
 #include <algorithm>
 
-#include "core/lowercase_table.h"
-#include "core/utf.h"
+#include "core/base/lowercase_table.h"
+#include "core/base/utf.h"
 
 namespace {
 

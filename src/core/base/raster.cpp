@@ -1,4 +1,4 @@
-#include "core/raster.h"
+#include "core/base/raster.h"
 
 RasterImage blank_raster(std::uint32_t width, std::uint32_t height) {
     RasterImage image;

@@ -1,4 +1,4 @@
-#include "core/resample.h"
+#include "core/base/resample.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/compose_threads.h"
+#include "core/base/bands.h"
 
 namespace {
 

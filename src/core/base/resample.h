@@ -5,7 +5,7 @@
 // stays exactly opaque (alpha 255). Sizes are computed in 64 bits.
 #include <cstdint>
 
-#include "core/raster.h"
+#include "core/base/raster.h"
 
 // Stored nowhere; the order is only for readability.
 enum class ResampleFilter : std::uint8_t {

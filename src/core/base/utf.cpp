@@ -1,4 +1,4 @@
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 #include <cstdint>
 

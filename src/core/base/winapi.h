@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 // Native UTF-16 (wchar_t is 16-bit on Windows) <-> the portable u16string.
 inline std::u16string to_u16(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }

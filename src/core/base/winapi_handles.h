@@ -2,7 +2,7 @@
 // Conversions between the portable handle types and the platform's (_win.cpp only).
 #include <windows.h>
 
-#include "core/handles.h"
+#include "core/base/handles.h"
 
 inline HWND to_hwnd(WindowHandle w) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w)); }
 inline WindowHandle from_hwnd(HWND w) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(w)); }

@@ -1,8 +1,8 @@
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 
 #include <fmt/format.h>
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 std::wstring wide_from_utf8(std::string_view text) { return to_wide(utf8_to_utf16_lossy(text)); }
 

@@ -1,8 +1,8 @@
-#include "platform/winrt_runtime_win.h"
+#include "core/base/winrt_runtime_win.h"
 
 #include <hstring.h>
 
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 // The activation factory of a runtime class, as iid. A failure of the call keeps
 // its HRESULT (REGDB_E_CLASSNOTREG where the class does not exist,

@@ -10,9 +10,9 @@
 // Wine and on older Windows) the picture is read from the screen through GDI
 // instead: it then shows whatever lies on top of the window, and parts off-screen
 // come out black.
-#include "core/error.h"
-#include "core/handles.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
 
 // The window's picture, cropped to the frame's content. Blocks up to about 3.1 s.
 Result<RasterImage> capture_window(WindowHandle window);

@@ -1,15 +1,15 @@
-#include "core/capture.h"
+#include "core/capture/capture.h"
 
 #include <chrono>
 
-#include "core/capture_session_win.h"
-#include "core/capture_wait.h"
-#include "core/capture_win.h"
-#include "core/d3d_device_win.h"
-#include "core/diag.h"
-#include "core/duration.h"
-#include "core/winapi.h"
-#include "core/winapi_handles.h"
+#include "core/base/diag.h"
+#include "core/base/duration.h"
+#include "core/base/winapi.h"
+#include "core/base/winapi_handles.h"
+#include "core/capture/capture_win.h"
+#include "core/capture/d3d_device_win.h"
+#include "core/capture/session_win.h"
+#include "core/capture/wait.h"
 #include "platform/precise_sleep_win.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "core/error.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
 #include "platform/com_ptr.h"
 #include "platform/winrt_capture.h"
 

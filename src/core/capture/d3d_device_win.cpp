@@ -1,7 +1,7 @@
-#include "core/d3d_device_win.h"
+#include "core/capture/d3d_device_win.h"
 
-#include "core/device_cache.h"
-#include "core/winapi.h"
+#include "core/base/winapi.h"
+#include "core/capture/device_cache.h"
 
 namespace {
 

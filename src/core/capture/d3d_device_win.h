@@ -2,7 +2,7 @@
 // Direct3D 11 devices for capture (_win.cpp only).
 #include <d3d11.h>
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "platform/com_ptr.h"
 
 // A device and its immediate context, always made and handed out together.

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 // Copies of Device are new references to the cached one. A failed creation is
 // returned and not kept, so the next request tries again.

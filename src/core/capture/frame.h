@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "core/error.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
 
 struct FrameCrop {
     std::uint32_t width = 0;

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <vector>
 
-#include "core/capture_frame.h"
-#include "core/capture_win.h"
-#include "core/diag.h"
-#include "core/duration.h"
-#include "core/winapi.h"
+#include "core/base/diag.h"
+#include "core/base/duration.h"
+#include "core/base/winapi.h"
+#include "core/capture/capture_win.h"
+#include "core/capture/frame.h"
 
 namespace {
 

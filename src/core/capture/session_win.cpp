@@ -1,12 +1,12 @@
-#include "core/capture_session_win.h"
+#include "core/capture/session_win.h"
 
 #include <dxgi.h>
 
 #include <utility>
 
-#include "core/capture_frame.h"
-#include "core/winapi.h"
-#include "platform/winrt_runtime_win.h"
+#include "core/base/winapi.h"
+#include "core/base/winrt_runtime_win.h"
+#include "core/capture/frame.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/d3d_device_win.h"
-#include "core/error.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
+#include "core/capture/d3d_device_win.h"
 #include "platform/com_ptr.h"
 #include "platform/winrt_capture.h"
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/compose.h"
-#include "core/compose_blur.h"
-#include "core/compose_fast.h"
-#include "core/compose_pixels.h"
-#include "core/compose_threads.h"
+#include "core/base/bands.h"
+#include "core/compose/blur.h"
+#include "core/compose/compose.h"
+#include "core/compose/fast.h"
+#include "core/compose/pixels.h"
 
 using namespace matte_pixels;
 

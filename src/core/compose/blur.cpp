@@ -1,10 +1,10 @@
-#include "core/compose_blur.h"
+#include "core/compose/blur.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "core/compose_threads.h"
+#include "core/base/bands.h"
 
 // A box blur of a line v[0..n-1] keeps a running sum that starts as r copies of v[0]
 // (one multiplication) plus v[0]..v[min(r, n-1)] added in order; output i is

@@ -1,10 +1,10 @@
-#include "core/compose.h"
+#include "core/compose/compose.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/compose_fast.h"
-#include "core/resample.h"
+#include "core/base/resample.h"
+#include "core/compose/fast.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // export upscale. All functions are safe to call from several threads at once.
 #include <cstdint>
 
-#include "core/error.h"
-#include "core/raster.h"
-#include "core/styles.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
+#include "core/styles/styles.h"
 
 struct MatteParams {
     std::int32_t aspect_mode = 0;  // 1: widen the canvas to aspect_ratio; else free

@@ -1,7 +1,7 @@
 #pragma once
 // The full-size composition's shortcut: the background for one particular capture,
 // leaving unfilled the pixels that capture's opaque interior will replace entirely.
-#include "core/compose.h"
+#include "core/compose/compose.h"
 
 // As render_matte_background for the capture's size, except that canvas pixels under
 // fully covered rows of opaque capture pixels are left zero: only for a canvas that

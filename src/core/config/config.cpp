@@ -1,10 +1,10 @@
-#include "core/config.h"
+#include "core/config/config.h"
 
 #include <array>
 
 #include <nlohmann/json.hpp>
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/config.h"
+#include "core/config/config.h"
 
 #include <shlobj.h>
 
@@ -8,10 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "core/output.h"
-#include "core/output_file_win.h"
-#include "core/utf.h"
-#include "core/winapi.h"
+#include "core/base/file_win.h"
+#include "core/base/utf.h"
+#include "core/base/winapi.h"
+#include "core/output/output.h"
 
 namespace {
 

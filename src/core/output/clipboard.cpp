@@ -1,4 +1,4 @@
-#include "core/clipboard.h"
+#include "core/output/clipboard.h"
 
 #include <cstring>
 #include <mutex>

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/error.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
 
 inline constexpr std::uint32_t clipboard_format_dib = 8;     // CF_DIB
 inline constexpr std::uint32_t clipboard_format_hdrop = 15;  // CF_HDROP

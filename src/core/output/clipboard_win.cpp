@@ -1,12 +1,12 @@
-#include "core/clipboard.h"
+#include "core/output/clipboard.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "core/output.h"
-#include "core/png.h"
-#include "core/winapi.h"
+#include "core/base/winapi.h"
+#include "core/output/output.h"
+#include "core/output/png.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "core/output.h"
+#include "core/output/output.h"
 
 #include <fmt/format.h>
 
-#include "core/lowercase.h"
-#include "core/utf.h"
+#include "core/base/lowercase.h"
+#include "core/base/utf.h"
 
 std::u16string capture_file_name(const LocalTime& t, std::string_view style_name) {
     const std::string name = fmt::format("zandroval-{:04}{:02}{:02}-{:02}{:02}{:02}{:03}-{}.png", t.year, t.month,

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
 
 // A local date and time, as the file name needs it.
 struct LocalTime {

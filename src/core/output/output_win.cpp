@@ -1,11 +1,11 @@
-#include "core/output.h"
+#include "core/output/output.h"
 
 #include <algorithm>
 
-#include "core/config.h"
-#include "core/output_file_win.h"
-#include "core/png.h"
-#include "core/winapi.h"
+#include "core/base/file_win.h"
+#include "core/base/winapi.h"
+#include "core/config/config.h"
+#include "core/output/png.h"
 
 namespace {
 

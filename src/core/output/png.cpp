@@ -1,11 +1,11 @@
-#include "core/png.h"
+#include "core/output/png.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <new>
 
-#include "core/png_band.h"
+#include "core/output/png_band.h"
 
 namespace {
 

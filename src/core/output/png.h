@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/error.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
 
 enum class PngCompression : std::uint8_t {
     Fast,     // what encode_png and the capture files use: a fast deflate level

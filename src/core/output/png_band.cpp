@@ -1,4 +1,4 @@
-#include "core/png_band.h"
+#include "core/output/png_band.h"
 
 #include <zlib.h>
 
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "core/png_filter.h"
+#include "core/output/png_filter.h"
 
 namespace {
 

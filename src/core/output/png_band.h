@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/png.h"
+#include "core/output/png.h"
 
 // IDAT payloads longer than this are written as several chunks.
 inline constexpr std::size_t png_chunk_limit = std::size_t(1) << 30;

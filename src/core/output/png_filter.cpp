@@ -1,4 +1,4 @@
-#include "core/png_filter.h"
+#include "core/output/png_filter.h"
 
 #include <cstring>
 

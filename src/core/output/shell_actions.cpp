@@ -1,6 +1,6 @@
-#include "core/shell_actions.h"
+#include "core/output/shell_actions.h"
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 std::u16string select_parameters(std::u16string_view path) {
     // The path is quoted so that a blank inside it stays part of one argument.

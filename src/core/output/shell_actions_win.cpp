@@ -1,12 +1,12 @@
-#include "core/shell_actions.h"
+#include "core/output/shell_actions.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include "core/diag.h"
-#include "core/output.h"
-#include "core/utf.h"
-#include "core/winapi.h"
+#include "core/base/diag.h"
+#include "core/base/utf.h"
+#include "core/base/winapi.h"
+#include "core/output/output.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "core/registry.h"
+#include "core/registry/registry.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 
 std::expected<RegistryValue, DWORD> read_value_with(const RegistryQuery& query) {
     std::vector<std::uint8_t> buffer(2048);

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/raster.h"
+#include "core/base/raster.h"
 
 // An RGB colour of 32-bit floats, each channel nominally 0..1 (the composer clamps).
 struct MatteColor {

@@ -1,4 +1,4 @@
-#include "core/theme.h"
+#include "core/theme/theme.h"
 
 std::optional<Palette> palette_from_theme_variable(const std::optional<std::u16string>& value) {
     if (value == u"dark") return dark_palette;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/handles.h"
+#include "core/base/handles.h"
 
 // Eleven 32-bit words: ten COLORREF colours (0x00BBGGRR) and the light flag. A
 // window copies the whole record when it is created.

@@ -1,12 +1,12 @@
-#include "core/theme.h"
+#include "core/theme/theme.h"
 
 #include <windows.h>
 #include <dwmapi.h>
 #include <oleauto.h>
 
-#include "core/registry.h"
-#include "core/winapi.h"
-#include "core/winapi_handles.h"
+#include "core/base/winapi.h"
+#include "core/base/winapi_handles.h"
+#include "core/registry/registry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "core/window_match.h"
+#include "core/window/match.h"
 
-#include "core/lowercase.h"
+#include "core/base/lowercase.h"
 
 WindowSearch start_window_search(std::string_view text) { return {lowercase_full(text), std::nullopt}; }
 

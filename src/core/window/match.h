@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/handles.h"
+#include "core/base/handles.h"
 
 // The enumeration state: the search text already lowercased, and the match so far.
 struct WindowSearch {

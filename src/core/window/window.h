@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/handles.h"
+#include "core/base/handles.h"
 
 // The window's title as UTF-8; empty when it has none or cannot be read. Unpaired
 // surrogates become U+FFFD.

@@ -1,13 +1,13 @@
-#include "core/window.h"
+#include "core/window/window.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
-#include "core/utf.h"
-#include "core/window_match.h"
-#include "core/winapi_handles.h"
+#include "core/base/utf.h"
+#include "core/base/winapi_handles.h"
+#include "core/window/match.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 // A value of these types counts as on, whatever its text: REG_SZ, REG_EXPAND_SZ
 // and REG_MULTI_SZ.

@@ -1,7 +1,7 @@
-#include "shell/autostart.h"
+#include "shell/autostart/autostart.h"
 
-#include "core/registry.h"
-#include "core/winapi.h"
+#include "core/base/winapi.h"
+#include "core/registry/registry.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "shell/icon.h"
+#include "shell/icon/icon.h"
 
 #include <algorithm>
 
-#include "core/compose.h"
-#include "core/diag.h"
-#include "core/png.h"
-#include "core/resample.h"
+#include "core/base/diag.h"
+#include "core/base/resample.h"
+#include "core/compose/compose.h"
+#include "core/output/png.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "core/raster.h"
-#include "core/styles.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
+#include "core/styles/styles.h"
 
 // The sizes of the ICO file, in file order.
 inline constexpr std::array<std::uint32_t, 7> icon_sizes = {256, 128, 64, 48, 32, 24, 16};

@@ -1,9 +1,9 @@
 // The icon generator on the platform: the folder and its files by exact UTF-16 paths.
-#include "shell/icon.h"
+#include "shell/icon/icon.h"
 
-#include "core/config.h"
-#include "core/output.h"
-#include "core/utf.h"
+#include "core/base/utf.h"
+#include "core/config/config.h"
+#include "core/output/output.h"
 
 Status generate_icon(const std::u16string& folder) {
     IconFolder out{

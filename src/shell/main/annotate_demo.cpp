@@ -1,9 +1,9 @@
-#include "shell/annotate_demo.h"
+#include "shell/main/annotate_demo.h"
 
 #include <fmt/format.h>
 
-#include "core/utf.h"
-#include "shell/require_window.h"
+#include "core/base/utf.h"
+#include "shell/main/require_window.h"
 
 std::vector<Annotation> demo_annotations(float w, float h) {
     using namespace annotation;

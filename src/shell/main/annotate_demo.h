@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/annotate.h"
-#include "core/error.h"
-#include "core/handles.h"
-#include "core/raster.h"
+#include "core/annotate/annotate.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
 
 struct AnnotateDemoServices {
     std::function<std::optional<WindowHandle>(std::string_view title)> find_window;

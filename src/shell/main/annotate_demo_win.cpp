@@ -1,14 +1,14 @@
 // "--annotate-demo": the platform side of the command (its logic is in annotate_demo.cpp).
-#include "shell/annotate_demo.h"
+#include "shell/main/annotate_demo.h"
 
 #include <windows.h>
 
-#include "core/capture.h"
-#include "core/diag.h"
-#include "core/output_file_win.h"
-#include "core/png.h"
-#include "core/text_mask.h"
-#include "core/window.h"
+#include "core/annotate/text_mask.h"
+#include "core/base/diag.h"
+#include "core/base/file_win.h"
+#include "core/capture/capture.h"
+#include "core/output/png.h"
+#include "core/window/window.h"
 
 Status run_annotate_demo_command(std::span<const std::string> operands) {
     const AnnotateDemoServices services{

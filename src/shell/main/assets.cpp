@@ -1,11 +1,11 @@
-#include "shell/assets.h"
+#include "shell/main/assets.h"
 
 #include <fmt/format.h>
 
-#include "core/compose.h"
-#include "core/styles.h"
-#include "core/utf.h"
-#include "shell/require_window.h"
+#include "core/base/utf.h"
+#include "core/compose/compose.h"
+#include "core/styles/styles.h"
+#include "shell/main/require_window.h"
 
 namespace {
 

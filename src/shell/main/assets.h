@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
-#include "core/handles.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
 
 struct AssetsServices {
     // Creates the folder and its parents.

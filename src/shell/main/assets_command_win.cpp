@@ -1,13 +1,13 @@
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 
-#include "core/capture.h"
-#include "core/config.h"
-#include "core/diag.h"
-#include "core/output.h"
-#include "core/png.h"
-#include "core/window.h"
-#include "shell/assets.h"
-#include "shell/capture_commands.h"
+#include "core/base/diag.h"
+#include "core/capture/capture.h"
+#include "core/config/config.h"
+#include "core/output/output.h"
+#include "core/output/png.h"
+#include "core/window/window.h"
+#include "shell/main/assets.h"
+#include "shell/main/capture_commands.h"
 
 Status assets_command(std::span<const std::string> operands) {
     AssetsServices services;

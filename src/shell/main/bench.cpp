@@ -1,10 +1,10 @@
-#include "shell/bench.h"
+#include "shell/main/bench.h"
 
 #include <fmt/format.h>
 
-#include "core/duration.h"
-#include "core/utf.h"
-#include "shell/require_window.h"
+#include "core/base/duration.h"
+#include "core/base/utf.h"
+#include "shell/main/require_window.h"
 
 Status run_bench(std::span<const std::string> operands, const BenchServices& services) {
     if (operands.empty()) return fail("--bench needs a window title substring");

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
-#include "core/handles.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
 
 struct BenchServices {
     std::function<std::optional<WindowHandle>(std::string_view title)> find_window;

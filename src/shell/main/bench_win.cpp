@@ -1,13 +1,13 @@
 // "--bench": the platform side of the command (its logic is in bench.cpp).
-#include "shell/bench.h"
+#include "shell/main/bench.h"
 
 #include <windows.h>
 
-#include "core/capture.h"
-#include "core/diag.h"
-#include "core/output_file_win.h"
-#include "core/png.h"
-#include "core/window.h"
+#include "core/base/diag.h"
+#include "core/base/file_win.h"
+#include "core/capture/capture.h"
+#include "core/output/png.h"
+#include "core/window/window.h"
 
 Status run_bench_command(std::span<const std::string> operands) {
     const BenchServices services{

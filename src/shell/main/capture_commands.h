@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 Status once_command(std::span<const std::string> operands);
 Status assets_command(std::span<const std::string> operands);

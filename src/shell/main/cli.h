@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 // The text in double quotes with backslash escapes for quotes, backslashes and
 // control characters, as the command line's messages show operands.

@@ -1,11 +1,11 @@
-#include "shell/commands.h"
+#include "shell/main/commands.h"
 
 #include <span>
 #include <string_view>
 
-#include "shell/capture_commands.h"
-#include "shell/cli.h"
-#include "shell/printscreen_commands.h"
+#include "shell/main/capture_commands.h"
+#include "shell/main/cli.h"
+#include "shell/main/printscreen_commands.h"
 
 // The commands, each in its own file.
 Status run_bench_command(std::span<const std::string> operands);

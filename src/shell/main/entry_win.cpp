@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "core/error.h"
-#include "shell/main.h"
-#include "workflow/autocopy.h"
+#include "core/base/error.h"
+#include "shell/main/main.h"
+#include "workflow/flow/autocopy.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Diagnostic lines end in a bare line feed, as on every other stream.

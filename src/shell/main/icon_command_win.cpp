@@ -2,9 +2,9 @@
 #include <span>
 #include <string>
 
-#include "core/error.h"
-#include "core/utf.h"
-#include "shell/icon.h"
+#include "core/base/error.h"
+#include "core/base/utf.h"
+#include "shell/icon/icon.h"
 
 Status run_icon_command(std::span<const std::string> operands) {
     std::string folder = operands.empty() ? std::string("assets") : operands[0];

@@ -1,14 +1,14 @@
-#include "shell/main.h"
+#include "shell/main/main.h"
 
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/commands.h"
-#include "shell/tray_program_win.h"
+#include "shell/main/commands.h"
+#include "shell/main/tray_program_win.h"
 
 namespace {
 

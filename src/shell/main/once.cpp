@@ -1,11 +1,11 @@
-#include "shell/once.h"
+#include "shell/main/once.h"
 
 #include <limits>
 
 #include <fmt/format.h>
 
-#include "shell/cli.h"
-#include "shell/require_window.h"
+#include "shell/main/cli.h"
+#include "shell/main/require_window.h"
 
 Result<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
     if (text.empty()) return fail("cannot parse integer from empty string");

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
-#include "core/handles.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
 
 struct OnceOptions {
     WindowHandle target = WindowHandle::none;  // the foreground window unless --window names one

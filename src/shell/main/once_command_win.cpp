@@ -1,12 +1,12 @@
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 
-#include "core/capture.h"
-#include "core/styles.h"
-#include "core/window.h"
-#include "core/winapi_handles.h"
-#include "shell/capture_commands.h"
-#include "shell/once.h"
-#include "workflow/flow.h"
+#include "core/base/winapi_handles.h"
+#include "core/capture/capture.h"
+#include "core/styles/styles.h"
+#include "core/window/window.h"
+#include "shell/main/capture_commands.h"
+#include "shell/main/once.h"
+#include "workflow/flow/flow.h"
 
 Status once_command(std::span<const std::string> operands) {
     Result<OnceOptions> options = parse_once_options(operands, from_hwnd(GetForegroundWindow()), find_window_by_title);

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 // Switches Snipping Tool's PrtScn setting off; a failed write ends the command.
 Status take_printscreen_command(std::span<const std::string> operands);

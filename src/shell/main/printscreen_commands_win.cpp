@@ -1,7 +1,7 @@
-#include "shell/printscreen_commands.h"
+#include "shell/main/printscreen_commands.h"
 
-#include "core/diag.h"
-#include "shell/printscreen.h"
+#include "core/base/diag.h"
+#include "shell/printscreen/printscreen.h"
 
 Status take_printscreen_command(std::span<const std::string>) {
     // A failed write is the command's error, as for --restore-printscreen: a

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/error.h"
-#include "core/handles.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
 
 // The window, or "no visible window matching {}" with the title quoted exactly as
 // it was given (not lowercased).

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "core/error.h"
-#include "shell/settings.h"
+#include "core/base/error.h"
+#include "shell/settings/settings.h"
 
 Status run_settings_command(std::span<const std::string>) {
     open_settings();

@@ -1,8 +1,8 @@
-#include "shell/tray_startup.h"
+#include "shell/main/startup.h"
 
 #include <fmt/format.h>
 
-#include "shell/printscreen.h"
+#include "shell/printscreen/printscreen.h"
 
 const std::string_view takeover_question =
     "Windows currently routes the PrtScn key to Snipping Tool.\n\n"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 struct TrayStartupServices {
     // Creates the main thread's capture device; failures ignored.

@@ -1,24 +1,24 @@
-#include "shell/tray_program_win.h"
+#include "shell/main/tray_program_win.h"
 
 #include <windows.h>
 
 #include <memory>
 #include <optional>
 
-#include "core/appicon_win.h"
-#include "core/config.h"
-#include "core/d3d_device_win.h"
-#include "core/diag.h"
-#include "core/shell_actions.h"
-#include "core/winapi.h"
-#include "core/winapi_handles.h"
-#include "shell/autostart.h"
-#include "shell/printscreen.h"
-#include "shell/settings.h"
-#include "shell/tray_loop.h"
-#include "shell/tray_startup.h"
-#include "shell/tray_win.h"
-#include "workflow/flow.h"
+#include "core/appicon/appicon_win.h"
+#include "core/base/diag.h"
+#include "core/base/winapi.h"
+#include "core/base/winapi_handles.h"
+#include "core/capture/d3d_device_win.h"
+#include "core/config/config.h"
+#include "core/output/shell_actions.h"
+#include "shell/autostart/autostart.h"
+#include "shell/main/startup.h"
+#include "shell/printscreen/printscreen.h"
+#include "shell/settings/settings.h"
+#include "shell/tray/loop.h"
+#include "shell/tray/window_win.h"
+#include "workflow/flow/flow.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/printscreen.h"
+#include "shell/printscreen/printscreen.h"
 
 bool snipping_owns_value(std::uint32_t type, std::span<const std::uint8_t> bytes) {
     if (bytes.size() != 4) return true;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <span>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 inline constexpr std::uint32_t reg_dword = 4;
 inline constexpr std::uint32_t reg_dword_big_endian = 5;

@@ -1,4 +1,4 @@
-#include "shell/settings_layout.h"
+#include "shell/settings/layout.h"
 
 #include <cmath>
 #include <limits>

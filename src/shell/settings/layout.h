@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/handles.h"
+#include "core/base/handles.h"
 
 // What a control does. Only ever grows at the end.
 enum class SettingsAction : std::uint32_t {

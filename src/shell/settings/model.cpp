@@ -1,8 +1,8 @@
-#include "shell/settings_model.h"
+#include "shell/settings/model.h"
 
 #include <fmt/format.h>
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/config.h"
-#include "core/theme.h"
-#include "shell/settings_layout.h"
+#include "core/config/config.h"
+#include "core/theme/theme.h"
+#include "shell/settings/layout.h"
 
 inline constexpr char16_t settings_footer_text[] =
     u"Zandroval 0.9.1   \u00b7   PrtScn captures, Ctrl+Alt+S shoots the active window";

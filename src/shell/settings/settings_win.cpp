@@ -1,9 +1,9 @@
 // The settings window: opening, the window procedure, painting and the folder picker.
 // The procedure decodes messages and hands them to the portable model; the model
 // decides what a click writes and what a paint draws.
-#include "shell/settings.h"
+#include "shell/settings/settings.h"
 
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 
 #include <shobjidl.h>
 #include <windowsx.h>
@@ -13,14 +13,14 @@
 #include <optional>
 #include <string>
 
-#include "core/appicon_win.h"
-#include "core/config.h"
-#include "core/shell_actions.h"
-#include "core/theme.h"
-#include "core/winapi_handles.h"
-#include "shell/autostart.h"
-#include "shell/printscreen.h"
-#include "shell/settings_model.h"
+#include "core/appicon/appicon_win.h"
+#include "core/base/winapi_handles.h"
+#include "core/config/config.h"
+#include "core/output/shell_actions.h"
+#include "core/theme/theme.h"
+#include "shell/autostart/autostart.h"
+#include "shell/printscreen/printscreen.h"
+#include "shell/settings/model.h"
 
 namespace {
 

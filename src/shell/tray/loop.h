@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
-#include "shell/tray_menu.h"
+#include "core/base/error.h"
+#include "shell/tray/menu.h"
 
 inline constexpr std::uint32_t wm_hotkey = 0x312;
 inline constexpr std::uint64_t hotkey_active_window = 1;  // Ctrl+Alt+S

@@ -1,4 +1,4 @@
-#include "shell/tray_menu.h"
+#include "shell/tray/menu.h"
 
 #include <algorithm>
 

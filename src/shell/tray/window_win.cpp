@@ -1,4 +1,4 @@
-#include "shell/tray_win.h"
+#include "shell/tray/window_win.h"
 
 #include <shellapi.h>
 
@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "core/winapi.h"
-#include "shell/autostart.h"
-#include "shell/printscreen.h"
-#include "shell/tray_menu.h"
+#include "core/base/winapi.h"
+#include "shell/autostart/autostart.h"
+#include "shell/printscreen/printscreen.h"
+#include "shell/tray/menu.h"
 
 namespace {
 

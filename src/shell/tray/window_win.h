@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 // The notification icon's callback message.
 inline constexpr UINT wm_tray_callback = WM_APP + 1;

@@ -1,4 +1,4 @@
-#include "workflow/autocopy.h"
+#include "workflow/flow/autocopy.h"
 
 #include <condition_variable>
 #include <system_error>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "core/raster.h"
-#include "core/styles.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
+#include "core/styles/styles.h"
 
 // Shared by the flow and its worker; one mutex guards every field. The worker holds
 // it across its save, clipboard copy and line on standard error, so the flow sees

@@ -1,4 +1,4 @@
-#include "workflow/flow_ports.h"
+#include "workflow/flow/ports.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace {
 

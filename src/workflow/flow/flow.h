@@ -4,15 +4,15 @@
 // picker, editor or recording, each with its own nested message loop).
 //
 // Declared for portable callers; the definitions that use the real platform live in
-// flow_win.cpp. The decisions themselves are made over a ports record (flow_ports.h)
+// flow_win.cpp. The decisions themselves are made over a ports record (ports.h)
 // so that tests drive them with fakes.
 #include <cstddef>
 #include <optional>
 #include <variant>
 
-#include "core/error.h"
-#include "core/handles.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
 
 // The input of the after-capture flow, moved into it.
 struct CaptureSource {

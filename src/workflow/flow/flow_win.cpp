@@ -1,21 +1,21 @@
 // The after-capture flow and the overlay routing on the real platform: fills the
 // flow's ports with capture, composition, files, clipboard and windows.
-#include "workflow/flow.h"
+#include "workflow/flow/flow.h"
 
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 
-#include "core/capture.h"
-#include "core/clipboard.h"
-#include "core/compose.h"
-#include "core/config.h"
-#include "core/diag.h"
-#include "core/output.h"
-#include "core/png.h"
-#include "core/shell_actions.h"
-#include "core/window.h"
-#include "workflow/flow_ports.h"
-#include "workflow/picker.h"
-#include "workflow/previews.h"
+#include "core/base/diag.h"
+#include "core/capture/capture.h"
+#include "core/compose/compose.h"
+#include "core/config/config.h"
+#include "core/output/clipboard.h"
+#include "core/output/output.h"
+#include "core/output/png.h"
+#include "core/output/shell_actions.h"
+#include "core/window/window.h"
+#include "workflow/flow/ports.h"
+#include "workflow/flow/previews.h"
+#include "workflow/picker/picker.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/config.h"
-#include "core/error.h"
-#include "core/handles.h"
-#include "core/raster.h"
-#include "core/styles.h"
-#include "workflow/autocopy.h"
-#include "workflow/flow.h"
-#include "workflow/overlay.h"
-#include "workflow/picker_model.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
+#include "core/config/config.h"
+#include "core/styles/styles.h"
+#include "workflow/flow/autocopy.h"
+#include "workflow/flow/flow.h"
+#include "workflow/overlay/overlay.h"
+#include "workflow/picker/model.h"
 
 struct FlowPorts {
     std::function<Config()> load_config;

@@ -1,4 +1,4 @@
-#include "workflow/previews.h"
+#include "workflow/flow/previews.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,10 +7,10 @@
 #include <system_error>
 #include <thread>
 
-#include "core/compose.h"
-#include "core/diag.h"
-#include "core/duration.h"
-#include "core/resample.h"
+#include "core/base/diag.h"
+#include "core/base/duration.h"
+#include "core/base/resample.h"
+#include "core/compose/compose.h"
 
 namespace {
 

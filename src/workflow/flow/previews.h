@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/error.h"
-#include "core/raster.h"
-#include "core/styles.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
+#include "core/styles/styles.h"
 
 // The longest side a preview's capture has.
 inline constexpr float preview_long_side = 480.0f;

@@ -1,4 +1,4 @@
-#include "workflow/flow_ports.h"
+#include "workflow/flow/ports.h"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
-#include "workflow/overlay_canvas.h"
+#include "workflow/overlay/canvas.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include <fmt/format.h>
 
-#include "core/duration.h"
+#include "core/base/duration.h"
 
 Result<CanvasLayout> layout_canvas(std::span<const MonitorEntry> monitors) {
     if (monitors.empty()) return fail("no monitors found");

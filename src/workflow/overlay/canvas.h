@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "core/error.h"
-#include "core/handles.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
 
 struct OverlayPoint {
     std::int32_t x = 0;

@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/error.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/raster.h"
 
 struct GdiObjectDeleter {
     void operator()(HGDIOBJ object) const { DeleteObject(object); }

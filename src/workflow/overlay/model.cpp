@@ -1,4 +1,4 @@
-#include "workflow/overlay_model.h"
+#include "workflow/overlay/model.h"
 
 #include <algorithm>
 #include <cstdlib>

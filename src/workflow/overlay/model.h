@@ -13,12 +13,12 @@
 #include <optional>
 #include <vector>
 
-#include "core/handles.h"
-#include "core/raster.h"
-#include "workflow/overlay.h"
-#include "workflow/overlay_canvas.h"
-#include "workflow/overlay_targets.h"
-#include "workflow/overlay_toolbar.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
+#include "workflow/overlay/canvas.h"
+#include "workflow/overlay/overlay.h"
+#include "workflow/overlay/targets.h"
+#include "workflow/overlay/toolbar.h"
 
 struct OverlayServices {
     // The cursor in virtual-screen pixels; (0, 0) when it cannot be read.

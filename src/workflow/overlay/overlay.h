@@ -6,9 +6,9 @@
 #include <optional>
 #include <variant>
 
-#include "core/error.h"
-#include "core/handles.h"
-#include "core/raster.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
 
 // What was chosen. Regions are in virtual-screen pixels; the variant order is fixed.
 struct OverlaySelection {

@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/capture.h"
-#include "core/diag.h"
-#include "core/winapi.h"
-#include "core/winapi_handles.h"
-#include "workflow/overlay.h"
-#include "workflow/overlay_window_win.h"
+#include "core/base/diag.h"
+#include "core/base/winapi.h"
+#include "core/base/winapi_handles.h"
+#include "core/capture/capture.h"
+#include "workflow/overlay/overlay.h"
+#include "workflow/overlay/window_win.h"
 
 namespace {
 

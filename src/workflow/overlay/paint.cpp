@@ -1,10 +1,10 @@
-#include "workflow/overlay_paint.h"
+#include "workflow/overlay/paint.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "workflow/overlay_model.h"
+#include "workflow/overlay/model.h"
 
 enum class ButtonLook : std::uint8_t {
     // Background in `control`, label in `accent`.

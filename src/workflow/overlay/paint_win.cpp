@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "core/winapi.h"
-#include "workflow/overlay_paint.h"
-#include "workflow/overlay_shade.h"
-#include "workflow/overlay_window_win.h"
+#include "core/base/winapi.h"
+#include "workflow/overlay/paint.h"
+#include "workflow/overlay/shade.h"
+#include "workflow/overlay/window_win.h"
 
 namespace {
 

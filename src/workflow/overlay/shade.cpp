@@ -1,4 +1,4 @@
-#include "workflow/overlay_shade.h"
+#include "workflow/overlay/shade.h"
 
 #include <algorithm>
 #include <cmath>

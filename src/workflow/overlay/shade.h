@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/raster.h"
+#include "core/base/raster.h"
 
 inline constexpr float overlay_dim_factor = 0.42f;
 

@@ -1,4 +1,4 @@
-#include "workflow/overlay_targets.h"
+#include "workflow/overlay/targets.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/handles.h"
-#include "workflow/overlay_canvas.h"
+#include "core/base/handles.h"
+#include "workflow/overlay/canvas.h"
 
 struct OverlayTarget {
     // Present: an ordinary top-level window, captured live by the caller. Absent:

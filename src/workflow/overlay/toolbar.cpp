@@ -1,4 +1,4 @@
-#include "workflow/overlay_toolbar.h"
+#include "workflow/overlay/toolbar.h"
 
 const std::array<std::u16string_view, overlay_button_count> overlay_button_labels = {
     u"Window", u"Region", u"Screen", u"\u25CF Record", u"\u2193 Scroll", u"\u2715",

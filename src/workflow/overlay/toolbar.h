@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/handles.h"
-#include "workflow/overlay_canvas.h"
+#include "core/base/handles.h"
+#include "workflow/overlay/canvas.h"
 
 // Toolbar order, left to right; the values are the action's number.
 enum class OverlayAction : std::uint8_t {

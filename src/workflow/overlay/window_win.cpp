@@ -1,6 +1,6 @@
 // The overlay's window procedure: it decodes a message, calls the model and
 // carries out the effect.
-#include "workflow/overlay_window_win.h"
+#include "workflow/overlay/window_win.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "core/theme.h"
-#include "workflow/overlay_gdi_win.h"
-#include "workflow/overlay_model.h"
+#include "core/theme/theme.h"
+#include "workflow/overlay/gdi_win.h"
+#include "workflow/overlay/model.h"
 
 inline constexpr wchar_t overlay_class_name[] = L"zandroval_overlay";
 inline constexpr wchar_t overlay_title[] = L"zandroval overlay";

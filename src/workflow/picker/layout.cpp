@@ -1,4 +1,4 @@
-#include "workflow/picker_layout.h"
+#include "workflow/picker/layout.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/handles.h"
+#include "core/base/handles.h"
 
 struct PickerTileRect {
     // Client coordinates of the tile's image; positions in 64 bits so that no

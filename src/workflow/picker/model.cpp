@@ -1,4 +1,4 @@
-#include "workflow/picker_model.h"
+#include "workflow/picker/model.h"
 
 #include <utility>
 

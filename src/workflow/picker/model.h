@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "workflow/overlay.h"
-#include "workflow/picker_layout.h"
+#include "workflow/overlay/overlay.h"
+#include "workflow/picker/layout.h"
 
 // The picker's answer; the variant order is fixed.
 struct PickerOutcome {

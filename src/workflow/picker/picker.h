@@ -1,16 +1,16 @@
 #pragma once
 // The picker window: a rounded topmost strip of one preview per matte style near
 // the bottom of a monitor; it returns the user's choice and saves nothing itself.
-// Windows only (picker_win.cpp); its decisions live in picker_model.h.
+// Windows only (picker_win.cpp); its decisions live in model.h.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "core/error.h"
-#include "core/handles.h"
-#include "core/raster.h"
-#include "core/styles.h"
-#include "workflow/picker_model.h"
+#include "core/base/error.h"
+#include "core/base/handles.h"
+#include "core/base/raster.h"
+#include "core/styles/styles.h"
+#include "workflow/picker/model.h"
 
 // A request to shoot again (WM_USER + 41), posted by the picker's loop for a hotkey.
 inline constexpr std::uint32_t WM_SNIP_AGAIN = 0x429;

@@ -1,17 +1,17 @@
 // The picker window: creates it, runs its loop, decodes its messages into the
 // picker model's handlers and paints the tiles.
-#include "workflow/picker.h"
+#include "workflow/picker/picker.h"
 
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
 
-#include "core/theme.h"
-#include "core/winapi_handles.h"
-#include "workflow/picker_tiles.h"
+#include "core/base/winapi_handles.h"
+#include "core/theme/theme.h"
+#include "workflow/picker/tiles.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "workflow/picker_tiles.h"
+#include "workflow/picker/tiles.h"
 
 #include <fmt/format.h>
 
-#include "core/resample.h"
-#include "core/utf.h"
+#include "core/base/resample.h"
+#include "core/base/utf.h"
 
 std::vector<std::uint32_t> dib_words(const RasterImage& image) {
     std::vector<std::uint32_t> words(std::size_t(image.width) * image.height);

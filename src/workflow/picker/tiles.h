@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/raster.h"
-#include "core/styles.h"
-#include "workflow/picker_layout.h"
+#include "core/base/raster.h"
+#include "core/styles/styles.h"
+#include "workflow/picker/layout.h"
 
 struct PickerTile {
     // width * height words, rows top-down, each 0xFFRRGGBB (bytes B, G, R, 255 in

@@ -1,6 +1,6 @@
 // draw_annotations, kind by kind, with exact pixel values; the text rasteriser is
 // the fake one (solid blocks with the real mask's margins).
-#include "core/annotate.h"
+#include "core/annotate/annotate.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/annotate_raster.h"
-#include "core/annotate_test_support.h"
-#include "core/compose_bands.h"
+#include "core/annotate/raster.h"
+#include "core/annotate/test_support.h"
+#include "core/base/forced_bands.h"
 #include "support/fake_text_mask.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The pixel primitives: the capsule against a whole-picture reference at every
 // slope, the arrow head, the oval's segment count, the float-to-integer rule.
-#include "core/annotate_raster.h"
+#include "core/annotate/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <numbers>
 
-#include "core/annotate_test_support.h"
+#include "core/annotate/test_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/raster.h"
+#include "core/base/raster.h"
 
 inline RasterImage filled_raster(std::uint32_t width, std::uint32_t height,
                                  std::array<std::uint8_t, 4> rgba) {

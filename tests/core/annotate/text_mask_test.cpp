@@ -1,5 +1,5 @@
 // The portable half of the text mask: its size rule and the red-channel coverage.
-#include "core/text_mask.h"
+#include "core/annotate/text_mask.h"
 
 #include <gtest/gtest.h>
 

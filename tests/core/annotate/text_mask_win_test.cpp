@@ -1,6 +1,6 @@
 // The text mask through real GDI. Wine has no "Segoe UI" (Liberation Sans stands
 // in), so these check the mask's geometry and grey levels, never glyph pixels.
-#include "core/text_mask_win.h"
+#include "core/annotate/text_mask_win.h"
 
 #include <windows.h>
 

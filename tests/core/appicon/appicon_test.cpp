@@ -1,4 +1,4 @@
-#include "core/appicon.h"
+#include "core/appicon/appicon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/appicon_win.h"
+#include "core/appicon/appicon_win.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // band edges are exercised by small fixtures.
 #include <cstddef>
 
-#include "core/compose_threads.h"
+#include "core/base/bands.h"
 
 struct ManyBands {
     std::size_t saved = matte_min_band_work().load();

@@ -1,4 +1,4 @@
-#include "core/lowercase.h"
+#include "core/base/lowercase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The resampler written plainly: the same weights and the same float sums in the same
-// order as src/core/resample.cpp, one pixel and one channel at a time, no threads, no
+// order as src/core/base/resample.cpp, one pixel and one channel at a time, no threads, no
 // row cache. Tests compare the fast resampler against it byte for byte; the reference
 // composition uses it for its upscale. Header-only for the benchmark executable.
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/resample.h"
+#include "core/base/resample.h"
 
 namespace reference {
 

@@ -1,10 +1,10 @@
 // Window and monitor captures of what the test puts on the screen. Under Wine the
 // capture service does not exist, so these run the screen stand-in.
-#include "core/capture.h"
+#include "core/capture/capture.h"
 
 #include <gtest/gtest.h>
 
-#include "core/winapi_handles.h"
+#include "core/base/winapi_handles.h"
 #include "support/painted_window_win.h"
 
 namespace {

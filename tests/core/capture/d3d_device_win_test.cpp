@@ -1,13 +1,13 @@
 // Direct3D 11 devices and the texture read-back of the capture engine, on the
 // real runtime (WARP or llvmpipe under Wine).
-#include "core/d3d_device_win.h"
+#include "core/capture/d3d_device_win.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "core/capture_session_win.h"
+#include "core/capture/session_win.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/device_cache.h"
+#include "core/capture/device_cache.h"
 
 #include <gtest/gtest.h>
 

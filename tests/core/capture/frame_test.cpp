@@ -1,4 +1,4 @@
-#include "core/capture_frame.h"
+#include "core/capture/frame.h"
 
 #include <gtest/gtest.h>
 

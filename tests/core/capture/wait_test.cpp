@@ -1,4 +1,4 @@
-#include "core/capture_wait.h"
+#include "core/capture/wait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "core/compose_blur.h"
+#include "core/compose/blur.h"
 
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "core/compose_bands.h"
-#include "core/compose_reference.h"
+#include "core/base/forced_bands.h"
+#include "core/compose/reference.h"
 
 // The fast blur (four rows per vector, 4 x 4 tiles, column blocks on threads) against
 // the plain running sums, bit for bit, on masks with non-zero edges so that both line

@@ -1,4 +1,4 @@
-#include "core/compose.h"
+#include "core/compose/compose.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/compose_bands.h"
-#include "core/compose_reference.h"
+#include "core/base/forced_bands.h"
+#include "core/compose/reference.h"
 #include "support/test_images.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/compose.h"
-#include "core/resample.h"
-#include "resample_reference.h"
+#include "core/base/resample.h"
+#include "core/base/resample_reference.h"
+#include "core/compose/compose.h"
 
 namespace reference {
 

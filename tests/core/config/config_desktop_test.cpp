@@ -1,15 +1,15 @@
 // The settings file in the prefix's real roaming application-data folder.
-#include "core/config.h"
+#include "core/config/config.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <fstream>
 
-#include "core/output.h"
-#include "core/output_file_win.h"
-#include "core/utf.h"
-#include "core/winapi.h"
+#include "core/base/file_win.h"
+#include "core/base/utf.h"
+#include "core/base/winapi.h"
+#include "core/output/output.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "core/config.h"
+#include "core/config/config.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/utf.h"
+#include "core/base/utf.h"
 
 void PrintTo(const Config& c, std::ostream* os) {
     auto path = [](const std::optional<std::u16string>& p) {

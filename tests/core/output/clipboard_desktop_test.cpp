@@ -1,5 +1,5 @@
 // The real clipboard, read back while this process runs.
-#include "core/clipboard.h"
+#include "core/output/clipboard.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <thread>
 
-#include "core/config.h"
-#include "core/output.h"
-#include "core/png.h"
-#include "core/utf.h"
-#include "core/winapi.h"
+#include "core/base/utf.h"
+#include "core/base/winapi.h"
+#include "core/config/config.h"
+#include "core/output/output.h"
+#include "core/output/png.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "core/output.h"
+#include "core/output/output.h"
 
 #include <gtest/gtest.h>
 
-#include "core/shell_actions.h"
+#include "core/output/shell_actions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/output.h"
+#include "core/output/output.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -6,11 +6,11 @@
 
 #include <regex>
 
-#include "core/config.h"
-#include "core/output_file_win.h"
-#include "core/png.h"
-#include "core/utf.h"
-#include "core/winapi.h"
+#include "core/base/file_win.h"
+#include "core/base/utf.h"
+#include "core/base/winapi.h"
+#include "core/config/config.h"
+#include "core/output/png.h"
 
 namespace {
 

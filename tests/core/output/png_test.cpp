@@ -1,4 +1,4 @@
-#include "core/png.h"
+#include "core/output/png.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>

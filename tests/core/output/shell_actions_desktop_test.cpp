@@ -1,14 +1,14 @@
-#include "core/shell_actions.h"
+#include "core/output/shell_actions.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <fmt/format.h>
 
-#include "core/config.h"
-#include "core/output.h"
-#include "core/utf.h"
-#include "core/winapi.h"
+#include "core/base/utf.h"
+#include "core/base/winapi.h"
+#include "core/config/config.h"
+#include "core/output/output.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The Personalize key of the prefix: the test creates it and puts it back.
-#include "core/registry.h"
+#include "core/registry/registry.h"
 
 #include <gtest/gtest.h>
 
-#include "core/theme.h"
+#include "core/theme/theme.h"
 
 namespace {
 

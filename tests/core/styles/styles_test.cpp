@@ -1,4 +1,4 @@
-#include "core/styles.h"
+#include "core/styles/styles.h"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/theme.h"
+#include "core/theme/theme.h"
 
 #include <gtest/gtest.h>
 

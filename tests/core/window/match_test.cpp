@@ -1,4 +1,4 @@
-#include "core/window_match.h"
+#include "core/window/match.h"
 
 #include <gtest/gtest.h>
 

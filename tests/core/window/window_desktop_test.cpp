@@ -1,12 +1,12 @@
 // Title lookup over windows the test creates (the desktop's other windows take
 // part too, so titles carry a marker no other window has).
-#include "core/window.h"
+#include "core/window/window.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "core/winapi_handles.h"
+#include "core/base/winapi_handles.h"
 #include "support/painted_window_win.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/autostart.h"
+#include "shell/autostart/autostart.h"
 #include "support/desktop_win.h"
 
 namespace {

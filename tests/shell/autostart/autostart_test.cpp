@@ -1,4 +1,4 @@
-#include "shell/autostart.h"
+#include "shell/autostart/autostart.h"
 
 #include <gtest/gtest.h>
 

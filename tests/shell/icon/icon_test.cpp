@@ -1,4 +1,4 @@
-#include "shell/icon.h"
+#include "shell/icon/icon.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/utf.h"
-#include "core/winapi.h"
-#include "shell/icon.h"
+#include "core/base/utf.h"
+#include "core/base/winapi.h"
+#include "shell/icon/icon.h"
 #include "support/process_win.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "shell/annotate_demo.h"
+#include "shell/main/annotate_demo.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/annotate_test_support.h"
+#include "core/annotate/test_support.h"
 #include "support/fake_text_mask.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "shell/assets.h"
+#include "shell/main/assets.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "core/compose.h"
-#include "core/utf.h"
+#include "core/base/utf.h"
+#include "core/compose/compose.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/winapi.h"
+#include "core/base/winapi.h"
 #include "support/painted_window_win.h"
 #include "support/process_win.h"
 

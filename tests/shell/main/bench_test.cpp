@@ -1,11 +1,11 @@
-#include "shell/bench.h"
+#include "shell/main/bench.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/require_window.h"
+#include "shell/main/require_window.h"
 
 namespace {
 

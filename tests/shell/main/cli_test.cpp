@@ -1,4 +1,4 @@
-#include "shell/cli.h"
+#include "shell/main/cli.h"
 
 #include <gtest/gtest.h>
 

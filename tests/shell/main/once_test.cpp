@@ -1,4 +1,4 @@
-#include "shell/once.h"
+#include "shell/main/once.h"
 
 #include <gtest/gtest.h>
 

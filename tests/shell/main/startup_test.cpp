@@ -1,4 +1,4 @@
-#include "shell/tray_startup.h"
+#include "shell/main/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "shell/printscreen.h"
+#include "shell/printscreen/printscreen.h"
 #include "support/desktop_win.h"
 #include "support/process_win.h"
 

@@ -1,4 +1,4 @@
-#include "shell/printscreen.h"
+#include "shell/printscreen/printscreen.h"
 
 #include <gtest/gtest.h>
 

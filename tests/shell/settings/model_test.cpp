@@ -1,4 +1,4 @@
-#include "shell/settings_model.h"
+#include "shell/settings/model.h"
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
-#include "core/output.h"
-#include "core/png.h"
-#include "core/raster.h"
-#include "core/theme.h"
-#include "core/winapi.h"
-#include "shell/settings.h"
+#include "core/base/raster.h"
+#include "core/base/winapi.h"
+#include "core/config/config.h"
+#include "core/output/output.h"
+#include "core/output/png.h"
+#include "core/theme/theme.h"
+#include "shell/settings/settings.h"
 #include "support/process_win.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/tray_loop.h"
+#include "shell/tray/loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/tray_menu.h"
+#include "shell/tray/menu.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "workflow/autocopy.h"
+#include "workflow/flow/autocopy.h"
 
 #include <gtest/gtest.h>
 

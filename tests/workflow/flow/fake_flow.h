@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "core/utf.h"
-#include "workflow/flow_ports.h"
+#include "core/base/utf.h"
+#include "workflow/flow/ports.h"
 
 struct FakeFlow {
     Config stored_config;  // what config.json holds

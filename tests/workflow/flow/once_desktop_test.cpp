@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/compose.h"
-#include "core/config.h"
+#include "core/compose/compose.h"
+#include "core/config/config.h"
 #include "support/painted_window_win.h"
 #include "support/process_win.h"
 

@@ -1,9 +1,9 @@
-#include "workflow/previews.h"
+#include "workflow/flow/previews.h"
 
 #include <gtest/gtest.h>
 
-#include "core/compose.h"
-#include "core/resample.h"
+#include "core/base/resample.h"
+#include "core/compose/compose.h"
 
 namespace {
 

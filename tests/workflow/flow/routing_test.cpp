@@ -1,8 +1,8 @@
-#include "workflow/flow_ports.h"
+#include "workflow/flow/ports.h"
 
 #include <gtest/gtest.h>
 
-#include "workflow/fake_flow.h"
+#include "workflow/flow/fake_flow.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "workflow/overlay_canvas.h"
+#include "workflow/overlay/canvas.h"
 
 #include <gtest/gtest.h>
 
-#include "workflow/overlay_desks.h"
+#include "workflow/overlay/desks.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "workflow/overlay_canvas.h"
+#include "workflow/overlay/canvas.h"
 
 struct Desk {
     std::string name;

@@ -1,11 +1,11 @@
-#include "workflow/overlay_model.h"
+#include "workflow/overlay/model.h"
 
 #include <map>
 
 #include <gtest/gtest.h>
 
-#include "workflow/overlay_desks.h"
-#include "workflow/overlay_paint.h"
+#include "workflow/overlay/desks.h"
+#include "workflow/overlay/paint.h"
 
 namespace {
 

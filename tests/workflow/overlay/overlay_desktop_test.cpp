@@ -2,7 +2,7 @@
 // focuses it and presses keys or drags, and the result is checked against what
 // the test window painted. A screenshot of the open overlay is kept in the build
 // tree (test-artifacts/).
-#include "workflow/overlay.h"
+#include "workflow/overlay/overlay.h"
 
 #include <windows.h>
 
@@ -17,11 +17,11 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
-#include "core/theme.h"
-#include "core/winapi_handles.h"
+#include "core/base/winapi_handles.h"
+#include "core/theme/theme.h"
 #include "support/painted_window_win.h"
 #include "support/process_win.h"
-#include "workflow/overlay_shade.h"
+#include "workflow/overlay/shade.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "workflow/overlay_targets.h"
+#include "workflow/overlay/targets.h"
 
 #include <gtest/gtest.h>
 
-#include "workflow/overlay_desks.h"
+#include "workflow/overlay/desks.h"
 
 namespace {
 

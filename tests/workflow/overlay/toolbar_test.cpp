@@ -1,4 +1,4 @@
-#include "workflow/overlay_toolbar.h"
+#include "workflow/overlay/toolbar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "workflow/picker_tiles.h"
+#include "workflow/picker/tiles.h"
 
 #include <gtest/gtest.h>
 
