@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/annotate/text_mask_win.h"
+#include "core/base/dib_win.h"
 #include "core/base/winapi.h"
 
 namespace {
@@ -61,20 +62,7 @@ std::optional<TextBitmap> render_text_bitmap(std::string_view text, std::int32_t
     const MaskSize size = text_mask_size(measured.right - measured.left,
                                          measured.bottom - measured.top);
 
-    BITMAPINFO info{};
-    info.bmiHeader = {
-        .biSize = sizeof(BITMAPINFOHEADER),
-        .biWidth = size.width,
-        .biHeight = -size.height,  // negative: rows top-down
-        .biPlanes = 1,
-        .biBitCount = 32,
-        .biCompression = BI_RGB,
-        .biSizeImage = 0,
-        .biXPelsPerMeter = 0,
-        .biYPelsPerMeter = 0,
-        .biClrUsed = 0,
-        .biClrImportant = 0,
-    };
+    const BITMAPINFO info = top_down_dib_info(size.width, size.height);
     void* bits = nullptr;
     OwnedGdiObject bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap || bits == nullptr) return std::nullopt;

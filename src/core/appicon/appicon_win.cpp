@@ -2,22 +2,11 @@
 
 #include <cstring>
 
+#include "core/base/dib_win.h"
+
 HICON draw_app_icon() {
     const auto pixels = draw_app_icon_pixels();
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{
-        .biSize = sizeof(BITMAPINFOHEADER),
-        .biWidth = LONG(app_icon_size),
-        .biHeight = -LONG(app_icon_size),  // negative: rows top-down
-        .biPlanes = 1,
-        .biBitCount = 32,
-        .biCompression = BI_RGB,
-        .biSizeImage = 0,
-        .biXPelsPerMeter = 0,
-        .biYPelsPerMeter = 0,
-        .biClrUsed = 0,
-        .biClrImportant = 0,
-    };
+    const BITMAPINFO info = top_down_dib_info(LONG(app_icon_size), LONG(app_icon_size));
     HDC screen = GetDC(nullptr);
     void* bits = nullptr;
     HBITMAP colour = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/diag.h"
+#include "core/base/dib_win.h"
 #include "core/base/duration.h"
 #include "core/base/winapi.h"
 #include "core/capture/capture_win.h"
@@ -46,13 +47,7 @@ Result<RasterImage> capture_screen_rect(const RECT& rect) {
     if (screen.dc == nullptr) return fail(make_error("GetDC failed"));
     MemoryDc memory{CreateCompatibleDC(screen.dc)};
     if (memory.dc == nullptr) return fail(last_win32_error());
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // negative: rows top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = top_down_dib_info(width, height);
     void* bits = nullptr;
     GdiBitmap bitmap{CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0)};
     if (bitmap.bitmap == nullptr || bits == nullptr) return fail(last_win32_error());

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/base/dib_win.h"
 #include "core/base/winapi.h"
 #include "workflow/overlay/paint.h"
 #include "workflow/overlay/shade.h"
@@ -11,13 +12,8 @@
 namespace {
 
 Result<OwnedGdi<HBITMAP>> create_top_down_dib(HDC screen, int width, int height, void** bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // negative: rows top-down, as the canvas has them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    // Rows top-down, as the canvas has them.
+    const BITMAPINFO info = top_down_dib_info(width, height);
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, bits, nullptr, 0);
     if (bitmap == nullptr || *bits == nullptr) {
         Error error = last_win32_error();

@@ -2,6 +2,7 @@
 // picker model's handlers and paints the tiles.
 #include "workflow/picker/picker.h"
 
+#include "core/base/dib_win.h"
 #include "core/base/winapi.h"
 
 #include <algorithm>
@@ -97,13 +98,7 @@ void paint(HWND window, PickerState& state) {
     HGDIOBJ old_font = SelectObject(dc, state.label_font.get());
     for (std::size_t i = 0; i < state.tiles.size(); ++i) {
         const PickerTile& t = state.tiles[i];
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = t.width;
-        info.bmiHeader.biHeight = -t.height;  // top-down rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = top_down_dib_info(t.width, t.height);
         StretchDIBits(dc, t.x, t.y, t.width, t.height, 0, 0, t.width, t.height, t.pixels.data(), &info,
                       DIB_RGB_COLORS, SRCCOPY);
         const bool selected = static_cast<std::int32_t>(i) == state.model.selected;
