@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Checks the source tree's layout; run by the native test suite.
+
+  scripts/check_layout.py [source-root]
+
+- Every source sits in a module folder: src/<subsystem>/<module>/ or src/platform/,
+  and tests/ mirrors it (tests/support/ holds shared helpers).
+- Includes run downward only: shell may include workflow, recording and core;
+  workflow recording and core; recording core; core/base only itself; platform
+  only itself. Modules of one subsystem may include each other.
+- Portable sources (every .cpp not ending in _win.cpp) and the headers they reach
+  never include <windows.h>, a _win.h header, or a conditional directive.
+Prints one line per finding and exits 1 when there is any.
+"""
+import pathlib
+import re
+import sys
+
+MODULES = {
+    "core": {"base", "config", "theme", "registry", "appicon", "capture", "window", "styles",
+             "compose", "annotate", "ocr", "output"},
+    "recording": {"record", "audio", "recdone", "trim"},
+    "workflow": {"overlay", "scroll", "flow", "picker", "pin", "tweak"},
+    "shell": {"main", "tray", "printscreen", "autostart", "settings", "icon", "spike"},
+}
+RANK = {"platform": 0, "core/base": 1, "core": 2, "recording": 3, "workflow": 4, "shell": 5}
+SOURCE_SUFFIXES = {".h", ".cpp", ".rc"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
+CONDITIONAL = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b", re.M)
+
+
+def room(rel: str) -> str:
+    """The layer of a path relative to src/: platform, core/base or a subsystem."""
+    parts = rel.split("/")
+    if parts[0] == "core" and len(parts) > 1 and parts[1] == "base":
+        return "core/base"
+    return parts[0]
+
+
+def check_folders(tree: pathlib.Path, top: str, extra: set[str], findings: list[str]) -> None:
+    for path in sorted(tree.rglob("*")):
+        if not path.is_file() or path.suffix not in SOURCE_SUFFIXES:
+            continue
+        rel = path.relative_to(tree).as_posix()
+        parts = rel.split("/")
+        if parts[0] in extra:
+            continue
+        if parts[0] in MODULES and len(parts) == 3 and parts[1] in MODULES[parts[0]]:
+            continue
+        findings.append(f"{top}/{rel}: not in a module folder ({top}/<subsystem>/<module>/)")
+
+
+def main() -> int:
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
+    src = root / "src"
+    findings: list[str] = []
+    check_folders(src, "src", {"platform"}, findings)
+    check_folders(root / "tests", "tests", {"support"}, findings)
+
+    texts = {p.relative_to(src).as_posix(): p.read_text(encoding="utf-8")
+             for p in src.rglob("*") if p.is_file() and p.suffix in {".h", ".cpp"}}
+    includes = {rel: [(kind, name) for kind, name in INCLUDE.findall(text)] for rel, text in texts.items()}
+
+    for rel, found in sorted(includes.items()):
+        for kind, name in found:
+            if kind != '"':
+                continue
+            if name not in texts:
+                findings.append(f"src/{rel}: includes \"{name}\", which is not under src/")
+                continue
+            mine, theirs = room(rel), room(name)
+            if theirs == mine:
+                continue
+            if mine in ("platform", "core/base") or RANK[theirs] > RANK[mine]:
+                findings.append(f"src/{rel}: upward include of \"{name}\" ({mine} may not include {theirs})")
+
+    # The headers portable sources reach, followed through the tree.
+    reached: dict[str, str] = {}
+    pending = [rel for rel in texts if rel.endswith(".cpp") and not rel.endswith("_win.cpp")]
+    for rel in pending:
+        reached.setdefault(rel, rel)
+    while pending:
+        rel = pending.pop()
+        for kind, name in includes[rel]:
+            if kind == '"' and name in texts and name not in reached:
+                reached[name] = reached[rel]
+                pending.append(name)
+    for rel, via in sorted(reached.items()):
+        why = "" if rel == via else f" (reached from src/{via})"
+        if rel.endswith("_win.h"):
+            findings.append(f"src/{rel}: a Windows-only header in portable code{why}")
+        if any(kind == "<" and name.lower() == "windows.h" for kind, name in includes[rel]):
+            findings.append(f"src/{rel}: includes <windows.h> in portable code{why}")
+        if CONDITIONAL.search(texts[rel]):
+            findings.append(f"src/{rel}: a conditional directive in portable code{why}")
+
+    for line in findings:
+        print(line)
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
