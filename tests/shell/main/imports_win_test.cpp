@@ -24,10 +24,11 @@ namespace {
 // Media Foundation (mfplat, mfreadwrite) is missing on N editions and is loaded at
 // run time instead, so it is not here.
 const std::set<std::string> system_dlls = {
-    "advapi32.dll", "combase.dll",  "comctl32.dll", "comdlg32.dll", "d3d11.dll",    "dwmapi.dll",
-    "dxgi.dll",     "gdi32.dll",    "kernel32.dll", "msimg32.dll",  "msvcrt.dll",   "ole32.dll",
-    "oleaut32.dll", "propsys.dll",  "shell32.dll",  "shlwapi.dll",  "user32.dll",   "uxtheme.dll",
-    "version.dll",  "windowscodecs.dll", "winmm.dll", "ws2_32.dll",
+    "advapi32.dll", "avrt.dll",     "bcrypt.dll",   "combase.dll",   "comctl32.dll", "comdlg32.dll",
+    "d3d11.dll",    "dwmapi.dll",   "dxgi.dll",     "gdi32.dll",     "kernel32.dll", "ksuser.dll",
+    "mmdevapi.dll", "msimg32.dll",  "msvcrt.dll",   "ntdll.dll",     "ole32.dll",    "oleaut32.dll",
+    "propsys.dll",  "shcore.dll",   "shell32.dll",  "shlwapi.dll",   "ucrtbase.dll", "user32.dll",
+    "uxtheme.dll",  "version.dll",  "windowscodecs.dll", "winmm.dll",
 };
 
 std::string lower_ascii(std::string text) {
