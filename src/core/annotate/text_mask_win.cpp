@@ -3,39 +3,13 @@
 #include <windows.h>
 
 #include <climits>
-#include <memory>
-#include <type_traits>
 
 #include "core/annotate/text_mask_win.h"
 #include "core/base/dib_win.h"
+#include "core/base/gdi_win.h"
 #include "core/base/winapi.h"
 
 namespace {
-
-struct DcDeleter {
-    void operator()(HDC dc) const { DeleteDC(dc); }
-};
-using OwnedDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
-
-struct GdiObjectDeleter {
-    void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-using OwnedGdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiObjectDeleter>;
-
-// Selects an object into a context for the guard's lifetime, then restores the previous one.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-    ~Selection() {
-        if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
 
 // "&" is text the user typed, never a mnemonic prefix.
 constexpr UINT measure_format = DT_CALCRECT | DT_NOPREFIX;
@@ -48,12 +22,12 @@ std::optional<TextBitmap> render_text_bitmap(std::string_view text, std::int32_t
     if (!dc) return std::nullopt;
     // A negative height asks for the character height rather than the cell height.
     // ANTIALIASED_QUALITY: a grey coverage mask, no ClearType colour fringes.
-    OwnedGdiObject font(CreateFontW(-pixel_height, 0, 0, 0, 600, FALSE, FALSE, FALSE,
+    OwnedGdi<HFONT> font(CreateFontW(-pixel_height, 0, 0, 0, 600, FALSE, FALSE, FALSE,
                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                     ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                                     L"Segoe UI"));
     if (!font) return std::nullopt;
-    Selection font_selection(dc.get(), font.get());
+    SelectedObject font_selection(dc.get(), font.get());
 
     std::wstring wide = wide_from_utf8(text);
     const int length = wide.size() > std::size_t(INT_MAX) ? INT_MAX : int(wide.size());
@@ -64,10 +38,10 @@ std::optional<TextBitmap> render_text_bitmap(std::string_view text, std::int32_t
 
     const BITMAPINFO info = top_down_dib_info(size.width, size.height);
     void* bits = nullptr;
-    OwnedGdiObject bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    OwnedGdi<HBITMAP> bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap || bits == nullptr) return std::nullopt;
     {
-        Selection bitmap_selection(dc.get(), bitmap.get());
+        SelectedObject bitmap_selection(dc.get(), bitmap.get());
         SetBkMode(dc.get(), TRANSPARENT);
         SetTextColor(dc.get(), RGB(255, 255, 255));
         RECT target{2, 1, size.width, size.height};

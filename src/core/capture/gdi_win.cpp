@@ -8,34 +8,10 @@
 #include "core/base/diag.h"
 #include "core/base/dib_win.h"
 #include "core/base/duration.h"
+#include "core/base/gdi_win.h"
 #include "core/base/winapi.h"
 #include "core/capture/capture_win.h"
 #include "core/capture/frame.h"
-
-namespace {
-
-struct ScreenDc {
-    HDC dc = GetDC(nullptr);
-    ~ScreenDc() {
-        if (dc != nullptr) ReleaseDC(nullptr, dc);
-    }
-};
-
-struct MemoryDc {
-    HDC dc;
-    ~MemoryDc() {
-        if (dc != nullptr) DeleteDC(dc);
-    }
-};
-
-struct GdiBitmap {
-    HBITMAP bitmap;
-    ~GdiBitmap() {
-        if (bitmap != nullptr) DeleteObject(bitmap);
-    }
-};
-
-}  // namespace
 
 Result<RasterImage> capture_screen_rect(const RECT& rect) {
     const auto start = std::chrono::steady_clock::now();
@@ -43,20 +19,20 @@ Result<RasterImage> capture_screen_rect(const RECT& rect) {
     const LONG width = std::max<LONG>(rect.right - rect.left, 1);
     const LONG height = std::max<LONG>(rect.bottom - rect.top, 1);
 
-    ScreenDc screen;
-    if (screen.dc == nullptr) return fail(make_error("GetDC failed"));
-    MemoryDc memory{CreateCompatibleDC(screen.dc)};
-    if (memory.dc == nullptr) return fail(last_win32_error());
+    WindowDc screen(nullptr);
+    if (screen.get() == nullptr) return fail(make_error("GetDC failed"));
+    OwnedDc memory(CreateCompatibleDC(screen.get()));
+    if (!memory) return fail(last_win32_error());
     const BITMAPINFO info = top_down_dib_info(width, height);
     void* bits = nullptr;
-    GdiBitmap bitmap{CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0)};
-    if (bitmap.bitmap == nullptr || bits == nullptr) return fail(last_win32_error());
-    HGDIOBJ previous = SelectObject(memory.dc, bitmap.bitmap);
+    OwnedGdi<HBITMAP> bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || bits == nullptr) return fail(last_win32_error());
+    HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
     // CAPTUREBLT: include layered windows, as the screen shows them.
-    BOOL copied = BitBlt(memory.dc, 0, 0, width, height, screen.dc, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
+    BOOL copied = BitBlt(memory.get(), 0, 0, width, height, screen.get(), rect.left, rect.top, SRCCOPY | CAPTUREBLT);
     DWORD blit_error = GetLastError();
     GdiFlush();
-    SelectObject(memory.dc, previous);
+    SelectObject(memory.get(), previous);
     if (!copied) return fail(win32_error(blit_error));
 
     // 32-bit DIB rows are width * 4 bytes, blue-green-red-unused; the unused byte

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/appicon/appicon_win.h"
+#include "core/base/gdi_win.h"
 #include "core/base/winapi_handles.h"
 #include "core/config/config.h"
 #include "core/output/shell_actions.h"
@@ -26,10 +27,7 @@ namespace {
 
 constexpr wchar_t settings_class[] = L"zandroval_settings";
 
-struct GdiObjectDeleter {
-    void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-using FontOwner = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
+using FontOwner = OwnedGdi<HFONT>;
 
 struct SettingsState {
     SettingsModel model;

@@ -6,6 +6,7 @@
 #include "core/base/dib_win.h"
 #include "core/base/winapi.h"
 #include "workflow/overlay/paint.h"
+#include "workflow/overlay/paint_win.h"
 #include "workflow/overlay/shade.h"
 #include "workflow/overlay/window_win.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/theme/theme.h"
-#include "workflow/overlay/gdi_win.h"
 #include "workflow/overlay/model.h"
+#include "workflow/overlay/paint_win.h"
 
 inline constexpr wchar_t overlay_class_name[] = L"zandroval_overlay";
 inline constexpr wchar_t overlay_title[] = L"zandroval overlay";

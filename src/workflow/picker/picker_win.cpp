@@ -3,6 +3,7 @@
 #include "workflow/picker/picker.h"
 
 #include "core/base/dib_win.h"
+#include "core/base/gdi_win.h"
 #include "core/base/winapi.h"
 
 #include <algorithm>
@@ -16,10 +17,7 @@
 
 namespace {
 
-struct FontDeleter {
-    void operator()(HFONT font) const { DeleteObject(font); }
-};
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+using UniqueFont = OwnedGdi<HFONT>;
 
 struct PickerState {
     PickerModel model;
