@@ -46,15 +46,16 @@ std::vector<std::uint8_t> read_whole(const std::wstring& path) {
 // file is not such an image or a table points outside it.
 class PeImage {
 public:
-    explicit PeImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    explicit PeImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+        const auto* dos = at<IMAGE_DOS_HEADER>(0);
+        if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return;
+        const auto* nt = at<IMAGE_NT_HEADERS64>(std::size_t(dos->e_lfanew));
+        if (nt && nt->Signature == IMAGE_NT_SIGNATURE && nt->OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+            nt_ = nt;
+    }
 
     std::optional<std::vector<std::string>> imported_dlls() const {
-        const auto* dos = at<IMAGE_DOS_HEADER>(0);
-        if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return std::nullopt;
-        nt_ = at<IMAGE_NT_HEADERS64>(std::size_t(dos->e_lfanew));
-        if (!nt_ || nt_->Signature != IMAGE_NT_SIGNATURE ||
-            nt_->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
-            return std::nullopt;
+        if (!nt_) return std::nullopt;
         std::vector<std::string> names;
         if (!collect<IMAGE_IMPORT_DESCRIPTOR>(IMAGE_DIRECTORY_ENTRY_IMPORT, names)) return std::nullopt;
         if (!collect<IMAGE_DELAYLOAD_DESCRIPTOR>(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT, names)) return std::nullopt;
@@ -95,7 +96,7 @@ private:
             const DWORD name_rva = name_of(*d);
             if (name_rva == 0) return true;  // the all-zero entry ends the table
             auto name = file_offset(name_rva);
-            if (!name) return false;
+            if (!name || *name >= bytes_.size()) return false;
             const auto* text = reinterpret_cast<const char*>(bytes_.data() + *name);
             names.emplace_back(text, strnlen(text, bytes_.size() - *name));
         }
@@ -105,7 +106,7 @@ private:
     static DWORD name_of(const IMAGE_DELAYLOAD_DESCRIPTOR& d) { return d.DllNameRVA; }
 
     std::vector<std::uint8_t> bytes_;
-    mutable const IMAGE_NT_HEADERS64* nt_ = nullptr;
+    const IMAGE_NT_HEADERS64* nt_ = nullptr;  // null when the file is no PE32+ image
 };
 
 }  // namespace
