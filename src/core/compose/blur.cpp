@@ -15,7 +15,6 @@
 namespace {
 
 typedef float f4 __attribute__((vector_size(16)));
-typedef std::int32_t i4 __attribute__((vector_size(16)));
 
 inline f4 load4(const float* p) {
     f4 v;
@@ -25,14 +24,14 @@ inline f4 load4(const float* p) {
 
 // In-register 4 x 4 transpose: rows a..d in, columns out.
 inline void transpose4(f4& a, f4& b, f4& c, f4& d) {
-    const f4 t0 = __builtin_shuffle(a, b, i4{0, 4, 1, 5});
-    const f4 t1 = __builtin_shuffle(a, b, i4{2, 6, 3, 7});
-    const f4 t2 = __builtin_shuffle(c, d, i4{0, 4, 1, 5});
-    const f4 t3 = __builtin_shuffle(c, d, i4{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, i4{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, i4{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, i4{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, i4{2, 3, 6, 7});
+    const f4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const f4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const f4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const f4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 void blur_row(const float* v, float* out, std::size_t n, std::size_t r, float reciprocal) {

@@ -223,7 +223,8 @@ TEST(MatteStyles, ThumbnailOfNarrowAndLowSources) {
     set_pixel(tiny, 1, 0, {0, 255, 0, 0});
     set_pixel(tiny, 0, 1, {0, 0, 255, 0});
     set_pixel(tiny, 1, 1, {0, 0, 0, 255});
-    const std::uint8_t* px = matte_thumbnail(tiny).row(1) + 4;
+    const RasterImage tiny_thumb = matte_thumbnail(tiny);
+    const std::uint8_t* px = tiny_thumb.row(1) + 4;
     EXPECT_EQ(px[0], 231);  // 0.953125^2 * 255 = 231.65
     EXPECT_EQ(px[1], 11);   // 0.046875 * 0.953125 * 255 = 11.39
     EXPECT_EQ(px[2], 11);
