@@ -1,0 +1,76 @@
+#pragma once
+// The records that pass between the threads of one recording: the session (main
+// thread), the toolbar window, the recorder thread, the audio capture thread and its
+// stop watcher, and the GIF export. Data only.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/handles.h"
+
+// Shared by reference count between the session, the toolbar, the recorder thread
+// and the audio stop watcher; the only record shared while a recording runs.
+class RecordingState {
+public:
+    explicit RecordingState(std::chrono::nanoseconds start) : start(start) {}
+
+    // A monotonic instant, taken when the session makes the state; the toolbar's
+    // clock and the recording's length count from it.
+    const std::chrono::nanoseconds start;
+    // Added to by the recorder after every video frame written.
+    std::atomic<std::uint32_t> frames_written{0};
+    // Set by the session once the toolbar has closed, and by the recorder when it
+    // fails; read by the recorder, the toolbar's timer and the audio stop watcher.
+    std::atomic<bool> stop{false};
+
+    // Written once, by the recorder, when it fails.
+    void set_error(std::string text) {
+        std::lock_guard lock(mutex_);
+        error_ = std::move(text);
+    }
+    // Read by the session after the recorder has ended.
+    std::optional<std::string> error() const {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> error_;
+};
+
+// Where the recorder's sound comes from. System and Mic are also the endpoint's
+// data flow (render 0, capture 1).
+enum class AudioSource : std::uint8_t {
+    System = 0,  // loopback of the default output device
+    Mic = 1,     // the default capture device
+    Off = 2,
+};
+
+// The record_audio setting: exactly "system" or "mic"; any other text is Off.
+AudioSource audio_source_from_setting(std::string_view text);
+
+// The recorder thread's input, moved into it whole.
+struct RecorderJob {
+    // kind region: handle is the monitor and rect the region in virtual-screen
+    // pixels; any other kind: handle is the window and rect is not read.
+    CaptureTarget target;
+    std::u16string mp4_path;
+    std::shared_ptr<RecordingState> state;
+    bool record_gif = false;
+    AudioSource audio_source = AudioSource::Off;
+};
+
+// One frame of the GIF: RGBA rows top-down, no gap between rows; pixels holds
+// exactly width * height * 4 bytes.
+struct GifFrame {
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
