@@ -1,0 +1,79 @@
+#pragma once
+// The recorder's frame loop, apart from the platform: frames come from a frame
+// source (the capture pool), samples go to a media sink (the MP4 writer), audio
+// blocks come from the audio channel. Times are in 100-nanosecond units.
+//
+// Per frame taken: the first frame fixes time 0; a frame closer than 1/60 s to the
+// last written one is dropped; a written frame carries its own time and a duration
+// of 1/30 s, then the waiting audio blocks are resampled and written, and silence
+// fills the audio track up to 60 ms behind the frame; every third written frame,
+// up to 240, also becomes a GIF frame.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/base/error.h"
+#include "recording/audio/audio_format.h"
+#include "recording/record/frame_copy.h"
+#include "recording/record/geometry.h"
+#include "recording/record/records.h"
+
+inline constexpr std::int64_t frame_gate = 166'666;      // 1/60 s, truncated
+inline constexpr std::int64_t frame_duration = 333'333;  // 1/30 s, truncated
+inline constexpr std::int64_t audio_lag_limit = 600'000; // 60 ms
+inline constexpr std::size_t gif_frame_limit = 240;
+
+class RecordingFrameSource {
+public:
+    virtual ~RecordingFrameSource() = default;
+    // The next frame's capture time; nullopt when the pool has none or failed.
+    virtual std::optional<std::int64_t> next_frame() = 0;
+    // The current frame's texture, copied and mapped.
+    virtual Result<MappedFrameView> map_frame() = 0;
+    virtual void unmap_frame() = 0;
+    // Lets the current frame go (mapped or not).
+    virtual void release_frame() = 0;
+    // Closes the session and the pool at the normal end; failures are ignored.
+    virtual void close() = 0;
+};
+
+class RecordingSink {
+public:
+    virtual ~RecordingSink() = default;
+    // width x height x 4 bytes, blue, green, red, alpha.
+    virtual Status write_video(std::span<const std::uint8_t> bgra, std::int64_t time, std::int64_t duration) = 0;
+    // Interleaved samples in the encode format; answers the block's duration.
+    virtual Result<std::int64_t> write_audio(std::span<const float> samples, std::int64_t time) = 0;
+    virtual Status finalize() = 0;
+};
+
+struct FrameLoopSetup {
+    RecordingGeometry geometry;
+    bool record_gif = false;
+    // The encode format when the recording has audio.
+    std::optional<AudioFormat> audio;
+};
+
+struct FrameLoopPorts {
+    RecordingFrameSource& frames;
+    RecordingSink& sink;
+    // The next audio block waiting in the channel; nullopt when it is empty or closed.
+    std::function<std::optional<std::vector<float>>()> take_audio_block;
+    // The resampler: a block in the device's format in, the samples ready in the
+    // encode format out.
+    std::function<std::vector<float>(std::span<const float>)> resample;
+    std::function<void(std::chrono::milliseconds)> sleep;
+};
+
+// 20 ms of silence in the encode format: (rate / 50) x channels zeros.
+std::vector<float> silence_block(const AudioFormat& format);
+
+// Runs until state.stop is set, then finalizes the sink ("finalize mp4") and closes
+// the source; "no frames captured" when no frame was written. A failure of a step
+// ends the loop at once; what was written is still finalized (a failure of that is
+// ignored) and the error is the step's own. The GIF frames when record_gif is set.
+Result<std::vector<GifFrame>> run_frame_loop(const FrameLoopSetup& setup, FrameLoopPorts& ports,
+                                             RecordingState& state);
