@@ -13,12 +13,13 @@ public:
 
     Status run() {
         while (!state_.stop.load()) {
-            const std::optional<std::int64_t> time = ports_.frames.next_frame();
-            if (!time) {
+            auto time = ports_.frames.next_frame();
+            if (!time) return fail(std::move(time).error());
+            if (!*time) {
                 ports_.sleep(std::chrono::milliseconds(4));
                 continue;
             }
-            Status step = take_frame(*time);
+            Status step = take_frame(**time);
             ports_.frames.release_frame();
             if (!step) return step;
         }

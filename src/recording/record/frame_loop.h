@@ -29,8 +29,9 @@ inline constexpr std::size_t gif_frame_limit = 240;
 class RecordingFrameSource {
 public:
     virtual ~RecordingFrameSource() = default;
-    // The next frame's capture time; nullopt when the pool has none or failed.
-    virtual std::optional<std::int64_t> next_frame() = 0;
+    // The next frame's capture time; nullopt when the pool has none (or could not
+    // say). An error when a frame came but its time could not be read.
+    virtual Result<std::optional<std::int64_t>> next_frame() = 0;
     // The current frame's texture, copied and mapped.
     virtual Result<MappedFrameView> map_frame() = 0;
     virtual void unmap_frame() = 0;

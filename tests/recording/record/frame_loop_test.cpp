@@ -17,13 +17,14 @@ public:
     ScriptedFrames(RecordingState& state, std::vector<std::optional<std::int64_t>> script)
         : state_(state), script_(std::move(script)) {}
 
-    std::optional<std::int64_t> next_frame() override {
+    Result<std::optional<std::int64_t>> next_frame() override {
         if (next_ == script_.size()) {
             state_.stop = true;
-            return std::nullopt;
+            return std::optional<std::int64_t>();
         }
         current_ = next_++;
         log.push_back(script_[current_] ? "frame" : "empty");
+        if (fail_time_at && current_ == *fail_time_at) return fail("time failed");
         return script_[current_];
     }
     Result<MappedFrameView> map_frame() override {
@@ -38,6 +39,7 @@ public:
 
     std::vector<std::string> log;
     std::optional<std::size_t> fail_map_at;
+    std::optional<std::size_t> fail_time_at;
 
 private:
     RecordingState& state_;
@@ -201,15 +203,17 @@ TEST(RecorderFrameLoop, AFailureEndsTheLoopButWhatWasWrittenIsStillFinalized) {
     struct Case {
         std::optional<int> fail_call;
         std::optional<std::size_t> fail_map_at;
+    std::optional<std::size_t> fail_time_at;
         std::string error;
         std::uint32_t frames;
     };
     // Calls: video 0, audio (silence is not due yet), video 1, silence, silence...
     const Case cases[] = {
-        {1, std::nullopt, "video write failed", 0},
-        {3, std::nullopt, "video write failed", 1},
-        {4, std::nullopt, "audio write failed", 2},
-        {std::nullopt, 1, "map failed", 1},
+        {1, std::nullopt, std::nullopt, "video write failed", 0},
+        {3, std::nullopt, std::nullopt, "video write failed", 1},
+        {4, std::nullopt, std::nullopt, "audio write failed", 2},
+        {std::nullopt, 1, std::nullopt, "map failed", 1},
+        {std::nullopt, std::nullopt, 2, "time failed", 2},
     };
     for (const Case& c : cases) {
         Loop loop({0, 1'000'000, 2'000'000});
@@ -217,6 +221,7 @@ TEST(RecorderFrameLoop, AFailureEndsTheLoopButWhatWasWrittenIsStillFinalized) {
         loop.audio_blocks = {{0.5f, 0.5f}};
         loop.sink.fail_call = c.fail_call;
         loop.frames.fail_map_at = c.fail_map_at;
+        loop.frames.fail_time_at = c.fail_time_at;
         auto result = loop.run();
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(one_line(result.error()), c.error);
