@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <thread>
+
+#include "support/gate.h"
 
 namespace {
 
@@ -118,11 +119,11 @@ TEST(ClipboardGeneration, ALaterWriteWinsOverAnOlderJob) {
 // job's copy runs waits for it and then comes last.
 TEST(ClipboardGeneration, CheckAndCopyHoldTheLock) {
     const std::uint64_t job = take_clipboard_generation();
-    std::latch copy_started(1);
+    Gate copy_started;
     std::atomic<bool> job_done{false}, main_saw_job_done{false};
     std::thread worker([&] {
         const auto copied = with_clipboard_generation(job, [&] {
-            copy_started.count_down();
+            copy_started.open();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             job_done = true;
             return Status{};

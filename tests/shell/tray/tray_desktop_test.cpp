@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(program->wait_for_output(ready_prefix, 30s)) << program->output();
         ASSERT_TRUE(wait_until([] { return tray_window() != nullptr; }, 10s));
         DWORD_PTR answer = 0;
-        ASSERT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer), 0);
+        ASSERT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer), 0);
     }
 
     // Right-clicks the icon and clicks the menu row; screenshot names a copy of
@@ -262,7 +262,7 @@ TEST_F(Tray, LeftClickOpensTheOverlayAndEscCancelsIt) {
     EXPECT_TRUE(program->wait_for_output("cancelled\n", 5s)) << program->output();
     // The loop is back: its answer comes after any box it would have opened.
     DWORD_PTR answer = 0;
-    EXPECT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+    EXPECT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer), 0);
     EXPECT_EQ(FindWindowW(L"#32770", L"Zandroval"), nullptr);
     EXPECT_EQ(program->output().find("error: "), std::string::npos) << program->output();
 }

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <latch>
 #include <thread>
+
+#include "support/gate.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 // Fake services that record what the worker did; each step can be made to fail
-// or to wait on a latch.
+// or to wait on a gate.
 struct FakeServices {
     std::mutex mutex;
     std::vector<std::string> lines;
@@ -20,9 +21,9 @@ struct FakeServices {
     bool compose_fails = false;
     bool save_fails = false;
     Result<bool> copy_result = true;
-    std::latch* compose_gate = nullptr;
-    std::latch* in_save = nullptr;
-    std::latch* save_gate = nullptr;
+    Gate* compose_gate = nullptr;
+    Gate* in_save = nullptr;
+    Gate* save_gate = nullptr;
 
     AutoCopyPorts ports() {
         AutoCopyPorts p;
@@ -36,7 +37,7 @@ struct FakeServices {
         };
         p.save_png = [this](std::span<const std::uint8_t>, std::string_view name,
                             const std::u16string& folder) -> Result<std::u16string> {
-            if (in_save) in_save->count_down();
+            if (in_save) in_save->open();
             if (save_gate) save_gate->wait();
             std::lock_guard lock(mutex);
             ++saves;
@@ -108,14 +109,14 @@ TEST(AutoCopy, OutcomesOfTheWorkersSteps) {
 
 TEST(AutoCopy, CancelWhileComposingLeavesNoFile) {
     FakeServices services;
-    std::latch compose_gate(1);
+    Gate compose_gate;
     services.compose_gate = &compose_gate;
     auto state = std::make_shared<AutoCopyState>();
     std::thread worker([&] { auto_copy_worker(make_job(state), services.ports()); });
 
     // The flow settles while the worker is still composing: it does not wait.
     TakenAutoCopy taken = settle_auto_copy(*state);
-    compose_gate.count_down();
+    compose_gate.open();
     worker.join();
 
     EXPECT_FALSE(taken.path);
@@ -127,7 +128,7 @@ TEST(AutoCopy, CancelWhileComposingLeavesNoFile) {
 
 TEST(AutoCopy, SettleDuringSaveWaitsForTheFinishedFile) {
     FakeServices services;
-    std::latch in_save(1), save_gate(1);
+    Gate in_save, save_gate;
     services.in_save = &in_save;
     services.save_gate = &save_gate;
     auto state = std::make_shared<AutoCopyState>();
@@ -136,7 +137,7 @@ TEST(AutoCopy, SettleDuringSaveWaitsForTheFinishedFile) {
     in_save.wait();  // the worker now holds the lock inside its save
     auto settled = std::async(std::launch::async, [&] { return settle_auto_copy(*state); });
     EXPECT_EQ(settled.wait_for(50ms), std::future_status::timeout);
-    save_gate.count_down();
+    save_gate.open();
     TakenAutoCopy taken = settled.get();
     worker.join();
 
@@ -148,7 +149,7 @@ TEST(AutoCopy, SettleDuringSaveWaitsForTheFinishedFile) {
 
 TEST(AutoCopy, LiveWorkersAreCountedUntilTheyFinish) {
     FakeServices services;
-    std::latch compose_gate(1);
+    Gate compose_gate;
     services.compose_gate = &compose_gate;
     auto state = std::make_shared<AutoCopyState>();
     ASSERT_TRUE(start_auto_copy(make_job(state), services.ports()));
@@ -156,7 +157,7 @@ TEST(AutoCopy, LiveWorkersAreCountedUntilTheyFinish) {
     // An exit now must wait: the worker is counted from before its thread ran.
     EXPECT_EQ(live_auto_copy_workers(), 1u);
     EXPECT_FALSE(wait_for_auto_copy_workers(30ms));
-    compose_gate.count_down();
+    compose_gate.open();
     EXPECT_TRUE(wait_for_auto_copy_workers(10s));
     EXPECT_EQ(live_auto_copy_workers(), 0u);
 
