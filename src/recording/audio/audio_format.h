@@ -1,9 +1,9 @@
 #pragma once
-// The sound a recording encodes: sample rate and channel count.
 #include <cstdint>
 
+// The sound format of a recording's audio stream: PCM in, AAC out, at this rate and channel count.
 struct AudioFormat {
-    std::uint32_t sample_rate = 0;
-    std::uint16_t channels = 0;
+    std::uint32_t sample_rate;
+    std::uint16_t channels;
     friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
 };

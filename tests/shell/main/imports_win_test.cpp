@@ -21,8 +21,9 @@
 namespace {
 
 // System DLLs present on every edition of Windows 10 and 11, N editions included.
-// Media Foundation (mfplat, mfreadwrite) is missing on N editions and is loaded at
-// run time instead, so it is not here.
+// Media Foundation (mfplat, mfreadwrite, mf) is missing on N editions until the Media
+// Feature Pack is installed; the recorder and trimming load it at run time, so it is
+// not here.
 const std::set<std::string> system_dlls = {
     "advapi32.dll", "avrt.dll",     "bcrypt.dll",   "combase.dll",   "comctl32.dll", "comdlg32.dll",
     "d3d11.dll",    "dwmapi.dll",   "dxgi.dll",     "gdi32.dll",     "kernel32.dll", "ksuser.dll",
