@@ -43,7 +43,7 @@ private:
                               std::uint32_t(g.width), std::uint32_t(g.height));
         ports_.frames.unmap_frame();
 
-        if (Status written = ports_.sink.write_video(pixels, rel, frame_duration); !written) return written;
+        if (Status written = ports_.sink.write_video(pixels, rel, video_sample_duration); !written) return written;
         const std::uint32_t n = state_.frames_written.fetch_add(1);
         if (setup_.audio) {
             if (Status audio = write_audio(rel); !audio) return audio;

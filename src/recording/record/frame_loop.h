@@ -19,11 +19,11 @@
 #include "recording/audio/audio_format.h"
 #include "recording/record/frame_copy.h"
 #include "recording/record/geometry.h"
+#include "recording/record/mp4_samples.h"
 #include "recording/record/records.h"
 
-inline constexpr std::int64_t frame_gate = 166'666;      // 1/60 s, truncated
-inline constexpr std::int64_t frame_duration = 333'333;  // 1/30 s, truncated
-inline constexpr std::int64_t audio_lag_limit = 600'000; // 60 ms
+inline constexpr std::int64_t frame_gate = 166'666;       // 1/60 s, truncated
+inline constexpr std::int64_t audio_lag_limit = 600'000;  // 60 ms
 inline constexpr std::size_t gif_frame_limit = 240;
 
 class RecordingFrameSource {

@@ -69,8 +69,7 @@ public:
     }
     Result<std::int64_t> write_audio(std::span<const float> samples, std::int64_t time) override {
         if (failing()) return fail("audio write failed");
-        const std::int64_t frames = std::int64_t(samples.size() / format_.channels);
-        const std::int64_t duration = frames * 10'000'000 / format_.sample_rate;
+        const std::int64_t duration = audio_block_duration(samples.size(), format_.channels, format_.sample_rate);
         written.push_back({'a', time, duration, samples.size(), samples[0]});
         return duration;
     }
