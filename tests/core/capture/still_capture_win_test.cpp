@@ -24,6 +24,12 @@ void add_two_frames(FakeCaptureWorld& world) {
     world.add_frame({.content_size = {40, 30}, .seed = 2});
 }
 
+// References held on a real COM object, besides the caller's.
+ULONG references(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
 int count(const std::vector<std::string>& calls, std::string_view entry) {
     return int(std::count(calls.begin(), calls.end(), entry));
 }
@@ -45,67 +51,74 @@ void expect_frame_pixels(const RasterImage& image, std::uint8_t seed) {
 TEST(StillCaptureFakes, WindowAndMonitorCallTheServiceInOrderAndKeepTheFresherFrame) {
     for (bool monitor : {false, true}) {
         SCOPED_TRACE(monitor ? "monitor" : "window");
-        FakeCaptureWorld world;
-        add_two_frames(world);
-        Result<RasterImage> image = monitor ? capture_monitor(some_monitor, world.hooks())
-                                            : capture_window(some_window, world.hooks());
-        ASSERT_TRUE(image.has_value()) << one_line(image.error());
-
-        const std::vector<std::string> expected{
-            "activate GraphicsCaptureItem",
-            monitor ? "interop.CreateForMonitor" : "interop.CreateForWindow",
-            "device_from_dxgi",
-            "device.QI IDirect3DDevice",
-            "item.get_Size",
-            "activate Direct3D11CaptureFramePool",
-            "statics.CreateFreeThreaded",
-            "pool.CreateCaptureSession",
-            "session.QI IGraphicsCaptureSession2",
-            "session.put_IsCursorCaptureEnabled 0",
-            "session.QI IGraphicsCaptureSession3",
-            "session.put_IsBorderRequired 0",
-            "session.StartCapture",
-            "pool.TryGetNextFrame -> frame1",
-            "pool.TryGetNextFrame -> frame2",
-            "frame2.get_Surface",
-            "surface2.QI IDirect3DDxgiInterfaceAccess",
-            "surface2.GetInterface ID3D11Texture2D",
-            "frame2.get_ContentSize",
-            "session.QI IClosable",
-            "session.Close",
-            "pool.QI IClosable",
-            "pool.Close",
-        };
-        EXPECT_EQ(world.calls(), expected);
-
-        if (monitor) {
-            EXPECT_EQ(world.monitor_items, std::vector<HMONITOR>{some_monitor});
-        } else {
-            EXPECT_EQ(world.window_items, std::vector<HWND>{some_window});
-        }
-        // The thread's own device, wrapped, makes a two-buffer BGRA pool of the item's size.
         Result<D3dDevicePair> pair = thread_d3d_device();
         ASSERT_TRUE(pair.has_value());
-        ASSERT_EQ(world.wrapped_devices.size(), 1u);
-        EXPECT_EQ(world.wrapped_devices[0].get(), pair->device.get());
-        ASSERT_EQ(world.pools_made.size(), 1u);
-        EXPECT_EQ(world.pools_made[0].device, static_cast<wgc::IDirect3DDevice*>(&world.runtime_device));
-        EXPECT_EQ(world.pools_made[0].format, 87);
-        EXPECT_EQ(world.pools_made[0].buffers, 2);
-        EXPECT_EQ(world.pools_made[0].size.Width, 64);
-        EXPECT_EQ(world.pools_made[0].size.Height, 48);
-        EXPECT_EQ(world.sessions_made_for, std::vector<wgc::IGraphicsCaptureItem*>{&world.item});
-        EXPECT_EQ(world.session.cursor_capture, std::optional<boolean>(0));
-        EXPECT_EQ(world.session.border_required, std::optional<boolean>(0));
+        const ULONG device_references = references(pair->device.get());
+        const ULONG context_references = references(pair->context.get());
+        Result<RasterImage> image;
+        {
+            FakeCaptureWorld world;
+            add_two_frames(world);
+            image = monitor ? capture_monitor(some_monitor, world.hooks()) : capture_window(some_window, world.hooks());
+            ASSERT_TRUE(image.has_value()) << one_line(image.error());
 
-        // The second frame's pixels, cropped to its content.
-        EXPECT_EQ(image->width, 40u);
-        EXPECT_EQ(image->height, 30u);
-        expect_frame_pixels(*image, 2);
+            const std::vector<std::string> expected{
+                "activate GraphicsCaptureItem",
+                monitor ? "interop.CreateForMonitor" : "interop.CreateForWindow",
+                "device_from_dxgi",
+                "device.QI IDirect3DDevice",
+                "item.get_Size",
+                "activate Direct3D11CaptureFramePool",
+                "statics.CreateFreeThreaded",
+                "pool.CreateCaptureSession",
+                "session.QI IGraphicsCaptureSession2",
+                "session.put_IsCursorCaptureEnabled 0",
+                "session.QI IGraphicsCaptureSession3",
+                "session.put_IsBorderRequired 0",
+                "session.StartCapture",
+                "pool.TryGetNextFrame -> frame1",
+                "pool.TryGetNextFrame -> frame2",
+                "frame2.get_Surface",
+                "surface2.QI IDirect3DDxgiInterfaceAccess",
+                "surface2.GetInterface ID3D11Texture2D",
+                "frame2.get_ContentSize",
+                "session.QI IClosable",
+                "session.Close",
+                "pool.QI IClosable",
+                "pool.Close",
+            };
+            EXPECT_EQ(world.calls(), expected);
 
-        EXPECT_EQ(world.session_closes, 1);
-        EXPECT_EQ(world.pool_closes, 1);
-        EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+            if (monitor) {
+                EXPECT_EQ(world.monitor_items, std::vector<HMONITOR>{some_monitor});
+            } else {
+                EXPECT_EQ(world.window_items, std::vector<HWND>{some_window});
+            }
+            // The thread's own device, wrapped, makes a two-buffer BGRA pool of the item's size.
+            ASSERT_EQ(world.wrapped_devices.size(), 1u);
+            EXPECT_EQ(world.wrapped_devices[0].get(), pair->device.get());
+            ASSERT_EQ(world.pools_made.size(), 1u);
+            EXPECT_EQ(world.pools_made[0].device, static_cast<wgc::IDirect3DDevice*>(&world.runtime_device));
+            EXPECT_EQ(world.pools_made[0].format, 87);
+            EXPECT_EQ(world.pools_made[0].buffers, 2);
+            EXPECT_EQ(world.pools_made[0].size.Width, 64);
+            EXPECT_EQ(world.pools_made[0].size.Height, 48);
+            EXPECT_EQ(world.sessions_made_for, std::vector<wgc::IGraphicsCaptureItem*>{&world.item});
+            EXPECT_EQ(world.session.cursor_capture, std::optional<boolean>(0));
+            EXPECT_EQ(world.session.border_required, std::optional<boolean>(0));
+
+            // The second frame's pixels, cropped to its content.
+            EXPECT_EQ(image->width, 40u);
+            EXPECT_EQ(image->height, 30u);
+            expect_frame_pixels(*image, 2);
+
+            EXPECT_EQ(world.session_closes, 1);
+            EXPECT_EQ(world.pool_closes, 1);
+            EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+        }
+        // The world has dropped its references: the real device's are back too.
+        EXPECT_EQ(references(pair->device.get()), device_references);
+        EXPECT_EQ(references(pair->context.get()), context_references);
     }
 }
 
