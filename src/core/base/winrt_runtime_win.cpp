@@ -37,7 +37,7 @@ struct RuntimeStrings {
 };
 
 Result<RuntimeStrings> runtime_entry_points() {
-    constexpr std::string_view missing = "Windows Runtime activation is not available";
+    constexpr std::string_view missing = runtime_activation_missing;
     auto get_factory = required_export<RoGetActivationFactoryFn>(L"combase.dll", "RoGetActivationFactory", missing);
     if (!get_factory) return fail(get_factory.error());
     auto create = required_export<WindowsCreateStringFn>(L"combase.dll", "WindowsCreateString", missing);
@@ -61,6 +61,10 @@ Result<void*> activation_factory(std::wstring_view class_name, REFIID iid) {
     if (FAILED(hr)) return fail(hresult_error(hr));
     if (factory == nullptr) return fail(hresult_error(E_POINTER));
     return factory;
+}
+
+bool is_runtime_activation_missing(const Error& error) {
+    return !error.chain.empty() && error.outermost() == runtime_activation_missing;
 }
 
 Status enter_process_mta() {

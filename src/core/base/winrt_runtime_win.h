@@ -18,6 +18,10 @@
 // gives "Windows Runtime activation is not available" over the loader's error.
 Result<void*> activation_factory(std::wstring_view class_name, REFIID iid);
 
+inline constexpr std::string_view runtime_activation_missing = "Windows Runtime activation is not available";
+// True for the error of a system without the runtime's exports (Windows 7).
+bool is_runtime_activation_missing(const Error& error);
+
 // A reference on the process's multithreaded apartment, kept for the process's
 // life, so threads without COM can use the runtime.
 Status enter_process_mta();

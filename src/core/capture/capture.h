@@ -5,9 +5,11 @@
 // their Windows adapters fill in; the definitions live in capture_win.cpp. Each
 // call runs one short capture session on the calling thread's Direct3D 11 device
 // (created on first use, see d3d_device_win.h) and writes the line
-// "timing: capture {w}x{h} in {duration}" to standard error. Where the system has
-// no screen-capture service (activation answers "class not registered", as under
-// Wine and on older Windows) the picture is read from the screen through GDI
+// "timing: capture {w}x{h} in {duration}" to standard error. A device found
+// removed or reset is replaced and the capture tried once more. Where the system
+// lacks the screen-capture interfaces (the class is not registered, as under Wine
+// and on Windows 8; no window and monitor items before Windows 10 1903; no
+// runtime exports on Windows 7) the picture is read from the screen through GDI
 // instead: it then shows whatever lies on top of the window, and parts off-screen
 // come out black.
 #include "core/base/error.h"

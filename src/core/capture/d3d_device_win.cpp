@@ -25,3 +25,5 @@ Result<D3dDevicePair> create_d3d_device() {
 Result<D3dDevicePair> thread_d3d_device() {
     return thread_cached_device<D3dDevicePair>(create_d3d_device);
 }
+
+void drop_thread_d3d_device() { drop_thread_cached_device<D3dDevicePair>(); }

@@ -18,3 +18,7 @@ Result<D3dDevicePair> create_d3d_device();
 // The calling thread's device pair (new references), made on first use and kept
 // until the thread ends. A failure is not kept: the next call tries again.
 Result<D3dDevicePair> thread_d3d_device();
+
+// Forgets the calling thread's device pair (found removed or reset), so the next
+// thread_d3d_device makes a new one. Pairs handed out earlier stay valid.
+void drop_thread_d3d_device();

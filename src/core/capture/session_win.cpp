@@ -1,6 +1,7 @@
 #include "core/capture/session_win.h"
 
 #include <dxgi.h>
+#include <winerror.h>
 
 #include <utility>
 
@@ -30,6 +31,10 @@ Result<ComPtr<wgc::IGraphicsCaptureItem>> create_item(wgc::IGraphicsCaptureItemI
     return checked(hr, std::move(item));
 }
 
+bool is_hresult(const Error& error, HRESULT hr) {
+    return error.code_kind == ErrorCodeKind::HResult && error.code == std::uint32_t(hr);
+}
+
 void close_object(IInspectable* object) {
     if (object == nullptr) return;
     ComPtr<wgc::IClosable> closable;
@@ -38,12 +43,12 @@ void close_object(IInspectable* object) {
 
 }  // namespace
 
-Result<ComPtr<wgc::IDirect3DDevice>> wrap_d3d_device(ID3D11Device* device) {
+Result<ComPtr<wgc::IDirect3DDevice>> wrap_d3d_device(ID3D11Device* device, const CaptureHooks& hooks) {
     ComPtr<IDXGIDevice> dxgi;
     HRESULT hr = device->QueryInterface(__uuidof(IDXGIDevice), dxgi.put_void());
     auto got_dxgi = checked(hr, dxgi);
     if (!got_dxgi) return fail(got_dxgi.error());
-    Result<IInspectable*> inspectable = direct3d11_device_from_dxgi(dxgi.get());
+    Result<IInspectable*> inspectable = hooks.device_from_dxgi(dxgi.get());
     if (!inspectable) return fail(inspectable.error());
     ComPtr<IInspectable> owner = ComPtr<IInspectable>::adopt(*inspectable);
     ComPtr<wgc::IDirect3DDevice> wrapped;
@@ -51,18 +56,24 @@ Result<ComPtr<wgc::IDirect3DDevice>> wrap_d3d_device(ID3D11Device* device) {
     return checked(hr, std::move(wrapped));
 }
 
-bool is_class_not_registered(const Error& error) {
-    return error.code_kind == ErrorCodeKind::HResult && error.code == std::uint32_t(REGDB_E_CLASSNOTREG);
+bool is_class_not_registered(const Error& error) { return is_hresult(error, REGDB_E_CLASSNOTREG); }
+
+bool is_capture_service_missing(const Error& error) {
+    return is_class_not_registered(error) || is_hresult(error, E_NOINTERFACE) ||
+           is_runtime_activation_missing(error);
 }
 
-Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> capture_item_interop() {
-    auto ask = [] {
-        return activation_factory(wgc::graphics_capture_item_class, wgc::iid_graphics_capture_item_interop);
+bool is_device_lost(const Error& error) {
+    return is_hresult(error, DXGI_ERROR_DEVICE_REMOVED) || is_hresult(error, DXGI_ERROR_DEVICE_RESET);
+}
+
+Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> capture_item_interop(const CaptureHooks& hooks) {
+    auto ask = [&hooks] {
+        return hooks.activation_factory(wgc::graphics_capture_item_class, wgc::iid_graphics_capture_item_interop);
     };
     Result<void*> factory = ask();
-    if (!factory && factory.error().code_kind == ErrorCodeKind::HResult &&
-        factory.error().code == std::uint32_t(CO_E_NOTINITIALIZED)) {
-        if (Status entered = enter_process_mta(); !entered) return fail(entered.error());
+    if (!factory && is_hresult(factory.error(), CO_E_NOTINITIALIZED)) {
+        if (Status entered = hooks.enter_mta(); !entered) return fail(entered.error());
         factory = ask();
     }
     if (!factory) return fail(factory.error());
@@ -103,8 +114,8 @@ void CaptureSession::close() {
 }
 
 Result<CaptureSession> open_capture_session(wgc::IDirect3DDevice* device, wgc::IGraphicsCaptureItem* item,
-                                            const CaptureSessionOptions& options) {
-    Result<void*> factory = activation_factory(wgc::frame_pool_class, wgc::iid_frame_pool_statics2);
+                                            const CaptureSessionOptions& options, const CaptureHooks& hooks) {
+    Result<void*> factory = hooks.activation_factory(wgc::frame_pool_class, wgc::iid_frame_pool_statics2);
     if (!factory) return fail(factory.error());
     auto statics = ComPtr<wgc::IDirect3D11CaptureFramePoolStatics2>::adopt(
         static_cast<wgc::IDirect3D11CaptureFramePoolStatics2*>(*factory));
@@ -133,6 +144,19 @@ Status start_capture(const CaptureSession& session) {
     HRESULT hr = session.session()->StartCapture();
     if (FAILED(hr)) return fail(hresult_error(hr));
     return {};
+}
+
+std::optional<ComPtr<wgc::IDirect3D11CaptureFrame>> try_next_frame(wgc::IDirect3D11CaptureFramePool* pool) {
+    ComPtr<wgc::IDirect3D11CaptureFrame> frame;
+    if (FAILED(pool->TryGetNextFrame(frame.put())) || !frame) return std::nullopt;
+    return frame;
+}
+
+Result<std::int64_t> frame_system_relative_time(wgc::IDirect3D11CaptureFrame* frame) {
+    wgc::TimeSpan time{};
+    HRESULT hr = frame->get_SystemRelativeTime(&time);
+    if (FAILED(hr)) return fail(hresult_error(hr));
+    return time.Duration;
 }
 
 Result<ComPtr<ID3D11Texture2D>> frame_texture(wgc::IDirect3D11CaptureFrame* frame) {

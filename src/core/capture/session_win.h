@@ -1,31 +1,45 @@
 #pragma once
 // The capture-service steps shared by still captures and the recorder thread
 // (_win.cpp only): the device wrapper, the capture item, the free-threaded frame
-// pool with its session, and the read-back of a frame's texture.
+// pool with its session, the frames, and the read-back of a frame's texture. The
+// steps that reach the platform's services take them from a CaptureHooks record.
 #include <d3d11.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "core/base/error.h"
 #include "core/base/raster.h"
+#include "core/capture/capture_hooks_win.h"
 #include "core/capture/d3d_device_win.h"
 #include "platform/com_ptr.h"
 #include "platform/winrt_capture.h"
 
 // The device wrapped for the runtime: IDXGIDevice, then
-// CreateDirect3D11DeviceFromDXGIDevice, then IDirect3DDevice.
-Result<ComPtr<wgc::IDirect3DDevice>> wrap_d3d_device(ID3D11Device* device);
+// CreateDirect3D11DeviceFromDXGIDevice (hooks.device_from_dxgi), then IDirect3DDevice.
+Result<ComPtr<wgc::IDirect3DDevice>> wrap_d3d_device(ID3D11Device* device, const CaptureHooks& hooks);
 
 // The activation factory of GraphicsCaptureItem as IGraphicsCaptureItemInterop.
 // On a thread without the runtime (CO_E_NOTINITIALIZED) it takes a reference on
 // the process's multithreaded apartment and asks once more. A failure keeps its
-// HRESULT: REGDB_E_CLASSNOTREG where the capture service does not exist.
-Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> capture_item_interop();
+// HRESULT: REGDB_E_CLASSNOTREG where the capture service does not exist,
+// E_NOINTERFACE where the system has it without window and monitor items.
+Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> capture_item_interop(const CaptureHooks& hooks);
 
 // True for the answer of a system without the capture service.
 bool is_class_not_registered(const Error& error);
+
+// True where activating the item interop failed because the system lacks the
+// capture interfaces: the class is not registered, the class has no interop
+// (E_NOINTERFACE, before Windows 10 1903), or the runtime's exports are missing
+// (Windows 7). Still captures then read the screen instead.
+bool is_capture_service_missing(const Error& error);
+
+// True for DXGI_ERROR_DEVICE_REMOVED and DXGI_ERROR_DEVICE_RESET: the device is
+// lost (driver update, GPU reset, adapter change) and only a new one works.
+bool is_device_lost(const Error& error);
 
 // A capture item for a window or a monitor; success without an item is an error.
 Result<ComPtr<wgc::IGraphicsCaptureItem>> create_capture_item(wgc::IGraphicsCaptureItemInterop* interop,
@@ -62,10 +76,17 @@ struct CaptureSessionOptions {
 
 // CreateFreeThreaded (B8G8R8A8, 2 buffers, the given size) and CreateCaptureSession,
 // then the cursor setting and no capture border, each of which ignores every failure,
-// a session without the interface included. Not started yet.
+// a session without the interface included. Not started yet. The pool's statics
+// come from hooks.activation_factory.
 Result<CaptureSession> open_capture_session(wgc::IDirect3DDevice* device, wgc::IGraphicsCaptureItem* item,
-                                            const CaptureSessionOptions& options);
+                                            const CaptureSessionOptions& options, const CaptureHooks& hooks);
 Status start_capture(const CaptureSession& session);
+
+// One TryGetNextFrame: the frame, or nothing when none is ready or the call failed.
+std::optional<ComPtr<wgc::IDirect3D11CaptureFrame>> try_next_frame(wgc::IDirect3D11CaptureFramePool* pool);
+
+// The frame's SystemRelativeTime in 100 ns units.
+Result<std::int64_t> frame_system_relative_time(wgc::IDirect3D11CaptureFrame* frame);
 
 // The frame's texture: Surface, IDirect3DDxgiInterfaceAccess, ID3D11Texture2D.
 Result<ComPtr<ID3D11Texture2D>> frame_texture(wgc::IDirect3D11CaptureFrame* frame);

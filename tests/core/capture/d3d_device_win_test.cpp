@@ -109,14 +109,14 @@ TEST(CaptureService, DeviceWrappingAndActivationSucceedOrSayWhatIsMissing) {
     // registered", which is what selects the screen stand-in.
     Result<D3dDevicePair> pair = create_d3d_device();
     ASSERT_TRUE(pair.has_value());
-    Result<ComPtr<wgc::IDirect3DDevice>> wrapped = wrap_d3d_device(pair->device.get());
+    Result<ComPtr<wgc::IDirect3DDevice>> wrapped = wrap_d3d_device(pair->device.get(), real_capture_hooks());
     if (!wrapped) {
         EXPECT_EQ(wrapped.error().outermost(), "CreateDirect3D11DeviceFromDXGIDevice is not available");
     } else {
         EXPECT_TRUE(*wrapped);
     }
 
-    Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> interop = capture_item_interop();
+    Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> interop = capture_item_interop(real_capture_hooks());
     if (!interop) {
         EXPECT_TRUE(is_class_not_registered(interop.error())) << one_line(interop.error());
     } else {
@@ -124,7 +124,7 @@ TEST(CaptureService, DeviceWrappingAndActivationSucceedOrSayWhatIsMissing) {
     }
     // The same from a thread that never started COM.
     std::thread([] {
-        Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> again = capture_item_interop();
+        Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> again = capture_item_interop(real_capture_hooks());
         if (!again) {
             EXPECT_TRUE(is_class_not_registered(again.error())) << one_line(again.error());
         }

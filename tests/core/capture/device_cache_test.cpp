@@ -66,3 +66,31 @@ TEST(ThreadCachedDevice, FailureIsReturnedAndNotKept) {
     EXPECT_EQ(factory.calls, 2);
     EXPECT_EQ(made->get(), cached->get());
 }
+
+TEST(ThreadCachedDevice, DroppedDeviceIsReplacedAndOtherThreadsKeepTheirs) {
+    struct Tag {};
+    FakeFactory factory;
+    auto lost = thread_cached_device<FakeDevice, Tag>(factory.create());
+    std::atomic<bool> made{false}, dropped{false}, checked{false};
+    std::thread keeper([&] {
+        auto device = thread_cached_device<FakeDevice, Tag>(factory.create());
+        made = true;
+        while (!dropped) std::this_thread::yield();
+        auto again = thread_cached_device<FakeDevice, Tag>(factory.create());
+        EXPECT_EQ(again->get(), device->get());
+        checked = true;
+    });
+    while (!made) std::this_thread::yield();
+    drop_thread_cached_device<FakeDevice, Tag>();
+    dropped = true;
+    keeper.join();
+    EXPECT_TRUE(checked);
+    // The copy handed out before the drop is still a valid reference.
+    ASSERT_TRUE(lost && *lost);
+    auto fresh = thread_cached_device<FakeDevice, Tag>(factory.create());
+    auto cached = thread_cached_device<FakeDevice, Tag>(factory.create());
+    ASSERT_TRUE(fresh && cached);
+    EXPECT_NE(fresh->get(), lost->get());
+    EXPECT_EQ(fresh->get(), cached->get());
+    EXPECT_EQ(factory.calls, 3);
+}
