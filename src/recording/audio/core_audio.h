@@ -1,0 +1,22 @@
+#pragma once
+// The recorder's entry points into Core Audio. Declared here for portable callers;
+// the definitions live in core_audio_win.cpp (see core_audio_win.h for the forms
+// that take the enumerator factory as a hook).
+#include <memory>
+#include <optional>
+
+#include "recording/audio/channel.h"
+#include "recording/audio/encode_format.h"
+#include "recording/record/records.h"
+
+// The mix format of the default endpoint of the source (System: the output
+// device, Mic: the capture device), console role. Nothing when any call fails,
+// when the source is Off, or when the format has a rate or a channel count of 0;
+// no message in any case. Needs COM on the calling thread (or the process's
+// multithreaded apartment).
+std::optional<DeviceMixFormat> probe_audio_device(AudioSource source);
+
+// The body of the audio capture thread: captures the source in shared mode
+// (loopback for System) and sends blocks until the recording's stop flag is set,
+// then drops the sender and returns once its watcher has ended. Reports nothing.
+void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source);

@@ -1,0 +1,172 @@
+#include "recording/audio/core_audio_win.h"
+
+#include <objbase.h>
+
+#include <utility>
+
+#include "core/base/winapi.h"
+#include "platform/com_ptr.h"
+#include "platform/precise_sleep_win.h"
+
+namespace {
+
+// 200 ms, in 100-nanosecond units: the shared-mode buffer the capture loop drains.
+constexpr REFERENCE_TIME capture_buffer_duration = 2'000'000;
+
+struct FormatFree {
+    void operator()(WAVEFORMATEX* format) const { CoTaskMemFree(format); }
+};
+using MixFormat = std::unique_ptr<WAVEFORMATEX, FormatFree>;
+
+// Success without an object counts as a failure.
+Status checked(HRESULT hr, const void* object) {
+    if (FAILED(hr)) return fail(hresult_error(hr));
+    if (object == nullptr) return fail(hresult_error(E_POINTER));
+    return {};
+}
+
+EDataFlow data_flow(AudioSource source) { return EDataFlow(std::uint8_t(source)); }
+
+// This thread's membership of the multithreaded apartment, left when it ends.
+class ThreadApartment {
+public:
+    ThreadApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+    ThreadApartment(const ThreadApartment&) = delete;
+    ThreadApartment& operator=(const ThreadApartment&) = delete;
+    ~ThreadApartment() {
+        if (entered_) CoUninitialize();
+    }
+
+private:
+    bool entered_;
+};
+
+// The endpoint's client, shared by the probe and the capture start.
+struct EndpointClient {
+    ComPtr<IMMDeviceEnumerator> enumerator;
+    ComPtr<IMMDevice> device;
+    ComPtr<IAudioClient> client;
+};
+
+Status open_endpoint_client(AudioSource source, const EnumeratorFactory& factory, EndpointClient& out) {
+    HRESULT hr = factory(out.enumerator.put());
+    if (Status ok = checked(hr, out.enumerator.get()); !ok) return ok;
+    hr = out.enumerator->GetDefaultAudioEndpoint(data_flow(source), eConsole, out.device.put());
+    if (Status ok = checked(hr, out.device.get()); !ok) return ok;
+    hr = out.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, out.client.put_void());
+    return checked(hr, out.client.get());
+}
+
+Result<MixFormat> mix_format(IAudioClient* client) {
+    WAVEFORMATEX* raw = nullptr;
+    HRESULT hr = client->GetMixFormat(&raw);
+    MixFormat format(raw);
+    if (Status ok = checked(hr, raw); !ok) return fail(ok.error());
+    return format;
+}
+
+class CoreAudioStream final : public AudioCaptureStream {
+public:
+    ~CoreAudioStream() override {
+        // The order of release: capture client, audio client, device, enumerator;
+        // the apartment is left after all of them.
+        capture_.reset();
+        endpoint_.client.reset();
+        endpoint_.device.reset();
+        endpoint_.enumerator.reset();
+    }
+
+    PacketFormat format() const override { return format_; }
+
+    Result<std::uint32_t> next_packet_size() override {
+        UINT32 frames = 0;
+        if (HRESULT hr = capture_->GetNextPacketSize(&frames); FAILED(hr)) return fail(hresult_error(hr));
+        return frames;
+    }
+
+    Result<AudioPacket> get_buffer() override {
+        BYTE* data = nullptr;
+        UINT32 frames = 0;
+        DWORD flags = 0;
+        if (HRESULT hr = capture_->GetBuffer(&data, &frames, &flags, nullptr, nullptr); FAILED(hr))
+            return fail(hresult_error(hr));
+        return AudioPacket{.data = data, .frames = frames, .flags = flags};
+    }
+
+    void release_buffer(std::uint32_t frames) override { capture_->ReleaseBuffer(frames); }
+
+    void stop() override { endpoint_.client->Stop(); }
+
+    // Filled in by open_capture_stream, step by step.
+    ThreadApartment apartment_;  // first: left last
+    EndpointClient endpoint_;
+    ComPtr<IAudioCaptureClient> capture_;
+    PacketFormat format_;
+};
+
+}  // namespace
+
+HRESULT create_device_enumerator(IMMDeviceEnumerator** enumerator) {
+    return CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                            reinterpret_cast<void**>(enumerator));
+}
+
+std::optional<DeviceMixFormat> probe_audio_device(AudioSource source, const EnumeratorFactory& factory) {
+    if (source != AudioSource::System && source != AudioSource::Mic) return std::nullopt;
+    EndpointClient endpoint;
+    if (!open_endpoint_client(source, factory, endpoint)) return std::nullopt;
+    Result<MixFormat> format = mix_format(endpoint.client.get());
+    if (!format) return std::nullopt;
+    const std::uint32_t rate = (*format)->nSamplesPerSec;
+    const std::uint16_t channels = (*format)->nChannels;
+    format->reset();
+    endpoint.client.reset();
+    endpoint.device.reset();
+    endpoint.enumerator.reset();
+    return usable_mix_format(rate, channels);
+}
+
+Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource source,
+                                                                const EnumeratorFactory& factory) {
+    auto stream = std::make_unique<CoreAudioStream>();
+    if (Status ok = open_endpoint_client(source, factory, stream->endpoint_); !ok) return fail(ok.error());
+    IAudioClient* client = stream->endpoint_.client.get();
+
+    Result<MixFormat> format = mix_format(client);
+    if (!format) return fail(format.error());
+    stream->format_ = PacketFormat{
+        .channels = (*format)->nChannels,
+        .block_align = (*format)->nBlockAlign,
+        .bits_per_sample = (*format)->wBitsPerSample,
+    };
+    const DWORD flags = source == AudioSource::System ? AUDCLNT_STREAMFLAGS_LOOPBACK : 0;
+    HRESULT hr = client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, capture_buffer_duration, 0, format->get(),
+                                    nullptr);
+    // Freed whether or not the client took it.
+    format->reset();
+    if (FAILED(hr)) return fail(hresult_error(hr).context("audio init"));
+
+    hr = client->GetService(__uuidof(IAudioCaptureClient), stream->capture_.put_void());
+    if (Status ok = checked(hr, stream->capture_.get()); !ok) return fail(ok.error());
+
+    if (hr = client->Start(); FAILED(hr)) return fail(hresult_error(hr).context("audio start"));
+    return std::unique_ptr<AudioCaptureStream>(std::move(stream));
+}
+
+void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
+                          const CoreAudioHooks& hooks) {
+    Sleeper sleep = hooks.sleep ? hooks.sleep : Sleeper([](std::chrono::milliseconds d) { precise_sleep(d); });
+    AudioCaptureServices services{
+        .open = [&](AudioSource s) { return open_capture_stream(s, hooks.create_enumerator); },
+        .sleep = sleep,
+    };
+    run_audio_capture(std::move(sender), std::move(state), source, services);
+}
+
+std::optional<DeviceMixFormat> probe_audio_device(AudioSource source) {
+    return probe_audio_device(source, create_device_enumerator);
+}
+
+void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source) {
+    audio_capture_thread(std::move(sender), std::move(state), source, CoreAudioHooks{});
+}

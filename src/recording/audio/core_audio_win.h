@@ -1,0 +1,41 @@
+#pragma once
+// Core Audio through its COM interfaces (_win.cpp only). The enumerator is made
+// through a factory hook so tests can hand in objects of their own.
+#include <windows.h>
+
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/base/error.h"
+#include "recording/audio/capture.h"
+#include "recording/audio/core_audio.h"
+
+// Makes the device enumerator; the HRESULT of the call.
+using EnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator**)>;
+
+// CoCreateInstance of CLSID_MMDeviceEnumerator, no outer object, CLSCTX_ALL.
+HRESULT create_device_enumerator(IMMDeviceEnumerator** enumerator);
+
+struct CoreAudioHooks {
+    EnumeratorFactory create_enumerator = create_device_enumerator;
+    Sleeper sleep;  // empty: the precise sleep of the platform
+};
+
+// Enumerator, GetDefaultAudioEndpoint (data flow = the source's value, eConsole),
+// Activate for IAudioClient, GetMixFormat; every object released and the format
+// block freed before it returns.
+std::optional<DeviceMixFormat> probe_audio_device(AudioSource source, const EnumeratorFactory& factory);
+
+// Steps of the capture thread's start: the multithreaded apartment (its result
+// ignored), enumerator, endpoint, client, mix format, Initialize in shared mode
+// (loopback flag for System, 200 ms buffer; "audio init"), the capture service,
+// Start ("audio start"). A failure releases what was obtained so far.
+Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource source,
+                                                                const EnumeratorFactory& factory);
+
+void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
+                          const CoreAudioHooks& hooks);

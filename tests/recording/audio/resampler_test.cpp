@@ -1,0 +1,164 @@
+#include "recording/audio/resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "recording/audio/encode_format.h"
+
+namespace {
+
+// Interleaved frames whose channel c of frame f holds f * 10 + c: every value says
+// where it came from.
+std::vector<float> ramp(std::size_t frames, std::size_t channels, std::size_t first = 0) {
+    std::vector<float> samples;
+    for (std::size_t f = first; f < first + frames; ++f)
+        for (std::size_t c = 0; c < channels; ++c) samples.push_back(float(f * 10 + c));
+    return samples;
+}
+
+Resampler resampler(double step, std::size_t in, std::size_t out) {
+    return Resampler{.pending = {}, .step = step, .pos = 0.0, .in_channels = in, .out_channels = out};
+}
+
+}  // namespace
+
+TEST(Resample, StepOneHoldsBackTheLastFrameAndThenKeepsPace) {
+    Resampler r = resampler(1.0, 2, 2);
+    EXPECT_EQ(resample(r, ramp(5, 2)), ramp(4, 2));
+    // The held-back frame 4 comes out with the next block; every later block of m
+    // frames gives m frames.
+    EXPECT_EQ(resample(r, ramp(3, 2, 5)), ramp(3, 2, 4));
+    EXPECT_EQ(r.pending, ramp(1, 2, 7));
+    EXPECT_EQ(r.pos, 0.0);
+}
+
+TEST(Resample, FewerThanTwoFramesGiveNothingAndKeepEverything) {
+    struct Case {
+        const char* name;
+        std::size_t in_channels;
+        std::vector<float> input;
+    };
+    const Case cases[] = {
+        {"nothing", 2, {}},
+        {"one sample", 1, {0.5f}},
+        {"part of a frame", 2, {0.5f}},
+        {"one frame and a part", 2, {0.5f, 0.25f, 0.125f}},
+    };
+    for (const Case& c : cases) {
+        Resampler r = resampler(1.0, c.in_channels, 2);
+        EXPECT_TRUE(resample(r, c.input).empty()) << c.name;
+        EXPECT_EQ(r.pending, c.input) << c.name;
+        EXPECT_EQ(r.pos, 0.0) << c.name;
+    }
+}
+
+TEST(Resample, StepsOfTheDeviceRatesPickOrInterpolateTheRightFrames) {
+    struct Case {
+        std::uint32_t device_rate;
+        std::uint32_t encode_rate;
+        double step;
+    };
+    const Case cases[] = {
+        {96'000, 48'000, 2.0},
+        {88'200, 44'100, 2.0},
+        {192'000, 48'000, 4.0},
+        {22'050, 48'000, 0.459375},
+        {48'000, 48'000, 1.0},
+    };
+    for (const Case& c : cases) {
+        const DeviceMixFormat device{c.device_rate, 1};
+        const AudioFormat encode = encode_format_for(device);
+        ASSERT_EQ(encode.sample_rate, c.encode_rate) << c.device_rate;
+        Resampler r = make_resampler(device, encode);
+        EXPECT_EQ(r.step, c.step) << c.device_rate;
+        const std::vector<float> out = resample(r, ramp(20, 1));
+        // Output frame n reads at n steps: a whole step takes input frames as they
+        // are (t = 0), a fraction interpolates linearly in 32-bit floats.
+        double p = 0.0;
+        for (std::size_t n = 0; n < out.size(); ++n, p += c.step) {
+            const auto i = std::size_t(p);
+            const float t = float(p - double(i));
+            const float a = float(i * 10), b = float((i + 1) * 10);
+            EXPECT_EQ(out[n], (b - a) * t + a) << c.device_rate << " frame " << n;
+        }
+        // Every frame with a successor was read.
+        EXPECT_EQ(out.size(), std::size_t(std::ceil(19.0 / c.step))) << c.device_rate;
+    }
+}
+
+TEST(Resample, ChannelsAreMappedNotMixed) {
+    Resampler mono = resampler(1.0, 1, 2);
+    EXPECT_EQ(resample(mono, std::vector<float>{1.0f, 2.0f, 3.0f}), (std::vector<float>{1.0f, 1.0f, 2.0f, 2.0f}));
+    Resampler six = resampler(1.0, 6, 2);
+    EXPECT_EQ(resample(six, ramp(3, 6)), (std::vector<float>{0, 1, 10, 11}));
+    Resampler down = resampler(1.0, 2, 1);
+    EXPECT_EQ(resample(down, ramp(3, 2)), (std::vector<float>{0, 10}));
+}
+
+// A 192 kHz device delivers 10 ms blocks of 1,918 frames; its read position steps
+// 4 frames at a time and stops beyond the block's last frame. The stream must go
+// on exactly where the joined block would, whatever the split.
+TEST(Resample, SplitBlocksGiveTheJoinedOutputAlsoWhenTheStepPassesTheBlock) {
+    struct Case {
+        double step;
+        std::size_t in_channels;
+        std::size_t out_channels;
+        std::vector<std::size_t> splits;  // frames per block
+    };
+    const Case cases[] = {
+        {4.0, 2, 2, {1918, 1918, 1918}},
+        {4.0, 2, 2, {959, 1, 3, 2, 1000}},
+        {2.0, 1, 2, {7, 7, 7, 1}},
+        {0.459375, 2, 2, {5, 11, 1, 40}},
+        {4.0 + 1.0 / 3.0, 6, 2, {13, 3, 29}},
+        {1.0, 2, 1, {1, 1, 1, 10}},
+    };
+    for (const Case& c : cases) {
+        std::size_t total = 0;
+        for (std::size_t frames : c.splits) total += frames;
+        const std::vector<float> all = ramp(total, c.in_channels);
+
+        Resampler joined = resampler(c.step, c.in_channels, c.out_channels);
+        const std::vector<float> expected = resample(joined, all);
+
+        Resampler split = resampler(c.step, c.in_channels, c.out_channels);
+        std::vector<float> got;
+        std::size_t at = 0;
+        for (std::size_t frames : c.splits) {
+            const std::span<const float> block(all.data() + at * c.in_channels, frames * c.in_channels);
+            const std::vector<float> out = resample(split, block);
+            got.insert(got.end(), out.begin(), out.end());
+            at += frames;
+            EXPECT_LE(split.pos, double(split.pending.size() / c.in_channels) + c.step) << c.step;
+        }
+        ASSERT_EQ(got.size(), expected.size()) << c.step;
+        for (std::size_t n = 0; n < got.size(); ++n)
+            EXPECT_NEAR(got[n], expected[n], 1e-3f) << "step " << c.step << " sample " << n;
+    }
+}
+
+TEST(Resample, AStepPastTheBlockDropsOnlyTheFramesThatExist) {
+    Resampler r = resampler(4.0, 2, 2);
+    // Positions 0, 4, 8 fit in 10 frames; the loop stops at 12 with frames 0..9.
+    EXPECT_EQ(resample(r, ramp(10, 2)), (std::vector<float>{0, 1, 40, 41, 80, 81}));
+    EXPECT_TRUE(r.pending.empty());
+    EXPECT_EQ(r.pos, 2.0);
+    // Frame 12 of the stream is frame 2 of the next block.
+    EXPECT_EQ(resample(r, ramp(4, 2, 10)), (std::vector<float>{120, 121}));
+}
+
+TEST(Resample, AResamplerThatCannotAdvanceProducesNothing) {
+    const Resampler cases[] = {
+        resampler(0.0, 2, 2),
+        resampler(-1.0, 2, 2),
+        resampler(std::nan(""), 2, 2),
+        resampler(INFINITY, 2, 2),
+        resampler(1.0, 0, 2),
+    };
+    for (Resampler r : cases) {
+        EXPECT_TRUE(resample(r, ramp(8, 2)).empty()) << r.step << " " << r.in_channels;
+        EXPECT_TRUE(r.pending.empty());
+    }
+}
