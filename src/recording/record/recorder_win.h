@@ -1,0 +1,32 @@
+#pragma once
+// The recorder thread's platform side (_win.cpp only): the services it reaches,
+// as hooks that tests replace.
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/capture/capture_hooks_win.h"
+#include "recording/audio/channel.h"
+#include "recording/audio/encode_format.h"
+#include "recording/record/media_foundation_win.h"
+#include "recording/record/records.h"
+
+struct RecorderHooks {
+    // Media Foundation's entry points (the process's table when loaded).
+    std::function<Result<const MediaFoundationApi*>()> media_foundation;
+    // The audio probe: the device's mix format, or nothing (no sound then).
+    std::function<std::optional<DeviceMixFormat>(AudioSource)> probe_audio;
+    // Starts the audio capture thread; the recorder never waits for it.
+    std::function<void(AudioSender, std::shared_ptr<RecordingState>, AudioSource)> start_audio;
+    const CaptureHooks* capture = nullptr;
+};
+
+// The system's services.
+RecorderHooks real_recorder_hooks();
+
+// The body of the recorder thread: records job.target into job.mp4_path until
+// job.state->stop is set. On failure the error's one-line form is stored in the
+// state and stop is set; anything thrown inside (an allocation failure of a large
+// frame, say) is stored as "recorder panicked". The GIF frames when record_gif is
+// set and the recording succeeded.
+std::optional<std::vector<GifFrame>> recorder_thread(RecorderJob job, const RecorderHooks& hooks);
