@@ -1,5 +1,5 @@
 // Exact palettes through a small hash of the colours seen, and learnt palettes
-// through a nearest-entry search over the entries sorted by green, with a cache of
+// through a nearest-entry search over per-cube candidate lists, with a cache of
 // recent answers, since screen content repeats colours far more often than not.
 #include "recording/record/gif_palette.h"
 
@@ -46,51 +46,77 @@ std::optional<IndexedImage> exact_colors(std::span<const std::uint8_t> rgba) {
 
 int squared(int v) { return v * v; }
 
-// Exact nearest-entry search: entries sorted by green, searched outward from the
-// query's green until the green difference alone exceeds the best distance.
+// Exact nearest-entry search. Colour space is cut into cubes of 16 levels a side;
+// each cube, the first time a pixel falls in it, gets the list of entries that can
+// be nearest to some point inside it (those no farther at their closest than the
+// best entry is at its farthest), ordered by that least distance.
 class NearestSearch {
 public:
-    explicit NearestSearch(std::span<const PaletteColor> palette) {
-        for (std::size_t i = 0; i < palette.size(); ++i)
-            entries_.push_back({palette[i][0], palette[i][1], palette[i][2], std::uint8_t(i)});
-        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.g < b.g; });
+    explicit NearestSearch(std::span<const PaletteColor> palette) : palette_(palette.begin(), palette.end()) {
+        cell_start_.fill(-1);
         tags_.fill(0);
     }
 
     std::uint8_t find(std::uint32_t key) {
         const std::uint32_t slot = hash_of(key) >> (32 - cache_bits);
         if (tags_[slot] == key + 1) return cached_[slot];
-        const std::uint8_t index = search(int(key >> 16), int(key >> 8 & 0xFF), int(key & 0xFF));
+        const int r = int(key >> 16), g = int(key >> 8 & 0xFF), b = int(key & 0xFF);
+        const std::uint32_t cell = std::uint32_t(r >> cell_shift) << 8 | std::uint32_t(g >> cell_shift) << 4 |
+                                   std::uint32_t(b >> cell_shift);
+        if (cell_start_[cell] < 0) fill_cell(cell);
+        const Candidate* candidate = &candidates_[std::size_t(cell_start_[cell])];
+        const Candidate* end = candidate + cell_count_[cell];
+        int best_d = 0x7FFFFFFF;
+        std::uint8_t best = 0;
+        // Nearest cells first: once an entry's least distance to the cell exceeds
+        // the best found, no later one can win.
+        for (; candidate != end && candidate->near <= best_d; ++candidate) {
+            const PaletteColor& e = palette_[candidate->index];
+            const int d = squared(e[0] - r) + squared(e[1] - g) + squared(e[2] - b);
+            if (d < best_d || (d == best_d && candidate->index < best)) best_d = d, best = candidate->index;
+        }
         tags_[slot] = key + 1;
-        cached_[slot] = index;
-        return index;
+        cached_[slot] = best;
+        return best;
     }
 
 private:
-    struct Entry {
-        std::uint8_t r, g, b, index;
+    struct Candidate {
+        int near;  // least squared distance from the entry to the cell
+        std::uint8_t index;
     };
     static constexpr int cache_bits = 14;
+    static constexpr int cell_shift = 4;
+    static constexpr int cell_side = 1 << cell_shift;
 
-    std::uint8_t search(int r, int g, int b) const {
-        const auto start = std::lower_bound(entries_.begin(), entries_.end(), g,
-                                            [](const Entry& e, int value) { return e.g < value; });
-        int best_d = 0x7FFFFFFF;
-        int best = 256;
-        auto consider = [&](const Entry& e) {
-            const int d = squared(e.r - r) + squared(e.g - g) + squared(e.b - b);
-            if (d < best_d || (d == best_d && e.index < best)) best_d = d, best = e.index;
-        };
-        for (auto it = start; it != entries_.end() && squared(it->g - g) <= best_d; ++it) consider(*it);
-        for (auto it = start; it != entries_.begin();) {
-            --it;
-            if (squared(it->g - g) > best_d) break;
-            consider(*it);
+    void fill_cell(std::uint32_t cell) {
+        const int lo[3] = {int(cell >> 8) * cell_side, int(cell >> 4 & 15) * cell_side, int(cell & 15) * cell_side};
+        near_.resize(palette_.size());
+        int bound = 0x7FFFFFFF;
+        for (std::size_t i = 0; i < palette_.size(); ++i) {
+            int near = 0, far = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int v = palette_[i][c], low = lo[c], high = lo[c] + cell_side - 1;
+                near += squared(v < low ? low - v : v > high ? v - high : 0);
+                far += squared(std::max(v - low, high - v));
+            }
+            near_[i] = near;
+            bound = std::min(bound, far);
         }
-        return std::uint8_t(best);
+        const std::size_t start = candidates_.size();
+        cell_start_[cell] = int(start);
+        for (std::size_t i = 0; i < palette_.size(); ++i)
+            if (near_[i] <= bound) candidates_.push_back({near_[i], std::uint8_t(i)});
+        std::sort(candidates_.begin() + std::ptrdiff_t(start), candidates_.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.near < b.near || (a.near == b.near && a.index < b.index); });
+        cell_count_[cell] = std::uint16_t(candidates_.size() - std::size_t(cell_start_[cell]));
     }
 
-    std::vector<Entry> entries_;
+    std::vector<PaletteColor> palette_;
+    std::vector<int> near_;
+    std::vector<Candidate> candidates_;
+    std::array<int, 4096> cell_start_;
+    std::array<std::uint16_t, 4096> cell_count_{};
     std::array<std::uint32_t, 1u << cache_bits> tags_;
     std::array<std::uint8_t, 1u << cache_bits> cached_{};
 };

@@ -32,16 +32,19 @@ constexpr int alpha_rad_bias = 1 << alpha_rad_bias_shift;
 constexpr std::size_t primes[] = {499, 491, 487, 503};
 constexpr std::size_t min_picture_pixels = 503;
 
+// Neurons are held by channel, so the contest's loops run over plain arrays.
 struct Network {
-    std::array<std::array<int, 3>, net_size> neurons{};
+    std::array<std::array<int, net_size>, 3> channel{};  // R, G, B of every neuron
     std::array<int, net_size> bias{};
     std::array<int, net_size> freq{};
+    std::array<int, net_size> dist{};
+    std::array<int, net_size> bias_dist{};
     std::array<int, init_rad> rad_power{};
 
     Network() {
         for (int i = 0; i < net_size; ++i) {
             const int v = (i << (net_bias_shift + 8)) / net_size;
-            neurons[i] = {v, v, v};
+            channel[0][i] = channel[1][i] = channel[2][i] = v;
             freq[i] = int_bias / net_size;
         }
     }
@@ -49,29 +52,31 @@ struct Network {
     // The neuron to move: the nearest by biased distance. Frequencies decay and the
     // plain nearest neuron's grows, which keeps neurons from going unused.
     int contest(int r, int g, int b) {
-        int best_d = 0x7FFFFFFF, best_bias_d = 0x7FFFFFFF;
-        int best_pos = 0, best_bias_pos = 0;
         for (int i = 0; i < net_size; ++i) {
-            const auto& n = neurons[i];
-            const int dist = std::abs(n[0] - r) + std::abs(n[1] - g) + std::abs(n[2] - b);
-            if (dist < best_d) best_d = dist, best_pos = i;
-            const int bias_dist = dist - (bias[i] >> (int_bias_shift - net_bias_shift));
-            if (bias_dist < best_bias_d) best_bias_d = bias_dist, best_bias_pos = i;
+            const int d = std::abs(channel[0][i] - r) + std::abs(channel[1][i] - g) + std::abs(channel[2][i] - b);
+            dist[i] = d;
+            bias_dist[i] = d - (bias[i] >> (int_bias_shift - net_bias_shift));
             const int beta_freq = freq[i] >> beta_shift;
             freq[i] -= beta_freq;
             bias[i] += beta_freq << gamma_shift;
         }
+        // The first of the least in each, found by a reduction that vectorises.
+        const int best_d = *std::min_element(dist.begin(), dist.end());
+        const int best_bias_d = *std::min_element(bias_dist.begin(), bias_dist.end());
+        const int best_pos = int(std::find(dist.begin(), dist.end(), best_d) - dist.begin());
+        const int best_bias_pos = int(std::find(bias_dist.begin(), bias_dist.end(), best_bias_d) - bias_dist.begin());
         freq[best_pos] += beta;
         bias[best_pos] -= beta_gamma;
         return best_bias_pos;
     }
 
-    void alter_single(int alpha, int i, int r, int g, int b) {
-        auto& n = neurons[i];
-        n[0] -= alpha * (n[0] - r) / init_alpha;
-        n[1] -= alpha * (n[1] - g) / init_alpha;
-        n[2] -= alpha * (n[2] - b) / init_alpha;
+    void move(int i, int a, int divisor, int r, int g, int b) {
+        channel[0][i] -= a * (channel[0][i] - r) / divisor;
+        channel[1][i] -= a * (channel[1][i] - g) / divisor;
+        channel[2][i] -= a * (channel[2][i] - b) / divisor;
     }
+
+    void alter_single(int alpha, int i, int r, int g, int b) { move(i, alpha, init_alpha, r, g, b); }
 
     void alter_neighbours(int rad, int i, int r, int g, int b) {
         const int lo = std::max(i - rad, -1);
@@ -79,18 +84,8 @@ struct Network {
         int j = i + 1, k = i - 1, m = 1;
         while (j < hi || k > lo) {
             const int a = rad_power[m++];
-            if (j < hi) {
-                auto& n = neurons[j++];
-                n[0] -= a * (n[0] - r) / alpha_rad_bias;
-                n[1] -= a * (n[1] - g) / alpha_rad_bias;
-                n[2] -= a * (n[2] - b) / alpha_rad_bias;
-            }
-            if (k > lo) {
-                auto& n = neurons[k--];
-                n[0] -= a * (n[0] - r) / alpha_rad_bias;
-                n[1] -= a * (n[1] - g) / alpha_rad_bias;
-                n[2] -= a * (n[2] - b) / alpha_rad_bias;
-            }
+            if (j < hi) move(j++, a, alpha_rad_bias, r, g, b);
+            if (k > lo) move(k--, a, alpha_rad_bias, r, g, b);
         }
     }
 
@@ -150,7 +145,7 @@ std::vector<PaletteColor> neuquant_palette(std::span<const std::uint8_t> rgba, s
     std::vector<PaletteColor> palette(net_size);
     for (int i = 0; i < net_size; ++i)
         for (int c = 0; c < 3; ++c) {
-            const int v = (net.neurons[i][c] + (1 << (net_bias_shift - 1))) >> net_bias_shift;
+            const int v = (net.channel[c][i] + (1 << (net_bias_shift - 1))) >> net_bias_shift;
             palette[i][c] = std::uint8_t(std::clamp(v, 0, 255));
         }
     return palette;
