@@ -1,7 +1,7 @@
 // The GIF export over one to four small random frames (sides 1 to 64): the file
 // decodes strictly, with every frame in order at its size; a frame of at most 256
 // colours comes back exactly, any other takes the nearest of its table's entries.
-#include <set>
+#include <algorithm>
 #include <vector>
 
 #include "input.h"
@@ -47,25 +47,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(image.width == frame.width && image.height == frame.height);
         FUZZ_CHECK(image.has_control && image.delay == 10 && image.control_flags == 0x08);
         const auto& table = image.local_table;
-        std::set<std::uint32_t> distinct;
+        std::vector<std::uint32_t> colors;
         for (std::size_t i = 0; i < frame.pixels.size(); i += 4)
-            distinct.insert(std::uint32_t(frame.pixels[i]) << 16 | std::uint32_t(frame.pixels[i + 1]) << 8 |
-                            frame.pixels[i + 2]);
-        if (distinct.size() <= 256) {
+            colors.push_back(std::uint32_t(frame.pixels[i]) << 16 | std::uint32_t(frame.pixels[i + 1]) << 8 |
+                             frame.pixels[i + 2]);
+        std::sort(colors.begin(), colors.end());
+        if (std::unique(colors.begin(), colors.end()) - colors.begin() <= 256) {
             FUZZ_CHECK(gif_image_rgba(*gif, image) == frame.pixels);
             continue;
         }
         FUZZ_CHECK(table.size() == 256);
-        for (std::size_t i = 0; i < image.indices.size(); ++i) {
+        // The brute-force nearest entry, at up to 512 pixels spread over the frame
+        // (the unit tests check every pixel).
+        const std::size_t pixels = image.indices.size();
+        const std::size_t stride = std::max<std::size_t>(1, pixels / 512);
+        for (std::size_t i = 0; i < pixels; i += stride) {
             const std::uint8_t* p = &frame.pixels[i * 4];
-            auto distance = [&](std::size_t e) {
-                int d = 0;
-                for (int k = 0; k < 3; ++k) d += (int(table[e][k]) - p[k]) * (int(table[e][k]) - p[k]);
-                return d;
-            };
-            std::size_t best = 0;
-            for (std::size_t e = 1; e < table.size(); ++e)
-                if (distance(e) < distance(best)) best = e;
+            int best = 0, best_d = 1 << 30;
+            for (int e = 0; e < 256; ++e) {
+                const int dr = table[e][0] - p[0], dg = table[e][1] - p[1], db = table[e][2] - p[2];
+                const int d = dr * dr + dg * dg + db * db;
+                if (d < best_d) best_d = d, best = e;
+            }
             FUZZ_CHECK(image.indices[i] == best);
         }
     }

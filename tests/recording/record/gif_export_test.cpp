@@ -230,7 +230,7 @@ TEST(GifExport, ParallelEncodingWritesTheSequentialBytes) {
     std::vector<GifFrame> frames;
     for (unsigned i = 0; i < 70; ++i) {
         GifFrame frame = i % 3 == 0 ? photo(33, 21, i) : few_colors(33, 21, 1 + i * 7 % 256, i);
-        if (i % 17 == 5) frame.pixels.resize(frame.pixels.size() - 4);
+        if (i % 17 == 5) frame.pixels.erase(frame.pixels.end() - 4, frame.pixels.end());
         frames.push_back(std::move(frame));
     }
     Capture parallel, sequential;
