@@ -123,8 +123,9 @@ Status write_parallel(std::span<const GifFrame> frames, GifWriter& writer) {
 
 std::vector<std::uint8_t> encode_gif_frame(const GifFrame& frame) {
     const std::size_t bytes = std::size_t(frame.width) * frame.height * 4;
-    const IndexedImage image =
-        index_colors(std::span<const std::uint8_t>(frame.pixels).first(bytes), gif_speed);
+    // Kept per thread, like the compressor's table: one frame after another reuses it.
+    thread_local IndexedImage image;
+    index_colors(std::span<const std::uint8_t>(frame.pixels).first(bytes), gif_speed, image);
     // The table holds a power of two entries, at least two; the codes need at least
     // two bits.
     const std::uint32_t table_bits = std::max<std::uint32_t>(1, std::uint32_t(std::bit_width(image.palette.size() - 1)));

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace {
 
@@ -13,13 +12,13 @@ std::uint32_t key_of(const std::uint8_t* p) { return std::uint32_t(p[0]) << 16 |
 
 std::uint32_t hash_of(std::uint32_t key) { return key * 2654435761u; }
 
-// The exact palette, or nothing when there are more than 256 colours.
-std::optional<IndexedImage> exact_colors(std::span<const std::uint8_t> rgba) {
+// The exact palette into image; false when there are more than 256 colours.
+bool exact_colors(std::span<const std::uint8_t> rgba, IndexedImage& image) {
     constexpr std::uint32_t slots = 1024;  // a quarter full at most
     std::array<std::uint32_t, slots> keys;  // colour + 1; 0 is empty
     std::array<std::uint8_t, slots> values;
     keys.fill(0);
-    IndexedImage image;
+    image.palette.clear();
     const std::size_t pixels = rgba.size() / 4;
     image.indices.resize(pixels);
     std::uint32_t last_key = 0xFFFFFFFF;
@@ -30,7 +29,7 @@ std::optional<IndexedImage> exact_colors(std::span<const std::uint8_t> rgba) {
             std::uint32_t slot = hash_of(key) >> 22;
             while (keys[slot] != 0 && keys[slot] != key + 1) slot = (slot + 1) & (slots - 1);
             if (keys[slot] == 0) {
-                if (image.palette.size() == 256) return std::nullopt;
+                if (image.palette.size() == 256) return false;
                 keys[slot] = key + 1;
                 values[slot] = std::uint8_t(image.palette.size());
                 image.palette.push_back({std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key)});
@@ -41,7 +40,7 @@ std::optional<IndexedImage> exact_colors(std::span<const std::uint8_t> rgba) {
         image.indices[i] = last_index;
     }
     if (image.palette.empty()) image.palette.push_back({0, 0, 0});
-    return image;
+    return true;
 }
 
 int squared(int v) { return v * v; }
@@ -124,9 +123,14 @@ private:
 }  // namespace
 
 IndexedImage index_colors(std::span<const std::uint8_t> rgba, std::uint32_t sample_factor) {
-    rgba = rgba.first(rgba.size() / 4 * 4);
-    if (auto exact = exact_colors(rgba)) return std::move(*exact);
     IndexedImage image;
+    index_colors(rgba, sample_factor, image);
+    return image;
+}
+
+void index_colors(std::span<const std::uint8_t> rgba, std::uint32_t sample_factor, IndexedImage& image) {
+    rgba = rgba.first(rgba.size() / 4 * 4);
+    if (exact_colors(rgba, image)) return;
     image.palette = neuquant_palette(rgba, sample_factor);
     const std::size_t pixels = rgba.size() / 4;
     image.indices.resize(pixels);
@@ -138,7 +142,6 @@ IndexedImage index_colors(std::span<const std::uint8_t> rgba, std::uint32_t samp
         if (key != last_key) last_key = key, last_index = search.find(key);
         image.indices[i] = last_index;
     }
-    return image;
 }
 
 std::uint8_t nearest_entry(std::span<const PaletteColor> palette, std::uint8_t r, std::uint8_t g, std::uint8_t b) {

@@ -16,6 +16,8 @@ struct IndexedImage {
 // first appear; otherwise it is NeuQuant's 256 colours at sample_factor and every
 // pixel takes its nearest entry (no dithering).
 IndexedImage index_colors(std::span<const std::uint8_t> rgba, std::uint32_t sample_factor);
+// The same into image, reusing its storage.
+void index_colors(std::span<const std::uint8_t> rgba, std::uint32_t sample_factor, IndexedImage& image);
 
 // The entry of least squared distance in R, G and B; the lowest index among equals.
 // The palette holds 1 to 256 colours.

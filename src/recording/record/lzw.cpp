@@ -63,8 +63,11 @@ void lzw_encode(std::span<const std::uint8_t> indices, std::uint8_t min_code_siz
     const std::uint32_t end = clear + 1;
     std::uint32_t width = min_code_size + 1u;
     std::uint32_t next = clear + 2;
-    std::vector<std::uint32_t> keys(hash_size, empty_key);
-    std::vector<std::uint16_t> codes(hash_size, 0);
+    // Kept per thread: frames are encoded on several threads, one after another on
+    // each, and a fresh table for each frame costs more than emptying this one.
+    thread_local std::vector<std::uint32_t> keys(hash_size);
+    thread_local std::vector<std::uint16_t> codes(hash_size);
+    std::fill(keys.begin(), keys.end(), empty_key);
 
     writer.put(clear, width);
     if (!indices.empty()) {
