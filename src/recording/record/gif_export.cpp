@@ -20,9 +20,11 @@ constexpr std::uint32_t gif_speed = 12;
 constexpr std::uint16_t frame_delay = 10;  // hundredths of a second
 constexpr std::uint8_t dispose_to_background = 2;
 constexpr std::uint32_t max_side = 65535;
-// Frames encoded between writes: enough to keep every core busy, few enough that
-// the encoded bytes waiting to be written stay small.
-constexpr std::size_t batch_frames = 64;
+// Frames encoded between writes. A recording keeps at most 240 GIF frames, so its
+// whole list is one batch: a barrier between batches idles every core while the
+// slowest frame of the batch finishes. The encoded bytes waiting for the write stay
+// small (a few megabytes at 480 pixels wide).
+constexpr std::size_t batch_frames = 256;
 
 void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(std::uint8_t(value));
