@@ -1,0 +1,32 @@
+#include "recording/record/toolbar.h"
+
+#include <fmt/format.h>
+
+ToolbarPosition toolbar_position(const Rect& work_area) {
+    // Signed arithmetic, truncating toward zero: a narrow work area gives a negative x.
+    return ToolbarPosition{work_area.left + (work_area.right - work_area.left - toolbar_width) / 2,
+                           work_area.bottom - 64};
+}
+
+std::string toolbar_clock_text(std::uint64_t elapsed_seconds) {
+    return fmt::format("{:02}:{:02}", elapsed_seconds / 60, elapsed_seconds % 60);
+}
+
+bool on_stop_button(std::int32_t x, std::int32_t y) {
+    const Rect& r = toolbar_stop_rect;
+    return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
+}
+
+ToolbarEffect toolbar_mouse_move(ToolbarModel& model, std::int32_t x, std::int32_t y) {
+    const bool hover = on_stop_button(x, y);
+    if (hover == model.stop_hover) return ToolbarEffect::None;
+    model.stop_hover = hover;
+    return ToolbarEffect::Repaint;
+}
+
+ToolbarEffect toolbar_key(std::uint32_t virtual_key) {
+    constexpr std::uint32_t escape = 0x1B;
+    return virtual_key == escape ? ToolbarEffect::Close : ToolbarEffect::None;
+}
+
+ToolbarEffect toolbar_timer(bool stop) { return stop ? ToolbarEffect::Close : ToolbarEffect::Repaint; }

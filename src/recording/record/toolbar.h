@@ -1,0 +1,45 @@
+#pragma once
+// The recording toolbar's rules: a 196 x 40 client area with a red mark, the
+// running clock, a Stop button and an "Esc" hint, placed at the bottom centre of a
+// monitor's work area. Everything but the Stop button drags the toolbar.
+#include <cstdint>
+#include <string>
+
+#include "core/base/handles.h"
+
+inline constexpr std::int32_t toolbar_width = 196;
+inline constexpr std::int32_t toolbar_height = 40;
+inline constexpr Rect toolbar_stop_rect{104, 7, 152, 33};
+inline constexpr Rect toolbar_mark_rect{14, toolbar_height / 2 - 5, 24, toolbar_height / 2 + 5};
+inline constexpr Rect toolbar_clock_rect{34, 0, 104, toolbar_height};
+inline constexpr Rect toolbar_hint_rect{toolbar_stop_rect.right + 6, 0, toolbar_width - 8, toolbar_height};
+// The red mark, as a COLORREF.
+inline constexpr std::uint32_t toolbar_mark_color = 0x004444EF;
+
+struct ToolbarPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const ToolbarPosition&, const ToolbarPosition&) = default;
+};
+
+// Centred across the work area, 64 pixels above its bottom.
+ToolbarPosition toolbar_position(const Rect& work_area);
+
+// "mm:ss" of whole seconds; minutes are not limited to two digits.
+std::string toolbar_clock_text(std::uint64_t elapsed_seconds);
+
+// Client point on the Stop button (half-open).
+bool on_stop_button(std::int32_t x, std::int32_t y);
+
+enum class ToolbarEffect : std::uint8_t { None, Repaint, Close };
+
+struct ToolbarModel {
+    bool stop_hover = false;
+};
+
+// A change of hover repaints once; moves that keep it do nothing.
+ToolbarEffect toolbar_mouse_move(ToolbarModel& model, std::int32_t x, std::int32_t y);
+// Esc stops the recording; other keys do nothing.
+ToolbarEffect toolbar_key(std::uint32_t virtual_key);
+// Every tick repaints the clock; once the recording's stop flag is set it closes.
+ToolbarEffect toolbar_timer(bool stop);

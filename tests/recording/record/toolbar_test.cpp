@@ -1,0 +1,32 @@
+#include "recording/record/toolbar.h"
+
+#include <gtest/gtest.h>
+
+TEST(RecordingToolbar, SitsAtTheBottomCentreOfTheWorkArea) {
+    EXPECT_EQ(toolbar_position(Rect{0, 0, 1920, 1040}), (ToolbarPosition{862, 976}));
+    EXPECT_EQ(toolbar_position(Rect{1920, 0, 3840, 1080}), (ToolbarPosition{2782, 1016}));
+    EXPECT_EQ(toolbar_position(Rect{0, 0, 100, 700}), (ToolbarPosition{-48, 636}));
+}
+
+TEST(RecordingToolbar, ClockShowsMinutesAndSecondsWithoutAMinuteLimit) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "00:00"}, {5, "00:05"}, {61, "01:01"}, {3'600, "60:00"}, {6'000, "100:00"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(toolbar_clock_text(seconds), text);
+}
+
+TEST(RecordingToolbar, HoverRepaintsOncePerChangeAndEscOrAStoppedRecordingCloses) {
+    ToolbarModel model;
+    EXPECT_EQ(toolbar_mouse_move(model, 50, 20), ToolbarEffect::None);     // on the clock
+    EXPECT_EQ(toolbar_mouse_move(model, 104, 7), ToolbarEffect::Repaint);  // the button's corner
+    EXPECT_EQ(toolbar_mouse_move(model, 151, 32), ToolbarEffect::None);
+    EXPECT_EQ(toolbar_mouse_move(model, 152, 20), ToolbarEffect::Repaint);  // right edge is outside
+    EXPECT_FALSE(model.stop_hover);
+    EXPECT_FALSE(on_stop_button(120, 33));
+
+    EXPECT_EQ(toolbar_key(0x1B), ToolbarEffect::Close);
+    EXPECT_EQ(toolbar_key(0x0D), ToolbarEffect::None);
+    EXPECT_EQ(toolbar_timer(false), ToolbarEffect::Repaint);
+    EXPECT_EQ(toolbar_timer(true), ToolbarEffect::Close);
+    EXPECT_EQ(toolbar_hint_rect, (Rect{158, 0, 188, 40}));
+    EXPECT_EQ(toolbar_mark_rect, (Rect{14, 15, 24, 25}));
+}
