@@ -12,6 +12,7 @@ Status run_bench_command(std::span<const std::string> operands);
 Status run_icon_command(std::span<const std::string> operands);
 Status run_settings_command(std::span<const std::string> operands);
 Status run_annotate_demo_command(std::span<const std::string> operands);
+Status run_record_test_command(std::span<const std::string> operands);
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr Command commands[] = {
     {"--assets", assets_command},
     {"--bench", run_bench_command},
     {"--annotate-demo", run_annotate_demo_command},
+    {"--record-test", run_record_test_command},
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 // flow's ports with capture, composition, files, clipboard and windows.
 #include "workflow/flow/flow.h"
 
+#include "recording/record/session.h"
+
 #include "core/base/winapi.h"
 
 #include "core/base/diag.h"
@@ -78,9 +80,7 @@ FlowPorts windows_flow_ports() {
     ports.run_scroll_capture = [](const CaptureTarget&) -> Result<RasterImage> {
         return fail(not_available("scrolling capture"));
     };
-    ports.run_recording_session = [](const CaptureTarget&, bool) -> Status {
-        return fail(not_available("screen recording"));
-    };
+    ports.run_recording_session = run_recording_session;
     ports.print_line = print_line;
     return ports;
 }
