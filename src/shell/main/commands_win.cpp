@@ -13,6 +13,7 @@ Status run_icon_command(std::span<const std::string> operands);
 Status run_settings_command(std::span<const std::string> operands);
 Status run_annotate_demo_command(std::span<const std::string> operands);
 Status run_record_test_command(std::span<const std::string> operands);
+Status run_trim_test_command(std::span<const std::string> operands);
 
 namespace {
 
@@ -34,6 +35,7 @@ constexpr Command commands[] = {
     {"--bench", run_bench_command},
     {"--annotate-demo", run_annotate_demo_command},
     {"--record-test", run_record_test_command},
+    {"--trim-test", run_trim_test_command},
 };
 
 }  // namespace
