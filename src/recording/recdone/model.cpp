@@ -211,8 +211,10 @@ RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& serv
 void recdone_save_trim(RecdoneModel& model, const RecdoneServices& services) {
     const std::u16string destination = recdone_trim_destination(model.mp4_path);
     if (Status trimmed = services.trim(model.mp4_path, destination, model.trim_start, model.trim_end)) {
-        (void)services.copy_file(destination);  // the status says "copied" either way
-        set_status(model, fmt::format("saved {} \u00b7 copied", utf16_to_utf8_lossy(recdone_file_name(destination))));
+        // " · copied" only when the copy worked; a failed copy is not reported otherwise.
+        const bool copied = services.copy_file(destination).has_value();
+        const std::string name = utf16_to_utf8_lossy(recdone_file_name(destination));
+        set_status(model, copied ? fmt::format("saved {} \u00b7 copied", name) : fmt::format("saved {}", name));
     } else {
         set_status(model, fmt::format("trim failed: {}", trimmed.error()));
     }

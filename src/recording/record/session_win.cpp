@@ -11,6 +11,7 @@
 #include "core/config/config.h"
 #include "core/output/clipboard.h"
 #include "core/output/output.h"
+#include "recording/recdone/recdone.h"
 #include "recording/record/gif_export.h"
 #include "recording/record/recorder_win.h"
 #include "recording/record/toolbar_win.h"
@@ -65,7 +66,7 @@ Status run_recording_session(const CaptureTarget& target, bool record_gif) {
         [](std::span<const GifFrame> frames, const std::u16string& path) { return export_gif(frames, path); },
         [](const std::string& line) { eprintln("{}", line); },
         copy_file_to_clipboard,
-        [](const std::u16string&, const std::optional<std::u16string>&, std::uint32_t, std::uint64_t) {},
+        open_recdone_window,
         monotonic_now,
     };
     return finish_recording_session(*state, *result, files, services);

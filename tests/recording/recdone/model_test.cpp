@@ -305,6 +305,12 @@ TEST(RecdoneModel, SaveTrimShowsProgressThenTheOutcome) {
     EXPECT_EQ(fakes.copied.back(), fakes.trim_destination);
     EXPECT_EQ(m.status, u"saved rec 1-trim.mp4 \u00b7 copied");
 
+    // A copy that fails does not claim it was copied.
+    fakes.copy_result = std::unexpected(plain("clipboard busy"));
+    recdone_save_trim(m, fakes.services());
+    EXPECT_EQ(m.status, u"saved rec 1-trim.mp4");
+    fakes.copy_result = {};
+
     // A failed trim shows its outermost context and copies nothing.
     fakes.calls.clear();
     fakes.trim_result = std::unexpected(make_error("open reader", plain("file not found")));
