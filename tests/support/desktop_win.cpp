@@ -32,7 +32,8 @@ bool save_screenshot_of(const std::string& name, HWND window) {
     std::string path = artifacts_dir() + "/" + name;
     std::wstring windows_path = wine_path(path.c_str());
     std::string narrow(windows_path.begin(), windows_path.end());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Each try runs a screenshot program; under a loaded machine a few tries take seconds.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         if (!save_screenshot(name)) return false;
         int width = 0, height = 0, channels = 0;

@@ -22,7 +22,7 @@ std::string artifacts_dir();
 // Saves the whole X screen as artifacts_dir()/name.
 bool save_screenshot(const std::string& name);
 // Saves the screen once the window's middle shows on it (not black: the screen's
-// background), polling for up to 5 s; false when it never did.
+// background), polling for up to 20 s; false when it never did.
 bool save_screenshot_of(const std::string& name, HWND window);
 
 // A known folder such as FOLDERID_RoamingAppData as a path.

@@ -58,7 +58,9 @@ protected:
         if (bars_path().empty()) GTEST_SKIP() << "no ffmpeg on the build machine: no fixture";
         ASSERT_NE(platform(), nullptr);
         ASSERT_TRUE(mf_startup(*platform()));
-        folder_ = fs::temp_directory_path() / "zandroval-trim-win";
+        // One folder per test: ctest runs these tests in parallel processes.
+        folder_ = fs::temp_directory_path() /
+                  (std::string("zandroval-trim-win-") + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
