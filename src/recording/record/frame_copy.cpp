@@ -2,17 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-
-namespace {
-
-std::uint32_t saturating_u32(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
-    return std::uint32_t(value);
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> copy_cropped_rows(const MappedFrameView& frame, std::uint32_t crop_left,
                                             std::uint32_t crop_top, std::uint32_t width, std::uint32_t height) {

@@ -16,12 +16,6 @@ std::int32_t at_least_two(std::int32_t side) { return side < 3 ? 2 : side; }
 // Bit 0 and the sign bit cleared: rounded down to even, never negative.
 std::int32_t even(std::int32_t side) { return side & 0x7FFFFFFE; }
 
-std::uint32_t saturating_u32(float value) {
-    if (!(value > 0.0f)) return 0;  // negative and NaN
-    if (value >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
-    return std::uint32_t(value);
-}
-
 std::uint32_t gif_side(float side) {
     std::uint32_t v = saturating_u32(side);
     if (v < 3) v = 2;
@@ -29,6 +23,12 @@ std::uint32_t gif_side(float side) {
 }
 
 }  // namespace
+
+std::uint32_t saturating_u32(float value) {
+    if (!(value > 0.0f)) return 0;  // negative and NaN
+    if (value >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
+    return std::uint32_t(value);
+}
 
 RecordingGeometry recording_geometry(std::int32_t item_width, std::int32_t item_height,
                                      const std::optional<Rect>& region) {

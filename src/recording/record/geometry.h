@@ -36,6 +36,9 @@ struct GifSize {
     friend bool operator==(const GifSize&, const GifSize&) = default;
 };
 
+// A float as an unsigned 32-bit integer, saturating; negative and NaN give 0.
+std::uint32_t saturating_u32(float value);
+
 // The GIF frames' size for an encode size: at most 480 wide, even, each side at
 // least 2.
 GifSize gif_size(std::int32_t width, std::int32_t height);
