@@ -33,6 +33,22 @@ LRESULT CALLBACK painted_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
             EndPaint(hwnd, &paint);
             return 0;
         }
+        case WM_DPICHANGED:
+            if (window->options().follows_dpi_change) {
+                RECT r{};
+                const void* suggested = reinterpret_cast<const void*>(lparam);
+                if (DWORD sender = window->dpi_sender()) {
+                    HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, sender);
+                    const bool read = process != nullptr && ReadProcessMemory(process, suggested, &r, sizeof(r), nullptr);
+                    if (process != nullptr) CloseHandle(process);
+                    if (!read) return 0;
+                } else {
+                    r = *static_cast<const RECT*>(suggested);
+                }
+                SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

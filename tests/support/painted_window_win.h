@@ -15,6 +15,9 @@ struct PaintedWindowOptions {
     RECT rect{100, 100, 300, 250};
     bool visible = true;
     bool topmost = true;
+    // Whether WM_DPICHANGED moves the window to the suggested rectangle, as a window
+    // that follows DPI changes does.
+    bool follows_dpi_change = false;
     // Top-left, top-right, bottom-right, bottom-left.
     std::array<COLORREF, 4> quadrants{RGB(220, 30, 40), RGB(20, 160, 60), RGB(30, 60, 200), RGB(240, 200, 20)};
 };
@@ -30,6 +33,10 @@ public:
     const PaintedWindowOptions& options() const { return options_; }
     // The colour the window paints at a point of its client area.
     COLORREF colour_at(int x, int y) const;
+    // The process that will send WM_DPICHANGED. Wine does not carry the message's
+    // rectangle across processes, so the window reads it from the sender's memory.
+    void set_dpi_sender(DWORD pid) { dpi_sender_ = pid; }
+    DWORD dpi_sender() const { return dpi_sender_; }
     // Polls the screen until every quadrant's centre shows its colour.
     bool wait_until_on_screen(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
@@ -37,5 +44,6 @@ private:
     PaintedWindowOptions options_;
     HWND hwnd_ = nullptr;
     std::atomic<bool> finished_{false};
+    std::atomic<DWORD> dpi_sender_{0};
     std::thread thread_;
 };

@@ -13,6 +13,15 @@ struct GdiObjectDeleter {
 template <class Handle>
 using OwnedGdi = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
 
+// Hands a region to a window (SetWindowRgn, redrawn). The window owns the region
+// once that succeeds; when it fails the region is deleted here. false when no
+// region was set.
+inline bool give_window_region(HWND window, OwnedGdi<HRGN> region) {
+    if (!region || SetWindowRgn(window, region.get(), TRUE) == 0) return false;
+    region.release();
+    return true;
+}
+
 // A memory DC (CreateCompatibleDC), deleted with DeleteDC.
 struct DcDeleter {
     void operator()(HDC dc) const { DeleteDC(dc); }

@@ -22,7 +22,6 @@ std::vector<Annotation> demo_annotations(float w, float h) {
 
 Status run_annotate_demo(std::span<const std::string> operands,
                          const AnnotateDemoServices& services) {
-    if (operands.empty()) return fail("--annotate-demo needs a title substring");
     const std::string& title = operands[0];
     Result<WindowHandle> window = require_window(services.find_window(title), title);
     if (!window) return fail(window.error());

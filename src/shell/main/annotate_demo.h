@@ -27,5 +27,6 @@ struct AnnotateDemoServices {
 // The nine sample annotations for a capture of width x height pixels, in drawing order.
 std::vector<Annotation> demo_annotations(float width, float height);
 
+// operands: at least the title (parse_dev_command checks).
 Status run_annotate_demo(std::span<const std::string> operands,
                          const AnnotateDemoServices& services);

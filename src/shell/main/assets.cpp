@@ -19,7 +19,6 @@ std::string lower_ascii(std::string_view text) {
 }  // namespace
 
 Status run_assets(std::span<const std::string> operands, const AssetsServices& services) {
-    if (operands.size() < 2) return fail("--assets <title substr> <outdir>");
     const std::string& title = operands[0];
     const std::u16string folder = utf8_to_utf16_lossy(operands[1]);
     // The folder comes first: it exists even when the window cannot be found.

@@ -22,4 +22,5 @@ struct AssetsServices {
     std::function<void(std::string_view line)> print_line;
 };
 
+// operands: at least the title and the folder (parse_dev_command checks).
 Status run_assets(std::span<const std::string> operands, const AssetsServices& services);

@@ -7,7 +7,6 @@
 #include "shell/main/require_window.h"
 
 Status run_bench(std::span<const std::string> operands, const BenchServices& services) {
-    if (operands.empty()) return fail("--bench needs a window title substring");
     const std::string& title = operands[0];
     Result<WindowHandle> window = require_window(services.find_window(title), title);
     if (!window) return fail(window.error());

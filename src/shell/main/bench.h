@@ -23,4 +23,5 @@ struct BenchServices {
     std::function<void(std::string_view line)> print_line;
 };
 
+// operands: at least the title (parse_dev_command checks).
 Status run_bench(std::span<const std::string> operands, const BenchServices& services);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "shell/main/once.h"
 
-Status once_command(std::span<const std::string> operands);
+// The options come from parse_dev_command, which looked the --window titles up.
+Status once_command(const OnceOptions& options);
 Status assets_command(std::span<const std::string> operands);

@@ -3,48 +3,48 @@
 #include <span>
 #include <string_view>
 
+#include "core/base/winapi.h"
+#include "core/base/winapi_handles.h"
+#include "core/window/window.h"
 #include "shell/main/capture_commands.h"
-#include "shell/main/cli.h"
+#include "shell/main/dev_command.h"
 #include "shell/main/printscreen_commands.h"
 
-// The commands, each in its own file.
+// The commands, each in its own file. parse_dev_command has checked their required
+// operands.
 Status run_bench_command(std::span<const std::string> operands);
 Status run_icon_command(std::span<const std::string> operands);
 Status run_settings_command(std::span<const std::string> operands);
 Status run_annotate_demo_command(std::span<const std::string> operands);
 Status run_record_test_command(std::span<const std::string> operands);
 Status run_trim_test_command(std::span<const std::string> operands);
+Status run_spike_dpi_command(std::span<const std::string> operands);
 
 namespace {
 
-using CommandFn = Status (*)(std::span<const std::string> operands);
-
-struct Command {
-    std::string_view name;
-    CommandFn run;
-};
-
-// Names compare whole and case-sensitive.
-constexpr Command commands[] = {
-    {"--icon", run_icon_command},
-    {"--settings", run_settings_command},
-    {"--take-printscreen", take_printscreen_command},
-    {"--restore-printscreen", restore_printscreen_command},
-    {"--once", once_command},
-    {"--assets", assets_command},
-    {"--bench", run_bench_command},
-    {"--annotate-demo", run_annotate_demo_command},
-    {"--record-test", run_record_test_command},
-    {"--trim-test", run_trim_test_command},
-};
+Status not_available(std::string_view what) { return fail(fmt::format("{} is not available in this build yet", what)); }
 
 }  // namespace
 
 Status run_developer_command(const std::vector<std::string>& args) {
-    const std::string& name = args.front();
-    for (const Command& command : commands) {
-        if (command.name == name)
-            return command.run(std::span<const std::string>(args).subspan(1));
+    const OnceLookup lookup{from_hwnd(GetForegroundWindow()), find_window_by_title};
+    Result<DevCommand> command = parse_dev_command(args, lookup);
+    if (!command) return fail(std::move(command).error());
+    const std::span<const std::string> operands = command->operands;
+    switch (command->kind) {
+        case DevCommandKind::Once: return once_command(*command->once);
+        case DevCommandKind::Ocr: return not_available("text recognition");
+        case DevCommandKind::Bench: return run_bench_command(operands);
+        case DevCommandKind::Assets: return assets_command(operands);
+        case DevCommandKind::ScrollTest: return not_available("scrolling capture");
+        case DevCommandKind::AnnotateDemo: return run_annotate_demo_command(operands);
+        case DevCommandKind::SpikeDpi: return run_spike_dpi_command(operands);
+        case DevCommandKind::TrimTest: return run_trim_test_command(operands);
+        case DevCommandKind::RecordTest: return run_record_test_command(operands);
+        case DevCommandKind::Icon: return run_icon_command(operands);
+        case DevCommandKind::Settings: return run_settings_command(operands);
+        case DevCommandKind::TakePrintscreen: return take_printscreen_command(operands);
+        case DevCommandKind::RestorePrintscreen: return restore_printscreen_command(operands);
     }
-    return fail(unknown_argument_error(name));
+    return {};
 }

@@ -12,8 +12,14 @@
 #include "workflow/flow/autocopy.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // Diagnostic lines end in a bare line feed, as on every other stream.
-    _setmode(_fileno(stderr), _O_BINARY);
+    // Diagnostic lines end in a bare line feed, as on every other stream. Started
+    // from the Run key or a shortcut the process has no standard error at all; the
+    // C runtime may then end the process on _setmode of its descriptor (the
+    // universal one does), so the mode is set only where a stream exists.
+    HANDLE error_stream = GetStdHandle(STD_ERROR_HANDLE);
+    if (error_stream != nullptr && error_stream != INVALID_HANDLE_VALUE && GetFileType(error_stream) != FILE_TYPE_UNKNOWN &&
+        _fileno(stderr) >= 0)
+        _setmode(_fileno(stderr), _O_BINARY);
     Status result = zandroval::main();
     if (!result) {
         std::string report = report_form(result.error());

@@ -8,9 +8,8 @@
 #include "shell/main/once.h"
 #include "workflow/flow/flow.h"
 
-Status once_command(std::span<const std::string> operands) {
-    Result<OnceOptions> options = parse_once_options(operands, from_hwnd(GetForegroundWindow()), find_window_by_title);
-    if (!options) return fail(std::move(options).error());
+Status once_command(const OnceOptions& options_read) {
+    const OnceOptions* options = &options_read;
     if (options->overlay) return snip_with_overlay();
 
     MonitorHandle monitor = from_hmonitor(MonitorFromWindow(to_hwnd(options->target), MONITOR_DEFAULTTOPRIMARY));

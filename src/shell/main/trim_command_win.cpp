@@ -8,7 +8,6 @@
 #include "shell/main/trim_test.h"
 
 Status run_trim_test_command(std::span<const std::string> operands) {
-    if (operands.empty()) return fail("--trim-test <file> <a> <b>");
     const std::u16string file = utf8_to_utf16_lossy(operands[0]);
     const std::int64_t start = (operands.size() > 1 ? trim_test_time(operands[1]) : std::nullopt).value_or(10'000'000);
     const std::int64_t end = (operands.size() > 2 ? trim_test_time(operands[2]) : std::nullopt).value_or(30'000'000);

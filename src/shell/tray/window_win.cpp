@@ -18,6 +18,16 @@ static_assert(sizeof(NOTIFYICONDATAW) == 976);
 
 constexpr UINT tray_icon_id = 1;
 
+// The icon handle, kept on the window so that the icon can be added again.
+constexpr wchar_t icon_property[] = L"zandroval_tray_icon";
+
+// Broadcast by the shell when the taskbar is made anew (Explorer restarted): every
+// notification icon is gone then and must be added again.
+UINT taskbar_created_message() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
 NOTIFYICONDATAW icon_record(HWND window) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);
@@ -71,6 +81,10 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         return DefWindowProcW(window, message, wparam, lparam);
     }
+    if (message != 0 && message == taskbar_created_message()) {
+        if (auto icon = static_cast<HICON>(GetPropW(window, icon_property))) add_tray_icon(window, icon);
+        return 0;
+    }
     if (message != wm_tray_callback) return DefWindowProcW(window, message, wparam, lparam);
     auto* cell = reinterpret_cast<std::uint8_t*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (cell == nullptr) return 0;
@@ -102,6 +116,8 @@ Result<HWND> create_tray_window(std::uint8_t* cell) {
                                   L"zandroval_tray", L"Zandroval", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                   instance, cell);
     if (window == nullptr) return fail(last_error_as_hresult());
+    // A program running elevated would otherwise never hear the shell's broadcast.
+    ChangeWindowMessageFilterEx(window, taskbar_created_message(), MSGFLT_ALLOW, nullptr);
     return window;
 }
 
@@ -111,6 +127,7 @@ void add_tray_icon(HWND window, HICON icon) {
     data.uCallbackMessage = wm_tray_callback;
     data.hIcon = icon;
     set_field(data.szTip, tray_tip);
+    SetPropW(window, icon_property, icon);
     Shell_NotifyIconW(NIM_ADD, &data);
 }
 
@@ -123,6 +140,7 @@ void show_first_run_balloon(HWND window) {
 }
 
 void remove_tray_icon(HWND window) {
+    RemovePropW(window, icon_property);
     NOTIFYICONDATAW data = icon_record(window);
     Shell_NotifyIconW(NIM_DELETE, &data);
 }

@@ -17,7 +17,9 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 // with cell as its command cell. An error carries the last error's code.
 Result<HWND> create_tray_window(std::uint8_t* cell);
 
-// Notification icon calls; their results are ignored.
+// Notification icon calls; their results are ignored. The icon added is added
+// again, with the same tip and callback, whenever the shell announces a new
+// taskbar ("TaskbarCreated", after Explorer restarts), until it is removed.
 void add_tray_icon(HWND window, HICON icon);
 void show_first_run_balloon(HWND window);
 void remove_tray_icon(HWND window);

@@ -202,8 +202,7 @@ Result<PickerOutcome> run_picker(std::vector<RasterImage> previews, const std::v
                                   clamp_to_i32(layout.y), state->width, state->height, nullptr, nullptr, instance,
                                   state.get());
     if (window == nullptr) return fail(last_win32_error());
-    // The window owns the region once it is set.
-    SetWindowRgn(window, CreateRoundRectRgn(0, 0, state->width, state->height, 16, 16), TRUE);
+    give_window_region(window, OwnedGdi<HRGN>(CreateRoundRectRgn(0, 0, state->width, state->height, 16, 16)));
     SetForegroundWindow(window);
 
     MSG msg;

@@ -59,12 +59,6 @@ TEST(AnnotateDemo, DrawsTheSamplesOnTheCaptureAndSavesIt) {
 TEST(AnnotateDemo, FailuresEndTheCommandUnchanged) {
     {
         FakeDemo demo;
-        auto result = run_annotate_demo({}, demo.services());
-        ASSERT_FALSE(result);
-        EXPECT_EQ(one_line(result.error()), "--annotate-demo needs a title substring");
-    }
-    {
-        FakeDemo demo;
         demo.window.reset();
         const std::vector<std::string> title = {"Ti\"tle"};
         auto result = run_annotate_demo(title, demo.services());

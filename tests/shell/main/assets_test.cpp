@@ -69,14 +69,6 @@ TEST(Assets, EveryStyleAtScaleTwoThenTheRawCapture) {
 
 TEST(Assets, Errors) {
     {
-        FakeAssets fake;
-        std::vector<std::string> operands{"note"};
-        Status result = run_assets(operands, fake.services());
-        ASSERT_FALSE(result);
-        EXPECT_EQ(one_line(result.error()), "--assets <title substr> <outdir>");
-        EXPECT_TRUE(fake.events.empty());
-    }
-    {
         // The folder is made before the lookup fails.
         FakeAssets fake;
         std::vector<std::string> operands{"missing", "out"};

@@ -71,12 +71,6 @@ TEST(Bench, FailuresEndTheCommandUnchanged) {
     const std::vector<std::string> title = {"Ti\"tle"};
     {
         FakeBench bench;
-        auto result = run_bench({}, bench.services());
-        ASSERT_FALSE(result);
-        EXPECT_EQ(one_line(result.error()), "--bench needs a window title substring");
-    }
-    {
-        FakeBench bench;
         bench.window.reset();
         auto result = run_bench(title, bench.services());
         ASSERT_FALSE(result);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <knownfolders.h>
+#include <shellapi.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -168,6 +169,47 @@ TEST_F(Tray, QuitFromTheMenuRemovesTheIconAndExitsZero) {
     EXPECT_EQ(program->wait_for_exit(15s), std::optional<DWORD>(0));
     // Without icons Wine hides its tray window.
     EXPECT_TRUE(wait_until([] { return visible_window(nullptr, L"Wine System Tray") == nullptr; }, 5s));
+}
+
+TEST_F(Tray, IconComesBackWhenTheTaskbarIsMadeAnew) {
+    start_tray();
+    ASSERT_NE(visible_window(nullptr, L"Wine System Tray"), nullptr);
+    // What an Explorer restart leaves: the shell has forgotten the icon.
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = tray_window();
+    data.uID = 1;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+    ASSERT_TRUE(wait_until([] { return visible_window(nullptr, L"Wine System Tray") == nullptr; }, 5s));
+
+    PostMessageW(tray_window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    ASSERT_TRUE(wait_until([] { return visible_window(nullptr, L"Wine System Tray") != nullptr; }, 10s));
+    // The icon answers with its menu again: Quit ends the program.
+    choose_from_menu(row_quit);
+    EXPECT_EQ(program->wait_for_exit(15s), std::optional<DWORD>(0));
+}
+
+// Started from the Run key or a shortcut, the program has no standard handles at
+// all: start-up must not trip over the missing standard error.
+TEST_F(Tray, StartsWithoutAnyStandardHandles) {
+    std::wstring command = quote_argument(zandroval_exe());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                               nullptr, &startup, &info));
+    const bool came_up = wait_until([] { return tray_window() != nullptr; }, 30s);
+    DWORD_PTR answer = 0;
+    const bool answers = came_up && SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer) != 0;
+    DWORD exit_code = 0;
+    GetExitCodeProcess(info.hProcess, &exit_code);
+    TerminateProcess(info.hProcess, 0);
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_TRUE(came_up) << "exit code " << exit_code;
+    EXPECT_TRUE(answers);
+    EXPECT_EQ(exit_code, STILL_ACTIVE);
 }
 
 TEST_F(Tray, StartWithWindowsToggledFromTheMenu) {

@@ -38,6 +38,7 @@ struct FakeFlow {
 
     // Auto-copy jobs: run at once, or kept to run later.
     bool run_worker_at_once = true;
+    bool encode_fails = false;
     std::vector<AutoCopyJob> pending_jobs;
     std::vector<std::string> worker_styles;
     std::vector<std::size_t> picker_starts;
@@ -98,7 +99,10 @@ struct FakeFlow {
             ++compositions;
             return blank_raster(image.width * scale + 2, image.height * scale + 2);
         };
-        p.encode_png = [](const RasterImage&) -> Result<std::vector<std::uint8_t>> { return std::vector<std::uint8_t>{1}; };
+        p.encode_png = [this](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
+            if (encode_fails) return fail("image too wide for the encoder");
+            return std::vector<std::uint8_t>{1};
+        };
         p.save_png = [this](std::span<const std::uint8_t>, std::string_view style,
                             const std::u16string&) -> Result<std::u16string> {
             if (save_fails) return fail("write png: disk full");

@@ -109,6 +109,16 @@ TEST(Flow, FailuresWhileFinishingKeepFilesAndLastStyle) {
         EXPECT_EQ(fake.files, std::set<std::u16string>{u"C:\\pics\\zandroval-1-Adaptive.png"});
         EXPECT_EQ(fake.find("config"), -1);
     }
+    {
+        // An encoder failure reads like the save's own failures.
+        FakeFlow fake;
+        fake.encode_fails = true;
+        Status result = run_with(fake, PickerOutcome{PickerOutcome::Pick{2}});
+        ASSERT_FALSE(result);
+        EXPECT_EQ(one_line(result.error()), "write png: image too wide for the encoder");
+        EXPECT_EQ(fake.files, std::set<std::u16string>{u"C:\\pics\\zandroval-1-Adaptive.png"});
+        EXPECT_EQ(fake.find("config"), -1);
+    }
 }
 
 TEST(Flow, CancelPinAndTweakLeaveTheAutoCopy) {
