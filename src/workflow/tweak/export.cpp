@@ -1,0 +1,49 @@
+#include "workflow/tweak/export.h"
+
+#include <algorithm>
+
+#include "core/base/resample.h"
+#include "core/compose/compose.h"
+#include "workflow/tweak/tables.h"
+
+namespace {
+
+const MatteStyle& export_style(const TweakState& state) {
+    return state.matte_styles[std::min<std::uint64_t>(state.style_index, state.matte_styles.size() - 1)];
+}
+
+MatteParams export_params(const TweakState& state, std::uint32_t scale) {
+    const AspectChoice& choice = aspect_choices[std::min<std::uint64_t>(state.aspect_index, aspect_choices.size() - 1)];
+    return {.aspect_mode = choice.aspect_mode, .aspect_ratio = choice.aspect_ratio, .scale = float(scale),
+            .padding = state.padding};
+}
+
+}  // namespace
+
+std::uint32_t tweak_export_scale(const TweakState& state, const Config& config) {
+    if (export_style(state).fill.is_none()) return 1;
+    return matte_export_scale(state.capture.width, state.capture.height, config.export_scale);
+}
+
+Result<RasterImage> render_export(const TweakState& state, const Config& config, const TextRasterizer& rasterize_text) {
+    const MatteStyle& style = export_style(state);
+    const std::uint32_t f = tweak_export_scale(state, config);
+    // The scale is 1 from a side of 1600 on, so these products stay far below 2^32.
+    const std::uint32_t width = state.capture.width * f, height = state.capture.height * f;
+    const MatteParams params = export_params(state, f);
+    if (!style.fill.is_none()) {
+        // Refuse an oversized canvas before the upscaled copy is made.
+        if (Status fits = check_matte_canvas(matte_geometry(width, height, params)); !fits) {
+            return std::unexpected(std::move(fits).error());
+        }
+    }
+    RasterImage base = f > 1 ? resize_image(state.capture, width, height, ResampleFilter::Lanczos3) : state.capture;
+    // On the capture itself, before the matte: the edges cut the annotations off and
+    // the rounded corners round them.
+    draw_annotations(base, state.annotations, float(f), 0.0f, 0.0f, std::nullopt, rasterize_text);
+    if (style.fill.is_none()) return base;
+    Result<RasterImage> canvas = render_matte_background(base.width, base.height, style, params);
+    if (!canvas) return canvas;
+    place_capture_on_matte(*canvas, base, params);
+    return canvas;
+}
