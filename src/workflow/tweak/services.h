@@ -1,7 +1,7 @@
 #pragma once
 // What the tweak editor needs from outside: the clock, the settings file, the
 // output operations, text recognition, the text rasteriser and the diagnostics.
-// tweak_services_win.cpp fills it with the real ones; tests pass fakes.
+// The window fills it with the real ones; tests pass fakes.
 // Members that only the window needs (the overlay of a re-shoot, ...) are added
 // by the window's code at the end of this record.
 #include <functional>
