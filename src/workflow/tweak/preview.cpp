@@ -35,17 +35,20 @@ void copy_into(RasterImage& target, const RasterImage& source) {
     target.pixels.assign(source.pixels.begin(), source.pixels.end());
 }
 
-// R, G, B, A to B, G, R, 255: the layout the window stretches to the screen.
+// R, G, B, A to B, G, R, 255: the layout the window stretches to the screen. Whole
+// pixels as 32-bit words (little-endian: R is the low byte), which the compiler
+// turns into vector shuffles.
 void to_screen_pixels(const RasterImage& picture, std::vector<std::uint8_t>& out) {
+    static_assert(std::endian::native == std::endian::little);
     out.resize(picture.pixels.size());
     const std::uint8_t* in = picture.pixels.data();
     std::uint8_t* to = out.data();
     const std::size_t count = picture.pixels.size() / 4;
     for (std::size_t i = 0; i < count; ++i) {
-        to[i * 4 + 0] = in[i * 4 + 2];
-        to[i * 4 + 1] = in[i * 4 + 1];
-        to[i * 4 + 2] = in[i * 4 + 0];
-        to[i * 4 + 3] = 255;
+        std::uint32_t v;
+        std::memcpy(&v, in + i * 4, 4);
+        v = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu) | 0xFF000000u;
+        std::memcpy(to + i * 4, &v, 4);
     }
 }
 
