@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -13,24 +12,11 @@
 #include "core/base/bands.h"
 #include "core/styles/styles.h"
 #include "support/fake_text_mask.h"
+#include "support/test_images.h"
 #include "workflow/tweak/export.h"
 #include "workflow/tweak/preview.h"
 
 namespace {
-
-RasterImage bench_capture(std::uint32_t w, std::uint32_t h) {
-    RasterImage image = blank_raster(w, h);
-    std::mt19937 rng(11);
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            std::uint8_t* px = image.row(y) + std::size_t(x) * 4;
-            px[0] = std::uint8_t((x * 255) / w);
-            px[1] = std::uint8_t((y * 255) / h);
-            px[2] = std::uint8_t(rng() & 0x3F);
-            px[3] = 255;
-        }
-    return image;
-}
 
 // A typical edit: one of each kind, in capture pixels of a 3840 x 2160 capture.
 std::vector<Annotation> bench_annotations() {
@@ -55,7 +41,7 @@ TweakServices bench_services() {
 }
 
 TweakState bench_state(std::size_t style) {
-    const RasterImage capture = bench_capture(3840, 2160);
+    const RasterImage capture = noise(3840, 2160, 11, true);
     std::vector<MatteStyle> styles = build_matte_styles(capture);
     TweakState state = make_tweak_state(capture, std::move(styles), style, 1.0f, 1632, 884, dark_palette, {});
     state.annotations = bench_annotations();

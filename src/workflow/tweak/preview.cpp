@@ -8,16 +8,8 @@
 
 namespace {
 
-const AspectChoice& aspect_choice(const TweakState& state) {
-    return aspect_choices[std::min<std::uint64_t>(state.aspect_index, aspect_choices.size() - 1)];
-}
-
-const MatteStyle& current_style(const TweakState& state) {
-    return state.matte_styles[std::min<std::uint64_t>(state.style_index, state.matte_styles.size() - 1)];
-}
-
 MatteParams preview_params(const TweakState& state) {
-    const AspectChoice& choice = aspect_choice(state);
+    const AspectChoice& choice = chosen_aspect(state);
     return {.aspect_mode = choice.aspect_mode, .aspect_ratio = choice.aspect_ratio, .scale = state.preview_scale,
             .padding = state.padding};
 }
@@ -55,7 +47,7 @@ void to_screen_pixels(const RasterImage& picture, std::vector<std::uint8_t>& out
 }  // namespace
 
 Status render_preview(TweakState& state, const TweakServices& services) {
-    const MatteStyle& style = current_style(state);
+    const MatteStyle& style = chosen_style(state);
     RasterImage& picture = state.compose_cache.scratch;
     float off_x = 0, off_y = 0;
     if (style.fill.is_none()) {
@@ -87,9 +79,9 @@ Status render_preview(TweakState& state, const TweakServices& services) {
 }
 
 PreviewMapping tweak_preview_mapping(const TweakState& state) {
-    const AspectChoice& choice = aspect_choice(state);
+    const AspectChoice& choice = chosen_aspect(state);
     return preview_mapping(state.preview_area, state.rendered_width, state.rendered_height, state.preview.width,
-                           state.preview.height, current_style(state).fill.is_none(), choice.aspect_mode,
+                           state.preview.height, chosen_style(state).fill.is_none(), choice.aspect_mode,
                            choice.aspect_ratio, state.preview_scale, state.padding);
 }
 
