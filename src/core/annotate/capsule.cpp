@@ -38,7 +38,10 @@ void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, fl
                                          std::fabs(double(x2)) + std::fabs(double(y2)) + double(hw));
     const bool finite = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
                         std::isfinite(y2) && std::isfinite(hw);
-    const CapsuleChords outer(x1, y1, x2, y2, reach);
+    // The outer chord is widened by the same margin as its ends: a row whose centre
+    // lies a rounding error beyond an end disc by the exact test may still be given
+    // coverage by the float one, and must not be passed over.
+    const CapsuleChords outer(x1, y1, x2, y2, reach + margin);
     // Pixels whose centre lies surely within hw - 0.5 have coverage 1: they take the
     // colour itself, which is what the blend at strength 1 gives.
     const double inner_reach = double(hw) - 0.5 - margin;

@@ -56,23 +56,63 @@ TEST(Capsule, MatchesTheWholePictureReferenceAtEverySlope) {
     EXPECT_EQ(cases, 5 * 4 * 72);
 }
 
-TEST(Capsule, FarEndsOutsideThePictureDrawTheSamePixelsInside) {
+TEST(Capsule, FarEndsAndNearTangentRowsDrawTheSamePixelsAsTheReference) {
     struct Case {
         float x1, y1, x2, y2;
+        float width = 5.0f;
+        RgbBytes colour{96, 165, 250};
+        std::uint8_t background = 255;
     };
     const Case cases[] = {
         {-30.0f, 10.0f, 80.0f, 33.0f},        // crosses the picture
         {-1.0e7f, 12.5f, 1.0e7f, 12.5f},      // horizontal, far beyond both edges
         {20.25f, -4.0e6f, 21.75f, 5.0e6f},    // nearly vertical, far beyond both edges
         {60.0f, 60.0f, 90.0f, 70.0f},         // wholly outside
+        // Row 31's centre lies a hair beyond hw + 0.5 from the end (34.5, 36.9) by the
+        // exact test, while the float test gives pixel (34, 31) a coverage of 4.8e-7.
+        {-93.6429672f, 194.831787f, 34.5077667f, 36.9000015f, 9.8f, {0, 0, 0}, 200},
+        // The same end cap with the other end 10^7 pixels away.
+        {34.5077667f, 36.9000015f, -1.0e7f, 3.0e7f, 9.8f, {0, 0, 0}, 200},
+        {34.5077667f, 36.9000015f, 2.5e7f, 1.0e7f, 9.8f, {0, 0, 0}, 200},
     };
     for (const Case& c : cases) {
-        RasterImage fast = filled_raster(40, 30, {255, 255, 255, 255});
+        RasterImage fast = filled_raster(48, 40, {c.background, c.background, c.background, 255});
         RasterImage slow = fast;
-        draw_capsule(fast, c.x1, c.y1, c.x2, c.y2, 5.0f, {96, 165, 250});
-        reference_capsule(slow, c.x1, c.y1, c.x2, c.y2, 5.0f, {96, 165, 250});
+        draw_capsule(fast, c.x1, c.y1, c.x2, c.y2, c.width, c.colour);
+        reference_capsule(slow, c.x1, c.y1, c.x2, c.y2, c.width, c.colour);
         EXPECT_EQ(fast, slow) << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
     }
+}
+
+// Rows whose centre lies within 1e-6 of hw + 0.5 from an end point, at many slopes,
+// widths and far ends: any coverage the float test gives must be blended.
+TEST(Capsule, RowsGrazingAnEndDiscMatchTheReference) {
+    int cases = 0;
+    for (float width : {2.0f, 5.0f, 9.8f, 17.3f})
+        for (float delta : {-1e-6f, -3e-7f, 0.0f, 3e-7f, 1e-6f})
+            for (float far : {40.0f, 1.0e5f, 1.0e7f, 3.0e7f})
+                for (int degrees = 5; degrees < 360; degrees += 10) {
+                    const float reach = width * 0.5f + 0.5f;
+                    const float x1 = 23.37f;
+                    const float y1 = 20.5f - reach - delta;  // row 20's centre grazes the cap
+                    const float theta = float(degrees) * std::numbers::pi_v<float> / 180.0f;
+                    const float x2 = x1 + far * std::cos(theta), y2 = y1 - far * std::fabs(std::sin(theta));
+                    for (int flip = 0; flip < 2; ++flip) {
+                        RasterImage fast = filled_raster(48, 40, {200, 200, 200, 255});
+                        RasterImage slow = fast;
+                        if (flip == 0) {
+                            draw_capsule(fast, x1, y1, x2, y2, width, {0, 0, 0});
+                            reference_capsule(slow, x1, y1, x2, y2, width, {0, 0, 0});
+                        } else {
+                            draw_capsule(fast, x2, y2, x1, y1, width, {0, 0, 0});
+                            reference_capsule(slow, x2, y2, x1, y1, width, {0, 0, 0});
+                        }
+                        ASSERT_EQ(fast, slow) << "width " << width << " delta " << delta << " far " << far
+                                              << " at " << degrees << " degrees, flip " << flip;
+                        ++cases;
+                    }
+                }
+    EXPECT_EQ(cases, 4 * 5 * 4 * 36 * 2);
 }
 
 // Pseudo-random bytes, alpha included.
