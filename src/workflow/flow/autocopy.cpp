@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/base/utf.h"
+#include "core/compose/compose.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ void worker_finished() {
 
 }  // namespace
 
+Result<RasterImage> compose_capture(const RasterImage& image, const MatteStyle& style, std::uint32_t export_scale) {
+    return compose_matte(image, style, 0.1f, 0, export_scale);
+}
+
 TakenAutoCopy settle_auto_copy(AutoCopyState& state) {
     std::lock_guard lock(state.mutex);
     state.cancelled = true;
@@ -53,9 +58,12 @@ void auto_copy_worker(AutoCopyJob job, const AutoCopyPorts& ports) {
 
     std::lock_guard lock(job.state->mutex);
     if (job.state->cancelled || !composed) return;
+    // The file is named for the moment before the encoding, as a save that encodes
+    // itself would be.
+    const LocalTime time = ports.capture_time();
     Result<std::vector<std::uint8_t>> png = ports.encode_png(*composed);
     if (!png) return;
-    Result<std::u16string> path = ports.save_png(*png, job.style.name, job.folder);
+    Result<std::u16string> path = ports.save_png(*png, job.style.name, job.folder, time);
     if (!path) return;
     Result<bool> copied = ports.copy_if_current(job.clipboard_generation, *composed, *png, *path);
     ports.print_line(fmt::format("auto-copy [{}]: {}", job.style.name, utf16_to_utf8_lossy(*path)));

@@ -1,5 +1,6 @@
 #include "workflow/flow/autocopy.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -17,6 +18,7 @@ struct FakeServices {
     std::mutex mutex;
     std::vector<std::string> lines;
     std::vector<std::uint64_t> copy_generations;
+    std::vector<std::string> steps;  // time, encode and save, in order
     int saves = 0;
     bool compose_fails = false;
     bool save_fails = false;
@@ -32,11 +34,22 @@ struct FakeServices {
             if (compose_fails) return fail("image too large: 1x1");
             return blank_raster(image.width * scale, image.height * scale);
         };
-        p.encode_png = [](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
+        p.encode_png = [this](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
+            std::lock_guard lock(mutex);
+            steps.push_back("encode");
             return std::vector<std::uint8_t>{0x89, 'P'};
         };
-        p.save_png = [this](std::span<const std::uint8_t>, std::string_view name,
-                            const std::u16string& folder) -> Result<std::u16string> {
+        p.capture_time = [this] {
+            std::lock_guard lock(mutex);
+            steps.push_back("time");
+            return LocalTime{2024, 1, 31, 23, 59, 59, 26};
+        };
+        p.save_png = [this](std::span<const std::uint8_t>, std::string_view name, const std::u16string& folder,
+                            const LocalTime& time) -> Result<std::u16string> {
+            {
+                std::lock_guard lock(mutex);
+                steps.push_back(fmt::format("save {}", time.millisecond));
+            }
             if (in_save) in_save->open();
             if (save_gate) save_gate->wait();
             std::lock_guard lock(mutex);
@@ -104,6 +117,10 @@ TEST(AutoCopy, OutcomesOfTheWorkersSteps) {
             << c.name;
         // The path is handed out once.
         EXPECT_FALSE(settle_auto_copy(*state).path) << c.name;
+        // The file's name carries the time taken before the encoding.
+        if (!c.compose_fails) {
+            EXPECT_EQ(services.steps, (std::vector<std::string>{"time", "encode", "save 26"})) << c.name;
+        }
     }
 }
 
