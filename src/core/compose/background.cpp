@@ -211,7 +211,8 @@ void shadow_runs(RunMask& mask, const MatteGeometry& g, std::uint32_t width, std
 }
 
 Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height, const MatteStyle& style,
-                                      const MatteParams& params, const RasterImage* cover) {
+                                      const MatteParams& params, const RasterImage* cover,
+                                      std::vector<std::uint8_t> storage) {
     const MatteGeometry g = matte_geometry(width, height, params);
     if (Status fits = check_matte_canvas(g); !fits) return std::unexpected(std::move(fits).error());
     const std::size_t cw = g.canvas_width;
@@ -219,6 +220,9 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
     RasterImage canvas;
     canvas.width = std::uint32_t(cw);
     canvas.height = std::uint32_t(ch);
+    // Reused storage keeps its bytes (the fill overwrites them); only a part beyond
+    // its old size is zeroed first.
+    canvas.pixels = std::move(storage);
     canvas.pixels.resize(cw * ch * 4);
 
     // Shadow mask: the capture's coverage, moved down by the offset.
@@ -270,12 +274,12 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
 
 Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height,
                                             const MatteStyle& style, const MatteParams& params) {
-    return render_background(width, height, style, params, nullptr);
+    return render_background(width, height, style, params, nullptr, {});
 }
 
 Result<RasterImage> render_matte_background_for(const RasterImage& capture, const MatteStyle& style,
-                                                const MatteParams& params) {
-    return render_background(capture.width, capture.height, style, params, &capture);
+                                                const MatteParams& params, std::vector<std::uint8_t> storage) {
+    return render_background(capture.width, capture.height, style, params, &capture, std::move(storage));
 }
 
 void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture, const MatteParams& params) {

@@ -74,8 +74,16 @@ struct AutoCopyPorts {
 };
 
 // The full-size composition of a capture that is saved and copied: padding 0.1,
-// free aspect, the export upscale.
+// free aspect, the export upscale. Its canvas is made in the memory of the last
+// picture given back with recycle_capture_canvas, when there is one.
 Result<RasterImage> compose_capture(const RasterImage& image, const MatteStyle& style, std::uint32_t export_scale);
+// Keeps a composed picture's memory for the next compose_capture: one picture at
+// most, of at most kept_canvas_limit bytes; anything else is freed. The worker gives
+// its composition back once it has saved and copied it.
+void recycle_capture_canvas(RasterImage picture);
+inline constexpr std::size_t kept_canvas_limit = std::size_t(96) << 20;
+// The bytes kept now.
+std::size_t kept_canvas_bytes();
 
 // What the flow takes out of the state when it settles the auto-copy.
 struct TakenAutoCopy {

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "core/compose/compose.h"
 #include "support/gate.h"
 
 namespace {
@@ -181,6 +182,37 @@ TEST(AutoCopy, LiveWorkersAreCountedUntilTheyFinish) {
     // The job's generation is the one taken when it started.
     std::lock_guard lock(services.mutex);
     EXPECT_EQ(services.copy_generations, std::vector<std::uint64_t>{41});
+}
+
+}  // namespace
+
+namespace {
+
+// The worker's composition memory is kept for the next capture: one picture at most,
+// the larger of two, and none above the limit.
+TEST(AutoCopy, KeepsOneCompositionsMemoryWithinTheLimit) {
+    auto picture = [](std::size_t bytes) {
+        RasterImage image;
+        image.pixels.reserve(bytes);
+        return image;
+    };
+    recycle_capture_canvas(picture(0));
+    const std::size_t before = kept_canvas_bytes();
+    recycle_capture_canvas(picture(before + 4096));
+    EXPECT_EQ(kept_canvas_bytes(), before + 4096);
+    recycle_capture_canvas(picture(1024));  // a smaller one does not replace it
+    EXPECT_EQ(kept_canvas_bytes(), before + 4096);
+    recycle_capture_canvas(picture(kept_canvas_limit + 1));  // too large to keep
+    EXPECT_EQ(kept_canvas_bytes(), before + 4096);
+
+    // The next composition takes it over, and the same picture comes out.
+    const std::vector<MatteStyle> styles = build_matte_styles(blank_raster(8, 8));
+    RasterImage capture = blank_raster(40, 30);
+    for (std::size_t k = 0; k < capture.pixels.size(); ++k) capture.pixels[k] = std::uint8_t(k * 7);
+    Result<RasterImage> composed = compose_capture(capture, styles[0], 1);
+    ASSERT_TRUE(composed);
+    EXPECT_EQ(kept_canvas_bytes(), 0u);
+    EXPECT_TRUE(*composed == *compose_matte(capture, styles[0], 0.1f, 0, 1));
 }
 
 }  // namespace
