@@ -1,6 +1,8 @@
 // Matte composition: the fast path against the plain reference arithmetic, on a 4K
 // capture at export scale 1 (canvas 4416 x 2736) and on a 1599 x 899 capture at
 // export scale 3 (upscaled to 4797 x 2697 first), for a gradient and the blob style.
+// Counters: the minor page faults per call, and the canvas's own pages beside them
+// (the returned picture is the only fresh memory a call should touch).
 #include <random>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "core/base/bands.h"
 #include "core/compose/compose.h"
 #include "core/compose/reference.h"
+#include "counters.h"
 
 namespace {
 
@@ -39,6 +42,10 @@ void run_compose(benchmark::State& state, std::uint32_t w, std::uint32_t h, std:
     const RasterImage capture = bench_capture(w, h);
     const MatteStyle& style = bench_style(style_index);
     matte_thread_limit() = path == Path::FastOneThread ? 1 : 0;
+    const std::uint32_t s = matte_export_scale(w, h, export_scale);
+    const MatteGeometry g = matte_geometry(w * s, h * s, {0, 1, float(s), 0.1f});
+    state.counters["canvas_pages"] = double((g.canvas_width * g.canvas_height * 4 + 4095) / 4096);
+    const bench::FaultCount faults;
     for (auto _ : state) {
         if (path == Path::Reference) {
             RasterImage out = reference::compose_matte(capture, style, 0.1f, 0, export_scale);
@@ -48,6 +55,7 @@ void run_compose(benchmark::State& state, std::uint32_t w, std::uint32_t h, std:
             benchmark::DoNotOptimize(out->pixels.data());
         }
     }
+    faults.report(state);
     matte_thread_limit() = 0;
 }
 

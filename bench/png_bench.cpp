@@ -1,5 +1,6 @@
 // PNG encoding throughput on screenshot-like pictures, beside libpng at zlib level 1
-// (the anchor) in the same run. Counters: MP/s and the encoded size in bytes.
+// (the anchor) in the same run. Counters: MP/s, the encoded size in bytes and the
+// minor page faults per encode.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "core/output/png.h"
+#include "counters.h"
 
 #ifdef ZANDROVAL_HAVE_LIBPNG
 #include <png.h>
@@ -104,6 +106,7 @@ void report(benchmark::State& state, const RasterImage& image, std::size_t bytes
 void BM_encode_png(benchmark::State& state, std::uint32_t w, std::uint32_t h) {
     const RasterImage& image = picture(w, h);
     std::size_t bytes = 0;
+    const bench::FaultCount faults;
     for (auto _ : state) {
         auto png = encode_png(image);
         if (!png) {
@@ -113,10 +116,17 @@ void BM_encode_png(benchmark::State& state, std::uint32_t w, std::uint32_t h) {
         bytes = png->size();
         benchmark::DoNotOptimize(png->data());
     }
+    faults.report(state);
     report(state, image, bytes);
 }
-BENCHMARK_CAPTURE(BM_encode_png, 3840x2160, 3840, 2160)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_encode_png, 4416x2736, 4416, 2736)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_encode_png, 3840x2160, 3840, 2160)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_encode_png, 4416x2736, 4416, 2736)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 #ifdef ZANDROVAL_HAVE_LIBPNG
 void append_to_vector(png_structp png, png_bytep data, png_size_t size) {

@@ -14,6 +14,7 @@
 #include "core/compose/compose.h"
 #include "core/compose/fast.h"
 #include "core/compose/pixels.h"
+#include "core/compose/scratch.h"
 
 using namespace matte_pixels;
 
@@ -166,8 +167,52 @@ Holes opaque_holes(const RasterImage& capture, const MatteGeometry& g, std::size
     return holes;
 }
 
+// The unblurred mask by runs: zero around the capture's rectangle (moved down by the
+// offset), its rounded-rectangle coverage inside. Columns (rows) under the capture's
+// middle, where the coverage does not depend on them, form one run; every other
+// column (row) of the capture is a run of its own.
+void shadow_runs(RunMask& mask, const MatteGeometry& g, std::uint32_t width, std::uint32_t height,
+                 std::size_t cw, std::size_t ch) {
+    const float radius = g.corner_radius;
+    const std::vector<float> qx = coverage_terms(width, radius);
+    const std::vector<float> qy = coverage_terms(height, radius);
+    // The capture pixel of each run, or -1 for a run outside the rectangle.
+    auto runs = [&](std::vector<std::uint32_t>& run, std::size_t n, std::size_t offset, std::uint32_t length,
+                    const std::vector<float>& q) {
+        const Interior inside = interior_run(q, radius);
+        std::vector<std::int64_t> reps;
+        run.resize(n);
+        std::size_t at = 0;
+        auto start_run = [&](std::int64_t rep) { reps.push_back(rep); };
+        if (offset > 0) start_run(-1);
+        for (; at < offset; ++at) run[at] = std::uint32_t(reps.size() - 1);
+        for (std::uint32_t i = 0; i < length; ++i, ++at) {
+            const bool joins = i > inside.first && i < inside.end;  // the middle run goes on
+            if (!joins) start_run(i);
+            run[at] = std::uint32_t(reps.size() - 1);
+        }
+        if (at < n) start_run(-1);
+        for (; at < n; ++at) run[at] = std::uint32_t(reps.size() - 1);
+        return reps;
+    };
+    mask.width = cw;
+    mask.height = ch;
+    const std::vector<std::int64_t> columns = runs(mask.column_run, cw, g.pad_x, width, qx);
+    const std::vector<std::int64_t> rows =
+        runs(mask.row_run, ch, std::size_t(g.pad_y) + g.shadow_offset, height, qy);
+    mask.column_runs = columns.size();
+    mask.row_runs = rows.size();
+    mask.values.resize(mask.row_runs * mask.column_runs);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        float* out = mask.values.data() + k * mask.column_runs;
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            out[c] = rows[k] < 0 || columns[c] < 0 ? 0.0f : coverage(qx[std::size_t(columns[c])], qy[std::size_t(rows[k])], radius);
+    }
+}
+
 Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height, const MatteStyle& style,
-                                      const MatteParams& params, const RasterImage* cover) {
+                                      const MatteParams& params, const RasterImage* cover,
+                                      std::vector<std::uint8_t> storage) {
     const MatteGeometry g = matte_geometry(width, height, params);
     if (Status fits = check_matte_canvas(g); !fits) return std::unexpected(std::move(fits).error());
     const std::size_t cw = g.canvas_width;
@@ -175,31 +220,16 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
     RasterImage canvas;
     canvas.width = std::uint32_t(cw);
     canvas.height = std::uint32_t(ch);
+    // Reused storage keeps its bytes (the fill overwrites them); only a part beyond
+    // its old size is zeroed first.
+    canvas.pixels = std::move(storage);
     canvas.pixels.resize(cw * ch * 4);
 
     // Shadow mask: the capture's coverage, moved down by the offset.
-    std::unique_ptr<float[]> mask(new float[cw * ch]);
-    const std::size_t top = std::size_t(g.pad_y) + g.shadow_offset;
-    const float radius = g.corner_radius;
-    const std::vector<float> qx = coverage_terms(width, radius);
-    const std::vector<float> qy = coverage_terms(height, radius);
-    const Interior inside = interior_run(qx, radius);
-    for_each_band(ch, cw, [&](std::size_t y0, std::size_t y1) {
-        for (std::size_t y = y0; y < y1; ++y) {
-            float* row = mask.get() + y * cw;
-            std::fill(row, row + cw, 0.0f);
-            if (y < top || y >= top + height) continue;
-            float* span = row + g.pad_x;
-            const float q = qy[y - top];
-            if (q <= 0.0f && inside.end > inside.first) {
-                for (std::uint32_t i = 0; i < inside.first; ++i) span[i] = coverage(qx[i], q, radius);
-                std::fill(span + inside.first, span + inside.end, 1.0f);
-                for (std::uint32_t i = inside.end; i < width; ++i) span[i] = coverage(qx[i], q, radius);
-            } else {
-                for (std::uint32_t i = 0; i < width; ++i) span[i] = coverage(qx[i], q, radius);
-            }
-        }
-    });
+    MatteScratchLease scratch(cw * ch);
+    RunMask& mask = scratch->mask;
+    shadow_runs(mask, g, width, height, cw, ch);
+    if (g.shadow_blur > 0) blur_run_mask(mask, scratch->spare, g.shadow_blur);
     Canvas c{cw, ch, std::vector<float>(cw)};
     for (std::size_t x = 0; x < cw; ++x) c.fx[x] = float(x) / float(cw);
     const auto* gradient = std::get_if<MatteFill::Gradient>(&style.fill.value);
@@ -223,15 +253,20 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
         fill_span(y, x0, hole_first, shade);
         fill_span(y, hole_end, x1, shade + (hole_end - x0));
     };
-    if (g.shadow_blur > 0) {
-        // The fill takes each row of the last blur pass while it is still in cache.
-        std::unique_ptr<float[]> scratch(new float[cw * ch]);
-        blur_shadow_mask(mask.get(), scratch.get(), cw, ch, g.shadow_blur, fill);
-    } else {
-        for_each_band(ch, cw, [&](std::size_t y0, std::size_t y1) {
-            for (std::size_t y = y0; y < y1; ++y) fill(y, 0, cw, mask.get() + y * cw);
-        });
-    }
+    // Rows of one run share their shadow: each band writes a run's row out once.
+    for_each_band(ch, cw, [&](std::size_t y0, std::size_t y1) {
+        std::unique_ptr<float[]> shade(new float[cw]);
+        std::uint32_t expanded = 0;
+        bool have = false;
+        for (std::size_t y = y0; y < y1; ++y) {
+            if (!have || mask.row_run[y] != expanded) {
+                expand_mask_row(mask, y, 0, cw, shade.get());
+                expanded = mask.row_run[y];
+                have = true;
+            }
+            fill(y, 0, cw, shade.get());
+        }
+    });
     return canvas;
 }
 
@@ -239,12 +274,12 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
 
 Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height,
                                             const MatteStyle& style, const MatteParams& params) {
-    return render_background(width, height, style, params, nullptr);
+    return render_background(width, height, style, params, nullptr, {});
 }
 
 Result<RasterImage> render_matte_background_for(const RasterImage& capture, const MatteStyle& style,
-                                                const MatteParams& params) {
-    return render_background(capture.width, capture.height, style, params, &capture);
+                                                const MatteParams& params, std::vector<std::uint8_t> storage) {
+    return render_background(capture.width, capture.height, style, params, &capture, std::move(storage));
 }
 
 void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture, const MatteParams& params) {

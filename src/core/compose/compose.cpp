@@ -78,6 +78,12 @@ Status check_matte_canvas(const MatteGeometry& geometry) {
 
 Result<RasterImage> compose_matte(const RasterImage& capture, const MatteStyle& style, float padding,
                                   std::int32_t aspect_mode, std::uint32_t export_scale) {
+    return compose_matte_reusing({}, capture, style, padding, aspect_mode, export_scale);
+}
+
+Result<RasterImage> compose_matte_reusing(std::vector<std::uint8_t> storage, const RasterImage& capture,
+                                          const MatteStyle& style, float padding, std::int32_t aspect_mode,
+                                          std::uint32_t export_scale) {
     if (style.fill.is_none()) return capture;
     const std::uint32_t s = matte_export_scale(capture.width, capture.height, export_scale);
     // Below 1600 a side times 4 stays far inside 32 bits.
@@ -91,7 +97,7 @@ Result<RasterImage> compose_matte(const RasterImage& capture, const MatteStyle& 
     if (s > 1) upscaled = resize_image(capture, width, height, ResampleFilter::Lanczos3);
     const RasterImage& image = s > 1 ? upscaled : capture;
     // The background skips what the opaque capture replaces; placing it fills that in.
-    Result<RasterImage> canvas = render_matte_background_for(image, style, params);
+    Result<RasterImage> canvas = render_matte_background_for(image, style, params, std::move(storage));
     if (!canvas) return canvas;
     place_capture_on_matte(*canvas, image, params);
     return canvas;

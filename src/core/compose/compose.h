@@ -5,6 +5,7 @@
 // tweak editor call directly, and compose_matte, the full-size entry point with the
 // export upscale. All functions are safe to call from several threads at once.
 #include <cstdint>
+#include <vector>
 
 #include "core/base/error.h"
 #include "core/base/raster.h"
@@ -68,3 +69,9 @@ void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture,
 Result<RasterImage> compose_matte(const RasterImage& capture, const MatteStyle& style,
                                   float padding, std::int32_t aspect_mode,
                                   std::uint32_t export_scale);
+// compose_matte with the canvas made in storage's memory (moved in: say the pixels of
+// a picture composed before and no longer needed), so a caller that composes again
+// and again touches no fresh pages for it. The same picture as compose_matte.
+Result<RasterImage> compose_matte_reusing(std::vector<std::uint8_t> storage, const RasterImage& capture,
+                                          const MatteStyle& style, float padding, std::int32_t aspect_mode,
+                                          std::uint32_t export_scale);

@@ -7,5 +7,7 @@
 // fully covered rows of opaque capture pixels are left zero: only for a canvas that
 // place_capture_on_matte of this capture and params fills next, which writes every
 // one of them (coverage 1 and alpha 255 give the capture's own bytes).
+// The canvas is made in storage's memory (moved in) when it holds enough: its bytes
+// are overwritten, and no fresh pages are touched.
 Result<RasterImage> render_matte_background_for(const RasterImage& capture, const MatteStyle& style,
-                                                const MatteParams& params);
+                                                const MatteParams& params, std::vector<std::uint8_t> storage);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/base/bands.h"
+
 namespace {
 
 void put_u16(std::uint8_t* p, std::uint16_t v) {
@@ -25,31 +27,47 @@ ClipboardOrder& clipboard_order() {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> dib_block(const RasterImage& image) {
+Result<std::size_t> dib_block_size(const RasterImage& image) {
     // In 64 bits: a huge picture must fail here, not wrap the 32-bit header fields.
     const std::uint64_t row_size = (std::uint64_t(image.width) * 3 + 3) / 4 * 4;
     const std::uint64_t image_size = row_size * image.height;
     if (image.width > 0x7FFFFFFFu || image.height > 0x7FFFFFFFu || image_size > 0xFFFFFFFFu - 40)
         return fail(fmt::format("image too large for the clipboard: {}x{}", image.width, image.height));
-    std::vector<std::uint8_t> block(40 + image_size, 0);
-    std::uint8_t* header = block.data();
+    return std::size_t(40 + image_size);
+}
+
+void write_dib_block(const RasterImage& image, std::span<std::uint8_t> out) {
+    const std::size_t row_size = (std::size_t(image.width) * 3 + 3) / 4 * 4;
+    std::uint8_t* header = out.data();
+    std::memset(header, 0, 40);
     put_u32(header + 0, 40);
     put_u32(header + 4, image.width);
     put_u32(header + 8, image.height);  // positive: rows bottom-up
     put_u16(header + 12, 1);
     put_u16(header + 14, 24);
     put_u32(header + 16, 0);  // BI_RGB
-    put_u32(header + 20, std::uint32_t(image_size));
+    put_u32(header + 20, std::uint32_t(row_size * image.height));
     // Alpha is dropped: the colour bytes are kept as they are, not blended.
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        const std::uint8_t* src = image.row(image.height - 1 - y);
-        std::uint8_t* dst = block.data() + 40 + std::size_t(y) * row_size;
-        for (std::uint32_t x = 0; x < image.width; ++x, src += 4, dst += 3) {
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
+    for_each_band(image.height, image.width, [&](std::size_t y0, std::size_t y1) {
+        for (std::size_t y = y0; y < y1; ++y) {
+            const std::uint8_t* src = image.row(std::uint32_t(image.height - 1 - y));
+            std::uint8_t* dst = out.data() + 40 + y * row_size;
+            for (std::uint32_t x = 0; x < image.width; ++x, src += 4, dst += 3) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+            }
+            // The row's padding, up to a multiple of 4.
+            std::memset(dst, 0, row_size - std::size_t(image.width) * 3);
         }
-    }
+    });
+}
+
+Result<std::vector<std::uint8_t>> dib_block(const RasterImage& image) {
+    Result<std::size_t> size = dib_block_size(image);
+    if (!size) return std::unexpected(std::move(size).error());
+    std::vector<std::uint8_t> block(*size);
+    write_dib_block(image, block);
     return block;
 }
 

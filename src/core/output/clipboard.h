@@ -31,6 +31,12 @@ inline constexpr std::uint32_t clipboard_format_unicode_text = 13;  // CF_UNICOD
 // blue, green, red (alpha dropped), each row zero-padded to a multiple of 4. Fails
 // when the block's size does not fit the header's 32-bit fields.
 Result<std::vector<std::uint8_t>> dib_block(const RasterImage& image);
+// The block's size in bytes (40 + row size x height); the same failure as dib_block.
+Result<std::size_t> dib_block_size(const RasterImage& image);
+// Writes the block into out, which holds exactly dib_block_size bytes (memory the
+// caller owns, such as the clipboard's own block): every byte is written, the rows
+// in bands on the program's threads.
+void write_dib_block(const RasterImage& image, std::span<std::uint8_t> out);
 // DROPFILES for one file (pFiles 20, fWide 1), the path's UTF-16 units, then four
 // zero bytes (the path's terminator and the end of the list).
 std::vector<std::uint8_t> hdrop_block(std::u16string_view path);

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "core/base/winapi.h"
 #include "core/output/output.h"
@@ -20,10 +22,50 @@ Status open_clipboard() {
     return {};
 }
 
+// A movable global memory block for the clipboard; freed unless the system took it.
+class GlobalBlock {
+public:
+    GlobalBlock() = default;
+    explicit GlobalBlock(HGLOBAL memory) : memory_(memory) {}
+    GlobalBlock(GlobalBlock&& other) noexcept : memory_(std::exchange(other.memory_, nullptr)) {}
+    GlobalBlock& operator=(GlobalBlock&& other) noexcept {
+        std::swap(memory_, other.memory_);
+        return *this;
+    }
+    ~GlobalBlock() {
+        if (memory_ != nullptr) GlobalFree(memory_);
+    }
+    HGLOBAL get() const { return memory_; }
+    HGLOBAL release() { return std::exchange(memory_, nullptr); }
+
+private:
+    HGLOBAL memory_ = nullptr;
+};
+
+// Allocates a block of size bytes and lets fill write all of them.
+Result<GlobalBlock> global_block(std::size_t size, const std::function<void(std::span<std::uint8_t>)>& fill) {
+    GlobalBlock block(GlobalAlloc(GMEM_MOVEABLE, size));
+    if (block.get() == nullptr) return fail(last_win32_error());
+    void* target = GlobalLock(block.get());
+    if (target == nullptr) return fail(last_win32_error());
+    fill(std::span<std::uint8_t>(static_cast<std::uint8_t*>(target), size));
+    GlobalUnlock(block.get());  // its result is ignored
+    return block;
+}
+
+// Hands a block to the open clipboard; on failure the block is still ours to free.
+Status set_clipboard_block(std::uint32_t format, GlobalBlock block) {
+    if (SetClipboardData(format, block.get()) == nullptr)
+        return fail(make_error("SetClipboardData", last_win32_error()));
+    block.release();  // the system owns it now
+    return {};
+}
+
 // The formats of one image copy, built before the clipboard is opened (and before
-// the write lock is taken, so the lock is held only for the clipboard calls).
+// the write lock is taken, so the lock is held only for the clipboard calls). The
+// DIB is written straight into its clipboard block, with no copy in between.
 struct PreparedImage {
-    std::vector<std::uint8_t> dib;
+    GlobalBlock dib;
     std::vector<std::uint8_t> encoded;  // the PNG, when it was not given
     std::span<const std::uint8_t> png;
     std::optional<std::vector<std::uint8_t>> drop;
@@ -32,7 +74,9 @@ struct PreparedImage {
 Result<PreparedImage> prepare_image(const RasterImage& image, std::span<const std::uint8_t> png,
                                     const std::optional<std::u16string>& file) {
     PreparedImage prepared;
-    auto dib = dib_block(image);
+    Result<std::size_t> size = dib_block_size(image);
+    if (!size) return std::unexpected(std::move(size).error());
+    auto dib = global_block(*size, [&](std::span<std::uint8_t> out) { write_dib_block(image, out); });
     if (!dib) return std::unexpected(std::move(dib).error());
     prepared.dib = std::move(*dib);
     prepared.png = png;
@@ -47,11 +91,11 @@ Result<PreparedImage> prepare_image(const RasterImage& image, std::span<const st
 }
 
 // CF_DIB, then "PNG", then the file drop; only CF_DIB can fail the copy.
-Status put_image(const PreparedImage& prepared) {
+Status put_image(PreparedImage& prepared) {
     if (auto opened = open_clipboard(); !opened) return opened;
     OpenClipboardScope scope;
     EmptyClipboard();  // a failure is ignored
-    if (auto set = set_clipboard_data(clipboard_format_dib, prepared.dib); !set) return set;
+    if (auto set = set_clipboard_block(clipboard_format_dib, std::move(prepared.dib)); !set) return set;
     if (const UINT png_format = RegisterClipboardFormatW(L"PNG"); png_format != 0)
         (void)set_clipboard_data(png_format, prepared.png);
     if (prepared.drop) (void)set_clipboard_data(clipboard_format_hdrop, *prepared.drop);

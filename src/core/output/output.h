@@ -34,12 +34,17 @@ Status write_file_whole(const std::u16string& path, std::span<const std::uint8_t
 // The absolute form of a path (GetFullPathNameW); the path itself when that fails.
 std::u16string absolute_path(const std::u16string& path);
 
+// The local date and time now, for a capture file's name.
+LocalTime local_time_now();
+
 // Saves a capture as folder\zandroval-{time}-{style}.png (fast compression) and
-// returns the file's absolute path. Errors: the folder's creation (unchanged), or
-// "write png" over the encoder's or the file system's error.
+// returns the file's absolute path: makes the folder, takes the time, encodes and
+// writes, so the name carries the moment before the encoding. Errors: the folder's
+// creation (unchanged), or "write png" over the encoder's or the file system's error.
 Result<std::u16string> save_capture_png(const RasterImage& image, std::string_view style_name,
                                         const std::u16string& folder);
 // The same with the PNG bytes already made by encode_png, so a caller that saves
-// and then copies the picture encodes it once.
+// and then copies the picture encodes it once; such a caller takes the time (with
+// local_time_now) before it encodes and passes it here.
 Result<std::u16string> save_capture_png(std::span<const std::uint8_t> png, std::string_view style_name,
-                                        const std::u16string& folder);
+                                        const std::u16string& folder, const LocalTime& time);

@@ -71,12 +71,16 @@ std::u16string absolute_path(const std::u16string& path) {
     }
 }
 
-Result<std::u16string> save_capture_png(std::span<const std::uint8_t> png, std::string_view style_name,
-                                        const std::u16string& folder) {
-    if (auto made = create_folder_all(folder); !made) return std::unexpected(std::move(made).error());
+LocalTime local_time_now() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    const LocalTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+    return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
+
+namespace {
+
+Result<std::u16string> write_capture(std::span<const std::uint8_t> png, std::string_view style_name,
+                                     const std::u16string& folder, const LocalTime& time) {
     const std::u16string path = join_path(folder, capture_file_name(time, style_name));
     if (auto written = write_file_whole(path, png); !written)
         return std::unexpected(std::move(written).error().context("write png"));
@@ -85,12 +89,21 @@ Result<std::u16string> save_capture_png(std::span<const std::uint8_t> png, std::
     return absolute_path(path);
 }
 
+}  // namespace
+
+Result<std::u16string> save_capture_png(std::span<const std::uint8_t> png, std::string_view style_name,
+                                        const std::u16string& folder, const LocalTime& time) {
+    if (auto made = create_folder_all(folder); !made) return std::unexpected(std::move(made).error());
+    return write_capture(png, style_name, folder, time);
+}
+
 Result<std::u16string> save_capture_png(const RasterImage& image, std::string_view style_name,
                                         const std::u16string& folder) {
     if (auto made = create_folder_all(folder); !made) return std::unexpected(std::move(made).error());
+    const LocalTime time = local_time_now();
     auto png = encode_png(image);
     if (!png) return std::unexpected(std::move(png).error().context("write png"));
-    return save_capture_png(*png, style_name, folder);
+    return write_capture(*png, style_name, folder, time);
 }
 
 Status write_png_file(const std::u16string& path, const RasterImage& image, PngCompression compression) {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <system_error>
 #include <thread>
+
+#include "core/base/pool.h"
 
 #include "core/output/png_filter.h"
 
@@ -89,26 +89,6 @@ void encode_band(PngBand& band, std::span<const std::uint8_t> rgba, std::uint32_
     if (band.crc_valid) band.crc = png_chunk_crc("IDAT", band.payload.data(), band.payload.size());
 }
 
-// Runs task(i) for i in 0..count on up to all cores; the calling thread takes part.
-template <class Task>
-void parallel_for(std::size_t count, const Task& task) {
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;) task(i);
-    };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < std::min(cores, count); ++t) {
-        try {
-            threads.emplace_back(worker);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the others take over the bands
-        }
-    }
-    worker();
-    for (std::thread& thread : threads) thread.join();
-}
-
 }  // namespace
 
 std::vector<PngBand> plan_png_bands(std::uint32_t width, std::uint32_t height) {
@@ -126,7 +106,9 @@ std::vector<PngBand> plan_png_bands(std::uint32_t width, std::uint32_t height) {
 void encode_png_bands(std::vector<PngBand>& bands, std::span<const std::uint8_t> rgba, std::uint32_t width,
                       PngCompression compression) {
     const std::vector<std::uint8_t> zero_row(std::size_t(width) * 4, 0);
-    parallel_for(bands.size(), [&](std::size_t i) {
+    // On the calling thread and the program's pool, one band at a time each.
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    run_on_pool(bands.size(), cores - 1, [&](std::size_t i) {
         encode_band(bands[i], rgba, width, i + 1 == bands.size(), compression, zero_row.data());
     });
 }

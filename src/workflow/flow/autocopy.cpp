@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/base/utf.h"
+#include "core/compose/compose.h"
 
 namespace {
 
@@ -39,6 +40,44 @@ void worker_finished() {
 
 }  // namespace
 
+// The memory of the last composition given back; never destroyed (a worker may
+// still give one back while the process ends).
+struct KeptCanvas {
+    std::mutex mutex;
+    std::vector<std::uint8_t> pixels;  // guarded by mutex
+};
+
+KeptCanvas& kept_canvas() {
+    static KeptCanvas* kept = new KeptCanvas;
+    return *kept;
+}
+
+Result<RasterImage> compose_capture(const RasterImage& image, const MatteStyle& style, std::uint32_t export_scale) {
+    // The None style returns a copy of the capture and needs no canvas.
+    if (style.fill.is_none()) return compose_matte(image, style, 0.1f, 0, export_scale);
+    std::vector<std::uint8_t> storage;
+    {
+        KeptCanvas& kept = kept_canvas();
+        std::lock_guard lock(kept.mutex);
+        storage.swap(kept.pixels);
+    }
+    return compose_matte_reusing(std::move(storage), image, style, 0.1f, 0, export_scale);
+}
+
+void recycle_capture_canvas(RasterImage picture) {
+    if (picture.pixels.capacity() > kept_canvas_limit) return;
+    KeptCanvas& kept = kept_canvas();
+    std::lock_guard lock(kept.mutex);
+    // Two workers at once: the larger memory stays.
+    if (picture.pixels.capacity() > kept.pixels.capacity()) kept.pixels.swap(picture.pixels);
+}
+
+std::size_t kept_canvas_bytes() {
+    KeptCanvas& kept = kept_canvas();
+    std::lock_guard lock(kept.mutex);
+    return kept.pixels.capacity();
+}
+
 TakenAutoCopy settle_auto_copy(AutoCopyState& state) {
     std::lock_guard lock(state.mutex);
     state.cancelled = true;
@@ -47,20 +86,35 @@ TakenAutoCopy settle_auto_copy(AutoCopyState& state) {
     return taken;
 }
 
-void auto_copy_worker(AutoCopyJob job, const AutoCopyPorts& ports) {
-    // Composing takes the longest; a choice made meanwhile must not wait for it.
-    Result<RasterImage> composed = ports.compose(job.image, job.style, job.export_scale);
+namespace {
 
+// Steps 2 to 5 of the worker, under the state's lock.
+void save_and_copy(AutoCopyJob& job, const AutoCopyPorts& ports, const RasterImage& composed) {
     std::lock_guard lock(job.state->mutex);
-    if (job.state->cancelled || !composed) return;
-    Result<std::vector<std::uint8_t>> png = ports.encode_png(*composed);
+    if (job.state->cancelled) return;
+    // The file is named for the moment before the encoding, as a save that encodes
+    // itself would be.
+    const LocalTime time = ports.capture_time();
+    Result<std::vector<std::uint8_t>> png = ports.encode_png(composed);
     if (!png) return;
-    Result<std::u16string> path = ports.save_png(*png, job.style.name, job.folder);
+    Result<std::u16string> path = ports.save_png(*png, job.style.name, job.folder, time);
     if (!path) return;
-    Result<bool> copied = ports.copy_if_current(job.clipboard_generation, *composed, *png, *path);
+    Result<bool> copied = ports.copy_if_current(job.clipboard_generation, composed, *png, *path);
     ports.print_line(fmt::format("auto-copy [{}]: {}", job.style.name, utf16_to_utf8_lossy(*path)));
     job.state->saved_path = std::move(*path);
     job.state->copied = copied.has_value() && *copied;
+}
+
+}  // namespace
+
+void auto_copy_worker(AutoCopyJob job, const AutoCopyPorts& ports) {
+    // Composing takes the longest; a choice made meanwhile must not wait for it.
+    Result<RasterImage> composed = ports.compose(job.image, job.style, job.export_scale);
+    if (!composed) return;
+    save_and_copy(job, ports, *composed);
+    // The clipboard and the file hold their own copies: the next capture's
+    // composition reuses this memory.
+    recycle_capture_canvas(std::move(*composed));
 }
 
 Status start_auto_copy(AutoCopyJob job, AutoCopyPorts ports) {

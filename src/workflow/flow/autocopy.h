@@ -21,6 +21,7 @@
 
 #include "core/base/error.h"
 #include "core/base/raster.h"
+#include "core/output/output.h"
 #include "core/styles/styles.h"
 
 // Shared by the flow and its worker; one mutex guards every field. The worker holds
@@ -56,9 +57,12 @@ struct AutoCopyPorts {
                                       std::uint32_t export_scale)>
         compose;
     std::function<Result<std::vector<std::uint8_t>>(const RasterImage& image)> encode_png;
-    // Writes the PNG bytes as a capture file named for the style; the file's full path.
+    // The local time for the file's name, taken before encoding.
+    std::function<LocalTime()> capture_time;
+    // Writes the PNG bytes as a capture file named for the style and time; the file's
+    // full path.
     std::function<Result<std::u16string>(std::span<const std::uint8_t> png, std::string_view style_name,
-                                         const std::u16string& folder)>
+                                         const std::u16string& folder, const LocalTime& time)>
         save_png;
     // Copies image, PNG and file drop only while generation is still the latest:
     // true when copied, false when skipped.
@@ -68,6 +72,18 @@ struct AutoCopyPorts {
     std::function<std::uint64_t()> take_clipboard_generation;
     std::function<void(std::string_view line)> print_line;
 };
+
+// The full-size composition of a capture that is saved and copied: padding 0.1,
+// free aspect, the export upscale. Its canvas is made in the memory of the last
+// picture given back with recycle_capture_canvas, when there is one.
+Result<RasterImage> compose_capture(const RasterImage& image, const MatteStyle& style, std::uint32_t export_scale);
+// Keeps a composed picture's memory for the next compose_capture: one picture at
+// most, of at most kept_canvas_limit bytes; anything else is freed. The worker gives
+// its composition back once it has saved and copied it.
+void recycle_capture_canvas(RasterImage picture);
+inline constexpr std::size_t kept_canvas_limit = std::size_t(96) << 20;
+// The bytes kept now.
+std::size_t kept_canvas_bytes();
 
 // What the flow takes out of the state when it settles the auto-copy.
 struct TakenAutoCopy {
@@ -80,7 +96,8 @@ struct TakenAutoCopy {
 TakenAutoCopy settle_auto_copy(AutoCopyState& state);
 
 // The worker's body: compose outside the lock; then under the lock, unless
-// cancelled, save, copy and print "auto-copy [{}]: {}" and record the path.
+// cancelled, take the time, encode, save, copy and print "auto-copy [{}]: {}" and
+// record the path.
 // Failures are dropped without a report.
 void auto_copy_worker(AutoCopyJob job, const AutoCopyPorts& ports);
 

@@ -21,23 +21,20 @@
 
 namespace {
 
-Result<RasterImage> compose_full_size(const RasterImage& capture, const MatteStyle& style, std::uint32_t scale) {
-    return compose_matte(capture, style, 0.1f, 0, scale);
-}
-
 Result<std::vector<std::uint8_t>> encode_capture_png(const RasterImage& image) { return encode_png(image); }
 
 Result<std::u16string> save_png_bytes(std::span<const std::uint8_t> png, std::string_view style,
-                                      const std::u16string& folder) {
-    return save_capture_png(png, style, folder);
+                                      const std::u16string& folder, const LocalTime& time) {
+    return save_capture_png(png, style, folder, time);
 }
 
 void print_line(std::string_view line) { write_stderr_line(line); }
 
 AutoCopyPorts windows_auto_copy_ports() {
     AutoCopyPorts ports;
-    ports.compose = compose_full_size;
+    ports.compose = compose_capture;
     ports.encode_png = encode_capture_png;
+    ports.capture_time = local_time_now;
     ports.save_png = save_png_bytes;
     ports.copy_if_current = [](std::uint64_t generation, const RasterImage& image, std::span<const std::uint8_t> png,
                                const std::u16string& path) {
@@ -59,8 +56,9 @@ FlowPorts windows_flow_ports() {
     ports.window_title = window_title;
     ports.capture_window = capture_window;
     ports.build_styles = build_matte_styles;
-    ports.compose = compose_full_size;
+    ports.compose = compose_capture;
     ports.encode_png = encode_capture_png;
+    ports.capture_time = local_time_now;
     ports.save_png = save_png_bytes;
     ports.copy_image = [](const RasterImage& image, std::span<const std::uint8_t> png, const std::u16string& path) {
         return copy_image_to_clipboard(image, png, path);

@@ -15,6 +15,7 @@
 #include "core/base/handles.h"
 #include "core/base/raster.h"
 #include "core/config/config.h"
+#include "core/output/output.h"
 #include "core/styles/styles.h"
 #include "workflow/flow/autocopy.h"
 #include "workflow/flow/flow.h"
@@ -35,9 +36,11 @@ struct FlowPorts {
                                       std::uint32_t export_scale)>
         compose;
     std::function<Result<std::vector<std::uint8_t>>(const RasterImage& image)> encode_png;
-    // Saves PNG bytes as a capture file named for the style; its full path.
+    // The local time for a capture file's name, taken before encoding.
+    std::function<LocalTime()> capture_time;
+    // Saves PNG bytes as a capture file named for the style and time; its full path.
     std::function<Result<std::u16string>(std::span<const std::uint8_t> png, std::string_view style_name,
-                                         const std::u16string& folder)>
+                                         const std::u16string& folder, const LocalTime& time)>
         save_png;
     // Image formats and the file drop, from the main thread.
     std::function<Status(const RasterImage& image, std::span<const std::uint8_t> png, const std::u16string& path)>

@@ -27,7 +27,9 @@ PreviewSize reduced_preview_size(std::uint32_t width, std::uint32_t height, floa
 // otherwise the matte with its pixel constants scaled by s and the capture on it.
 RasterImage render_style_preview(const RasterImage& reduced, const MatteStyle& style, float scale);
 
-// One preview per style, in style order, rendered in parallel; writes
-// "timing: 6 previews in {}". Fails only when a thread cannot be started.
+// One preview per style, in style order, rendered on the program's threads: the
+// backgrounds while the capture is reduced, then the reduced capture on each;
+// writes "timing: 6 previews in {}" with the time since the reduction ended. Does
+// not fail today (the result leaves room for a failure to start work).
 Result<std::vector<RasterImage>> render_previews(const RasterImage& capture,
                                                  const std::vector<MatteStyle>& styles);

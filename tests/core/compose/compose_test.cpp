@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/forced_bands.h"
+#include "core/compose/scratch.h"
 #include "core/compose/reference.h"
 #include "support/test_images.h"
 
@@ -331,4 +332,65 @@ TEST(MatteComposition, MismatchedCanvasIsClipped) {
     const RasterImage before = tiny;
     place_capture_on_matte(tiny, solid(100, 100, {255, 255, 255, 255}), {0, 1, 1, 0.1f});
     EXPECT_EQ(tiny, before);
+}
+
+// A canvas made in reused memory is the same picture, whatever that memory held and
+// whether it was larger or smaller than the canvas; the hole under an opaque capture
+// (which the background leaves for the capture to fill) comes out right too.
+TEST(MatteComposition, ReusedStorageGivesTheSamePicture) {
+    const ManyBands bands;
+    RasterImage holes = noise(150, 90, 17, true);
+    holes.row(40)[60 * 4 + 3] = 0;
+    struct Case {
+        const char* what;
+        RasterImage capture;
+        const char* style;
+        std::uint32_t export_scale;
+    };
+    const Case cases[] = {
+        {"opaque", noise(120, 80, 18, true), "Adaptive", 1},
+        {"any alpha", noise(90, 70, 19, false), "Aurora", 1},
+        {"opaque with holes, upscaled", holes, "Deep", 2},
+    };
+    for (const Case& c : cases) {
+        const MatteStyle& style = style_named(c.style);
+        const RasterImage fresh = *compose_matte(c.capture, style, 0.1f, 0, c.export_scale);
+        for (std::size_t size : {std::size_t(0), fresh.pixels.size() / 3, fresh.pixels.size(), fresh.pixels.size() * 2}) {
+            Result<RasterImage> reused =
+                compose_matte_reusing(std::vector<std::uint8_t>(size, 0xAB), c.capture, style, 0.1f, 0, c.export_scale);
+            ASSERT_TRUE(reused.has_value()) << c.what;
+            EXPECT_TRUE(*reused == fresh) << c.what << ", storage of " << size << " bytes";
+        }
+    }
+}
+
+// Shadow storage is kept between calls within its bound, one set per composition
+// running at once.
+TEST(MatteScratch, ConcurrentLeasesGetTheirOwnSetsAndTheStoreIsBounded) {
+    release_matte_scratch();
+    {
+        MatteScratchLease first(1000);
+        MatteScratchLease second(1000);
+        EXPECT_NE(&*first, &*second);
+        first->mask.values.resize(1000);
+        second->spare.values.resize(2000);
+    }
+    const std::size_t kept = matte_scratch_kept_bytes();
+    EXPECT_GE(kept, 3000 * sizeof(float));
+    {
+        // The set that served a size like this one comes back; nothing new is kept.
+        MatteScratchLease again(1000);
+        EXPECT_GE(again->capacity_bytes(), 1000 * sizeof(float));
+    }
+    EXPECT_EQ(matte_scratch_kept_bytes(), kept);
+    {
+        // A set that would take the store over its bound is freed, not kept (reserved
+        // only: the bound counts what a set holds on to, touched or not).
+        MatteScratchLease big(1);
+        big->mask.values.reserve(matte_scratch_keep_bytes / sizeof(float) + 1);
+    }
+    EXPECT_LT(matte_scratch_kept_bytes(), kept);
+    EXPECT_LE(matte_scratch_kept_bytes(), matte_scratch_keep_bytes);
+    release_matte_scratch();
+    EXPECT_EQ(matte_scratch_kept_bytes(), 0u);
 }

@@ -51,12 +51,14 @@ TEST(SaveCapture, CreatesTheFolderAndWritesTheNamedFile) {
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(zandroval-\d{8}-\d{9}-aurora\.png)"))) << name;
     EXPECT_EQ(decode_file(*path), image);
 
-    // The form that takes PNG bytes already made writes the same picture.
+    // The form that takes PNG bytes already made writes the same picture, named for
+    // the time its caller took before encoding.
+    const LocalTime before_encoding{2024, 1, 31, 23, 59, 59, 26};
     const auto png = encode_png(image);
     ASSERT_TRUE(png);
-    const auto second = save_capture_png(*png, "None", folder);
+    const auto second = save_capture_png(*png, "None", folder, before_encoding);
     ASSERT_TRUE(second);
-    EXPECT_TRUE(second->ends_with(u"-none.png"));
+    EXPECT_TRUE(second->ends_with(u"\\zandroval-20240131-235959026-none.png")) << utf16_to_utf8_lossy(*second);
     EXPECT_EQ(decode_file(*second), image);
 }
 

@@ -1,10 +1,12 @@
 #include "workflow/flow/autocopy.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
+#include "core/compose/compose.h"
 #include "support/gate.h"
 
 namespace {
@@ -17,6 +19,7 @@ struct FakeServices {
     std::mutex mutex;
     std::vector<std::string> lines;
     std::vector<std::uint64_t> copy_generations;
+    std::vector<std::string> steps;  // time, encode and save, in order
     int saves = 0;
     bool compose_fails = false;
     bool save_fails = false;
@@ -32,11 +35,22 @@ struct FakeServices {
             if (compose_fails) return fail("image too large: 1x1");
             return blank_raster(image.width * scale, image.height * scale);
         };
-        p.encode_png = [](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
+        p.encode_png = [this](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
+            std::lock_guard lock(mutex);
+            steps.push_back("encode");
             return std::vector<std::uint8_t>{0x89, 'P'};
         };
-        p.save_png = [this](std::span<const std::uint8_t>, std::string_view name,
-                            const std::u16string& folder) -> Result<std::u16string> {
+        p.capture_time = [this] {
+            std::lock_guard lock(mutex);
+            steps.push_back("time");
+            return LocalTime{2024, 1, 31, 23, 59, 59, 26};
+        };
+        p.save_png = [this](std::span<const std::uint8_t>, std::string_view name, const std::u16string& folder,
+                            const LocalTime& time) -> Result<std::u16string> {
+            {
+                std::lock_guard lock(mutex);
+                steps.push_back(fmt::format("save {}", time.millisecond));
+            }
             if (in_save) in_save->open();
             if (save_gate) save_gate->wait();
             std::lock_guard lock(mutex);
@@ -104,6 +118,10 @@ TEST(AutoCopy, OutcomesOfTheWorkersSteps) {
             << c.name;
         // The path is handed out once.
         EXPECT_FALSE(settle_auto_copy(*state).path) << c.name;
+        // The file's name carries the time taken before the encoding.
+        if (!c.compose_fails) {
+            EXPECT_EQ(services.steps, (std::vector<std::string>{"time", "encode", "save 26"})) << c.name;
+        }
     }
 }
 
@@ -164,6 +182,37 @@ TEST(AutoCopy, LiveWorkersAreCountedUntilTheyFinish) {
     // The job's generation is the one taken when it started.
     std::lock_guard lock(services.mutex);
     EXPECT_EQ(services.copy_generations, std::vector<std::uint64_t>{41});
+}
+
+}  // namespace
+
+namespace {
+
+// The worker's composition memory is kept for the next capture: one picture at most,
+// the larger of two, and none above the limit.
+TEST(AutoCopy, KeepsOneCompositionsMemoryWithinTheLimit) {
+    auto picture = [](std::size_t bytes) {
+        RasterImage image;
+        image.pixels.reserve(bytes);
+        return image;
+    };
+    recycle_capture_canvas(picture(0));
+    const std::size_t before = kept_canvas_bytes();
+    recycle_capture_canvas(picture(before + 4096));
+    EXPECT_EQ(kept_canvas_bytes(), before + 4096);
+    recycle_capture_canvas(picture(1024));  // a smaller one does not replace it
+    EXPECT_EQ(kept_canvas_bytes(), before + 4096);
+    recycle_capture_canvas(picture(kept_canvas_limit + 1));  // too large to keep
+    EXPECT_EQ(kept_canvas_bytes(), before + 4096);
+
+    // The next composition takes it over, and the same picture comes out.
+    const std::vector<MatteStyle> styles = build_matte_styles(blank_raster(8, 8));
+    RasterImage capture = blank_raster(40, 30);
+    for (std::size_t k = 0; k < capture.pixels.size(); ++k) capture.pixels[k] = std::uint8_t(k * 7);
+    Result<RasterImage> composed = compose_capture(capture, styles[0], 1);
+    ASSERT_TRUE(composed);
+    EXPECT_EQ(kept_canvas_bytes(), 0u);
+    EXPECT_TRUE(*composed == *compose_matte(capture, styles[0], 0.1f, 0, 1));
 }
 
 }  // namespace

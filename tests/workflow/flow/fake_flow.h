@@ -45,6 +45,8 @@ struct FakeFlow {
     std::vector<MonitorHandle> picker_monitors;
     std::vector<CaptureTarget> recordings, scrolls;
     std::vector<bool> recording_gifs;
+    // The flow's own encode and save steps in order, with the time the save was given.
+    std::vector<std::string> save_steps;
 
     std::u16string new_path(std::string_view style) {
         return utf8_to_utf16_lossy(fmt::format("C:\\pics\\zandroval-{}-{}.png", next_file++, style));
@@ -58,8 +60,9 @@ struct FakeFlow {
             return blank_raster(image.width * scale + 2, image.height * scale + 2);
         };
         p.encode_png = [](const RasterImage&) -> Result<std::vector<std::uint8_t>> { return std::vector<std::uint8_t>{1}; };
-        p.save_png = [this](std::span<const std::uint8_t>, std::string_view style,
-                            const std::u16string&) -> Result<std::u16string> {
+        p.capture_time = [] { return LocalTime{}; };
+        p.save_png = [this](std::span<const std::uint8_t>, std::string_view style, const std::u16string&,
+                            const LocalTime&) -> Result<std::u16string> {
             std::u16string path = new_path(style);
             files.insert(path);
             return path;
@@ -101,10 +104,16 @@ struct FakeFlow {
         };
         p.encode_png = [this](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
             if (encode_fails) return fail("image too wide for the encoder");
+            save_steps.push_back("encode");
             return std::vector<std::uint8_t>{1};
         };
-        p.save_png = [this](std::span<const std::uint8_t>, std::string_view style,
-                            const std::u16string&) -> Result<std::u16string> {
+        p.capture_time = [this] {
+            save_steps.push_back("time");
+            return LocalTime{2024, 1, 31, 23, 59, 59, std::uint32_t(save_steps.size())};
+        };
+        p.save_png = [this](std::span<const std::uint8_t>, std::string_view style, const std::u16string&,
+                            const LocalTime& time) -> Result<std::u16string> {
+            save_steps.push_back(fmt::format("save {}", time.millisecond));
             if (save_fails) return fail("write png: disk full");
             std::u16string path = new_path(style);
             files.insert(path);

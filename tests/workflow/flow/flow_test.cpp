@@ -43,6 +43,8 @@ TEST(Flow, ChoosingBeforeTheWorkerSavedComposesOnce) {
     EXPECT_EQ(fake.clipboard, "image C:\\pics\\zandroval-1-Adaptive.png");
     EXPECT_TRUE(fake.logged("done [Adaptive]: 10x8 -> clipboard + C:\\pics\\zandroval-1-Adaptive.png"));
     EXPECT_EQ(fake.find("auto-copy"), -1);
+    // The file's name takes the time from before the encoding.
+    EXPECT_EQ(fake.save_steps, (std::vector<std::string>{"time", "encode", "save 1"}));
 }
 
 TEST(Flow, AnotherStyleReplacesTheAutoCopiedFile) {
