@@ -45,14 +45,9 @@ Status finish_with_style(const FlowPorts& ports, FlowRun& run, std::size_t style
     // The file is named for the moment before the encoding.
     const LocalTime time = ports.capture_time();
     Result<std::vector<std::uint8_t>> png = ports.encode_png(*composed);
-<<<<<<< HEAD
     // The same context as a failed save: to the user both are the PNG not written.
     if (!png) return fail(std::move(png).error().context("write png"));
-    Result<std::u16string> path = ports.save_png(*png, chosen.name, ports.save_folder(run.config));
-=======
-    if (!png) return fail(std::move(png).error());
     Result<std::u16string> path = ports.save_png(*png, chosen.name, ports.save_folder(run.config), time);
->>>>>>> h-perf
     if (!path) return fail(std::move(path).error());
     Status copied = with_context(ports.copy_image(*composed, *png, *path), "clipboard failed");
     if (!copied) return copied;
