@@ -99,8 +99,8 @@ protected:
         layout = layout_tweak_controls(1.0f, client.right, client.bottom, 7);
         none_mapping = preview_mapping(layout.preview_area, capture_w, capture_h, capture_w, capture_h, true, 0, 0.0f,
                                        1.0f, 0.1f);
-        run_xdotool({L"search", L"--name", L"tweak$", L"windowfocus", L"--sync"});
-        std::this_thread::sleep_for(300ms);
+        // The editor puts itself in front and takes the keyboard on its own.
+        std::this_thread::sleep_for(500ms);
     }
 
     POINT screen(ClientPoint p) const {
@@ -115,16 +115,19 @@ protected:
         return {-1, -1};
     }
     static std::wstring num(LONG v) { return std::to_wstring(v); }
-    void click(POINT p) {
-        run_xdotool({L"mousemove", num(p.x), num(p.y), L"sleep", L"0.15", L"click", L"1", L"sleep", L"0.2"});
+    // xdotool runs outside Wine, which does not wait for it to end: one chain at a time,
+    // then time for the editor to take it in before the next one starts.
+    void drive(const std::vector<std::wstring>& args) {
+        run_xdotool(args);
+        std::this_thread::sleep_for(600ms);
     }
+    void click(POINT p) { drive({L"mousemove", num(p.x), num(p.y), L"click", L"1"}); }
     void drag(POINT from, POINT to) {
         const POINT mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
-        run_xdotool({L"mousemove", num(from.x), num(from.y), L"sleep", L"0.15", L"mousedown", L"1", L"sleep",
-                     L"0.1", L"mousemove", num(mid.x), num(mid.y), L"sleep", L"0.1", L"mousemove", num(to.x),
-                     num(to.y), L"sleep", L"0.1", L"mouseup", L"1", L"sleep", L"0.2"});
+        drive({L"mousemove", num(from.x), num(from.y), L"mousedown", L"1", L"mousemove", num(mid.x), num(mid.y),
+               L"mousemove", num(to.x), num(to.y), L"mouseup", L"1"});
     }
-    void key(const wchar_t* name) { run_xdotool({L"key", name, L"sleep", L"0.2"}); }
+    void key(const wchar_t* name) { drive({L"key", name}); }
     COLORREF screen_pixel(ClientPoint p) const {
         POINT s = screen(p);
         HDC dc = GetDC(nullptr);
@@ -155,7 +158,8 @@ TEST_F(TweakEditorDesktop, DrawUndoTypeRecogniseAndSave) {
     key(L"3");  // blue for what follows
     click(control(TweakCommand::ToggleTool, 5));
     click(on_capture(60, 180));
-    run_xdotool({L"type", L"--delay", L"60", L"Hi & Co "});
+    drive({L"type", L"--delay", L"40", L"Hi & Co "});
+    std::this_thread::sleep_for(600ms);
     PostMessageW(window, WM_CHAR, 0xD83D, 0);
     PostMessageW(window, WM_CHAR, 0xDE00, 0);
     std::this_thread::sleep_for(500ms);
