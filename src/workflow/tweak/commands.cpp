@@ -35,10 +35,6 @@ std::optional<std::size_t> style_target(const TweakState& state) {
     return state.editing ? state.editing : state.selected;
 }
 
-const MatteStyle& chosen_style(const TweakState& state) {
-    return state.matte_styles[std::min<std::uint64_t>(state.style_index, state.matte_styles.size() - 1)];
-}
-
 TweakEffects set_colour(TweakState& state, const TweakServices& services, std::size_t index) {
     state.colour_index = index;
     const std::optional<std::size_t> target = style_target(state);

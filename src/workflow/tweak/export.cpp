@@ -8,12 +8,8 @@
 
 namespace {
 
-const MatteStyle& export_style(const TweakState& state) {
-    return state.matte_styles[std::min<std::uint64_t>(state.style_index, state.matte_styles.size() - 1)];
-}
-
 MatteParams export_params(const TweakState& state, std::uint32_t scale) {
-    const AspectChoice& choice = aspect_choices[std::min<std::uint64_t>(state.aspect_index, aspect_choices.size() - 1)];
+    const AspectChoice& choice = chosen_aspect(state);
     return {.aspect_mode = choice.aspect_mode, .aspect_ratio = choice.aspect_ratio, .scale = float(scale),
             .padding = state.padding};
 }
@@ -21,12 +17,12 @@ MatteParams export_params(const TweakState& state, std::uint32_t scale) {
 }  // namespace
 
 std::uint32_t tweak_export_scale(const TweakState& state, const Config& config) {
-    if (export_style(state).fill.is_none()) return 1;
+    if (chosen_style(state).fill.is_none()) return 1;
     return matte_export_scale(state.capture.width, state.capture.height, config.export_scale);
 }
 
 Result<RasterImage> render_export(const TweakState& state, const Config& config, const TextRasterizer& rasterize_text) {
-    const MatteStyle& style = export_style(state);
+    const MatteStyle& style = chosen_style(state);
     const std::uint32_t f = tweak_export_scale(state, config);
     // The scale is 1 from a side of 1600 on, so these products stay far below 2^32.
     const std::uint32_t width = state.capture.width * f, height = state.capture.height * f;

@@ -8,16 +8,8 @@
 
 namespace {
 
-const AspectChoice& aspect_choice(const TweakState& state) {
-    return aspect_choices[std::min<std::uint64_t>(state.aspect_index, aspect_choices.size() - 1)];
-}
-
-const MatteStyle& current_style(const TweakState& state) {
-    return state.matte_styles[std::min<std::uint64_t>(state.style_index, state.matte_styles.size() - 1)];
-}
-
 MatteParams preview_params(const TweakState& state) {
-    const AspectChoice& choice = aspect_choice(state);
+    const AspectChoice& choice = chosen_aspect(state);
     return {.aspect_mode = choice.aspect_mode, .aspect_ratio = choice.aspect_ratio, .scale = state.preview_scale,
             .padding = state.padding};
 }
@@ -35,24 +27,27 @@ void copy_into(RasterImage& target, const RasterImage& source) {
     target.pixels.assign(source.pixels.begin(), source.pixels.end());
 }
 
-// R, G, B, A to B, G, R, 255: the layout the window stretches to the screen.
+// R, G, B, A to B, G, R, 255: the layout the window stretches to the screen. Whole
+// pixels as 32-bit words (little-endian: R is the low byte), which the compiler
+// turns into vector shuffles.
 void to_screen_pixels(const RasterImage& picture, std::vector<std::uint8_t>& out) {
+    static_assert(std::endian::native == std::endian::little);
     out.resize(picture.pixels.size());
     const std::uint8_t* in = picture.pixels.data();
     std::uint8_t* to = out.data();
     const std::size_t count = picture.pixels.size() / 4;
     for (std::size_t i = 0; i < count; ++i) {
-        to[i * 4 + 0] = in[i * 4 + 2];
-        to[i * 4 + 1] = in[i * 4 + 1];
-        to[i * 4 + 2] = in[i * 4 + 0];
-        to[i * 4 + 3] = 255;
+        std::uint32_t v;
+        std::memcpy(&v, in + i * 4, 4);
+        v = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu) | 0xFF000000u;
+        std::memcpy(to + i * 4, &v, 4);
     }
 }
 
 }  // namespace
 
 Status render_preview(TweakState& state, const TweakServices& services) {
-    const MatteStyle& style = current_style(state);
+    const MatteStyle& style = chosen_style(state);
     RasterImage& picture = state.compose_cache.scratch;
     float off_x = 0, off_y = 0;
     if (style.fill.is_none()) {
@@ -84,9 +79,9 @@ Status render_preview(TweakState& state, const TweakServices& services) {
 }
 
 PreviewMapping tweak_preview_mapping(const TweakState& state) {
-    const AspectChoice& choice = aspect_choice(state);
+    const AspectChoice& choice = chosen_aspect(state);
     return preview_mapping(state.preview_area, state.rendered_width, state.rendered_height, state.preview.width,
-                           state.preview.height, current_style(state).fill.is_none(), choice.aspect_mode,
+                           state.preview.height, chosen_style(state).fill.is_none(), choice.aspect_mode,
                            choice.aspect_ratio, state.preview_scale, state.padding);
 }
 

@@ -75,3 +75,11 @@ void end_text_edit(TweakState& state) {
 float size_factor(std::uint64_t size_index) {
     return size_factors[std::min<std::uint64_t>(size_index, size_factors.size() - 1)];
 }
+
+const MatteStyle& chosen_style(const TweakState& state) {
+    return state.matte_styles[std::min<std::uint64_t>(state.style_index, state.matte_styles.size() - 1)];
+}
+
+const AspectChoice& chosen_aspect(const TweakState& state) {
+    return aspect_choices[std::min<std::uint64_t>(state.aspect_index, aspect_choices.size() - 1)];
+}

@@ -161,3 +161,7 @@ void end_text_edit(TweakState& state);
 
 // The size factor of a size index; an index beyond the table gives the last one.
 float size_factor(std::uint64_t size_index);
+
+// The chosen matte style and aspect choice (an index beyond its table gives the last).
+const MatteStyle& chosen_style(const TweakState& state);
+const AspectChoice& chosen_aspect(const TweakState& state);

@@ -19,14 +19,14 @@ TweakInputEffects click(TweakEditor& e, ClientPoint p) {
 }
 
 // Press, one move after the render interval, release.
-void drag(FakeTweakWorld& world, TweakEditor& e, ClientPoint from, ClientPoint to) {
+void drag(FakeEditorWorld& world, TweakEditor& e, ClientPoint from, ClientPoint to) {
     tweak_pressed(e, from);
     world.now += 20ms;
     tweak_moved(e, to);
     tweak_released(e, to);
 }
 
-void draw_box(FakeTweakWorld& world, TweakEditor& e, float x1, float y1, float x2, float y2) {
+void draw_box(FakeEditorWorld& world, TweakEditor& e, float x1, float y1, float x2, float y2) {
     tweak_key_down(e, 'T', false);
     drag(world, e, at(e, x1, y1), at(e, x2, y2));
 }
@@ -45,14 +45,14 @@ const annotation::Text& text_of(const TweakEditor& e, std::size_t i) {
 }  // namespace
 
 TEST(TweakController, TheFixtureMapsCapturePointsOntoTheClient) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     EXPECT_EQ(at(e, 0, 0), (ClientPoint{293, 133}));
     EXPECT_EQ(at(e, 100, 50), (ClientPoint{393, 183}));
 }
 
 TEST(TweakController, DrawingABoxSelectsItAndDisarmsTheTool) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     EXPECT_EQ(tweak_key_down(e, 'T', false), (TweakInputEffects{.repaint = true}));
     ASSERT_EQ(e.state.tool, tool_box);
@@ -76,7 +76,7 @@ TEST(TweakController, DrawingABoxSelectsItAndDisarmsTheTool) {
 }
 
 TEST(TweakController, NewShapesAndDragsRenderAtMostEvery16Ms) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     tweak_key_down(e, 'A', false);
     tweak_pressed(e, at(e, 10, 10));
@@ -102,7 +102,7 @@ TEST(TweakController, NewShapesAndDragsRenderAtMostEvery16Ms) {
 }
 
 TEST(TweakController, PressingABoxNormalisesItAndDragsACornerOrTheBody) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 300, 200, 100, 100);  // drawn from bottom-right to top-left
     tweak_pressed(e, at(e, 300, 200));
@@ -126,7 +126,7 @@ TEST(TweakController, PressingABoxNormalisesItAndDragsACornerOrTheBody) {
 // Ctrl+Z while a shape is being drawn removes that shape; the one before it no
 // longer follows the pointer, and the release does not reach the control under it.
 TEST(TweakController, UndoWhileDrawingLeavesTheEarlierShapeAlone) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 100, 100, 200, 200);
     tweak_key_down(e, 'T', false);
@@ -151,7 +151,7 @@ TEST(TweakController, UndoWhileDrawingLeavesTheEarlierShapeAlone) {
 // Delete while dragging removes the dragged annotation; the next one in the list
 // takes its place but is not dragged.
 TEST(TweakController, DeleteWhileDraggingStopsTheDragTarget) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 100, 100, 200, 200);
     draw_box(world, e, 400, 300, 500, 400);
@@ -169,7 +169,7 @@ TEST(TweakController, DeleteWhileDraggingStopsTheDragTarget) {
 }
 
 TEST(TweakController, TypingATextWithEscEnterAndDoubleClick) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 10, 10, 60, 60);
     tweak_key_down(e, 'T', false);  // Box again ...
@@ -226,7 +226,7 @@ TEST(TweakController, CharactersOutsideTheBmpArePairedAndBackspaceTakesOneScalar
         {u"\xE9\b\b", ""},
     };
     for (const Case& c : cases) {
-        FakeTweakWorld world;
+        FakeEditorWorld world;
         TweakEditor e = make_editor(world);
         tweak_key_down(e, 'T', false);
         tweak_key_down(e, 'T', false);
@@ -238,7 +238,7 @@ TEST(TweakController, CharactersOutsideTheBmpArePairedAndBackspaceTakesOneScalar
 }
 
 TEST(TweakController, CaretTimerBlinksOnlyWhileTyping) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     e.state.caret_on = false;
     EXPECT_EQ(tweak_caret_timer(e), TweakInputEffects{});
@@ -252,7 +252,7 @@ TEST(TweakController, CaretTimerBlinksOnlyWhileTyping) {
 }
 
 TEST(TweakController, CtrlZKeepsTheStepNumberWhileUndoGivesItBack) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     const ClientPoint step_button = control_centre(e, TweakCommand::ToggleTool, tool_step);
     click(e, step_button);
@@ -270,7 +270,7 @@ TEST(TweakController, CtrlZKeepsTheStepNumberWhileUndoGivesItBack) {
 }
 
 TEST(TweakController, NumberKeysPickColoursAndTheSizeButtonsResizeTheSelection) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 10, 10, 60, 60);
     tweak_key_down(e, '3', false);
@@ -285,7 +285,7 @@ TEST(TweakController, NumberKeysPickColoursAndTheSizeButtonsResizeTheSelection) 
 // Where the capture's 40-pixel margin reaches under the side panel, a press there
 // neither starts nor selects a shape: the control under it acts on release.
 TEST(TweakController, APressOnTheSidePanelNeverReachesTheCapture) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     // Client 1000 x 700: panel from x 750; the capture (714 x 500) fills the preview
     // area's width, its right edge at client x 734, its margin to 774.
     TweakEditor e = make_editor(world, {.capture_width = 714, .capture_height = 500, .client_width = 1000,
@@ -329,7 +329,7 @@ TEST(TweakController, APressOnTheSidePanelNeverReachesTheCapture) {
 }
 
 TEST(TweakController, TheSliderDragsThePaddingWithGrace) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world, {.style = 0});
     const Rect s = e.state.slider;
     EXPECT_EQ(tweak_pressed(e, {s.left - 8, s.top - 8}), (TweakInputEffects{.repaint = true, .capture_mouse = true}));
@@ -347,7 +347,7 @@ TEST(TweakController, TheSliderDragsThePaddingWithGrace) {
 }
 
 TEST(TweakController, HoverMarksControlsAndAnnotationsAndRepaintsOnlyOnChange) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 100, 100, 200, 200);
     const ClientPoint undo = control_centre(e, TweakCommand::Undo);
@@ -362,7 +362,7 @@ TEST(TweakController, HoverMarksControlsAndAnnotationsAndRepaintsOnlyOnChange) {
 }
 
 TEST(TweakController, AZeroSizeKeepsTheLayout) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     const std::vector<Control> before = e.state.controls;
     EXPECT_EQ(tweak_resized(e, 0, 500), TweakInputEffects{});
@@ -376,7 +376,7 @@ TEST(TweakController, AZeroSizeKeepsTheLayout) {
 // Below about 648 units of height "Clear" lies under "Editor": a click where Editor
 // shows opens the editor and leaves the annotations alone.
 TEST(TweakController, AClickWhereEditorShowsOverClearRunsEditor) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world, {.client_width = 760, .client_height = 560});
     draw_box(world, e, 10, 10, 60, 60);
     const std::int32_t a = 760 - 250;
@@ -387,26 +387,26 @@ TEST(TweakController, AClickWhereEditorShowsOverClearRunsEditor) {
 }
 
 TEST(TweakController, AFailedSaveKeepsTheEditorOpenAndShowsTheError) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     world.save_fails = true;
-    world.clipboard_fails = true;
+    world.copy_fails = true;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 10, 10, 60, 60);
-    world.config.last_style = 3;
     const TweakInputEffects effects = tweak_key_down(e, tweak_vk_return, false);
     EXPECT_FALSE(effects.close);
     ASSERT_EQ(world.error_boxes.size(), 1u);
-    EXPECT_NE(world.error_boxes[0].find("access denied"), std::string::npos) << world.error_boxes[0];
+    EXPECT_EQ(world.error_boxes[0], "save failed: write png: Access is denied. (os error 5)");
     EXPECT_EQ(e.state.annotations.size(), 1u);
-    EXPECT_EQ(world.config.last_style, 3u);
+    EXPECT_TRUE(world.saved_configs.empty());  // last_style is not written
     // With the clipboard working, Copy closes though the file failed.
-    world.clipboard_fails = false;
+    world.copy_fails = false;
     EXPECT_TRUE(tweak_key_down(e, tweak_vk_return, false).close);
     EXPECT_EQ(world.error_boxes.size(), 1u);
 }
 
 TEST(TweakController, RecognisingTextFailsWithoutClosing) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
+    world.ocr_error = make_error("create OCR engine", make_error("Class not registered (0x80040154)"));
     TweakEditor e = make_editor(world);
     const TweakInputEffects effects = click(e, control_centre(e, TweakCommand::RecognizeText));
     EXPECT_FALSE(effects.close);
@@ -416,7 +416,7 @@ TEST(TweakController, RecognisingTextFailsWithoutClosing) {
 }
 
 TEST(TweakController, ReshootKeepsTheSelectionAndGuardsAgainstNesting) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     // Cancelled: the editor comes back to the front.
     EXPECT_EQ(tweak_reshoot(e), (TweakInputEffects{.foreground = true}));

@@ -1,6 +1,6 @@
 #pragma once
-// A tweak editor over fake services for editing scripts: a clock the test moves, a
-// fake text rasteriser, recorded files, clipboard, error boxes and overlay runs. By
+// A tweak editor over fake services for editing scripts: the commands' fakes (clock,
+// text rasteriser, files, clipboard, error boxes) and recorded overlay runs. By
 // default the capture is 800 x 600 under the "None" style in a 1632 x 884 client, so
 // that capture point (x, y) lies at client point (293 + x, 133 + y).
 #include <chrono>
@@ -10,50 +10,20 @@
 
 #include "core/base/error.h"
 #include "core/styles/styles.h"
-#include "support/fake_text_mask.h"
 #include "support/test_images.h"
+#include "workflow/tweak/fake_services.h"
 #include "workflow/tweak/controller.h"
 #include "workflow/tweak/layout.h"
 #include "workflow/tweak/preview.h"
 
-struct FakeTweakWorld {
-    TweakClock::time_point now{std::chrono::seconds(100)};
-    FakeTextRasterizer text;
-    Config config;
-    bool save_fails = false;
-    bool clipboard_fails = false;
-    std::vector<std::u16string> saved;
-    std::vector<std::optional<std::u16string>> copied;
-    std::vector<std::u16string> opened;
-    std::vector<std::string> lines;
-    std::vector<std::string> error_boxes;
+// The commands' fake services with the overlay of a re-shoot added.
+struct FakeEditorWorld : FakeTweakWorld {
     int overlay_runs = 0;
     // What the next overlay run answers.
     Result<std::optional<OverlayResult>> overlay_answer = std::optional<OverlayResult>{};
 
     TweakServices services() {
-        TweakServices s;
-        s.now = [this] { return now; };
-        s.load_config = [this] { return config; };
-        s.save_config = [this](const Config& c) { config = c; };
-        s.save_folder = [](const Config&) { return std::u16string(u"C:\\pictures"); };
-        s.save_capture_png = [this](const RasterImage&, std::string_view style,
-                                    const std::u16string& folder) -> Result<std::u16string> {
-            if (save_fails) return fail("create file: access denied");
-            std::u16string path = folder + u"\\zandroval-" + std::u16string(style.begin(), style.end()) + u".png";
-            saved.push_back(path);
-            return path;
-        };
-        s.copy_image_to_clipboard = [this](const RasterImage&, const std::optional<std::u16string>& file) -> Status {
-            if (clipboard_fails) return fail("open clipboard");
-            copied.push_back(file);
-            return {};
-        };
-        s.open_file = [this](const std::u16string& path) { opened.push_back(path); };
-        s.copy_image_text = [](const RasterImage&) -> Status { return fail("create OCR engine"); };
-        s.print_line = [this](std::string_view line) { lines.emplace_back(line); };
-        s.show_error_box = [this](const Error& e) { error_boxes.push_back(fmt::format("{:#}", e)); };
-        s.rasterize_text = text.bind();
+        TweakServices s = FakeTweakWorld::services();
         s.run_overlay = [this] {
             ++overlay_runs;
             return overlay_answer;
@@ -70,7 +40,7 @@ struct EditorOptions {
     std::int32_t client_height = 884;
 };
 
-inline TweakEditor make_editor(FakeTweakWorld& world, EditorOptions o = {}) {
+inline TweakEditor make_editor(FakeEditorWorld& world, EditorOptions o = {}) {
     RasterImage capture = solid(o.capture_width, o.capture_height, {40, 90, 160, 255});
     std::vector<MatteStyle> styles = build_matte_styles(capture);
     TweakEditor editor;

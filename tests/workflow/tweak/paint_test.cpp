@@ -20,7 +20,7 @@ const TweakControlLook& look_of(const TweakPaint& plan, const TweakEditor& e, Tw
 }  // namespace
 
 TEST(TweakPaint, IdleEditorShowsTitlesButtonsAndTheSlider) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world, {.style = 2});
     const Palette& p = dark_palette;
     const TweakPaint plan = tweak_paint(e.state);
@@ -70,7 +70,7 @@ TEST(TweakPaint, IdleEditorShowsTitlesButtonsAndTheSlider) {
 }
 
 TEST(TweakPaint, OutlinesAndHandlesFollowSelectionHoverAndTool) {
-    FakeTweakWorld world;
+    FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     e.state.annotations.push_back({annotation::Box{100, 100, 200, 150}, 0, 1.0f});
     e.state.annotations.push_back({annotation::Arrow{10, 20, 30, 40}, 0, 1.0f});
