@@ -82,15 +82,25 @@ protected:
         if (process) process->kill();
     }
 
-    void open(const wchar_t* theme) {
+    // The editor straight from "--once --tweak", or through the picker's T.
+    void open(const wchar_t* theme, bool from_picker = false) {
         Config config;
         save_config(config);
         target = std::make_unique<PaintedWindow>(
             PaintedWindowOptions{.title = target_title, .rect = {60, 60, 60 + capture_w, 60 + capture_h}, .topmost = false});
         ASSERT_TRUE(target->wait_until_on_screen());
         SetEnvironmentVariableW(L"ZANDROVAL_THEME", theme);  // inherited by the editor
-        process = RunningProcess::start(zandroval_exe(), {L"--once", L"--window", L"tweak target", L"--tweak"});
+        std::vector<std::wstring> args{L"--once", L"--window", L"tweak target"};
+        if (!from_picker) args.push_back(L"--tweak");
+        process = RunningProcess::start(zandroval_exe(), args);
         ASSERT_TRUE(process);
+        if (from_picker) {
+            ASSERT_TRUE(wait_until([] { return FindWindowW(L"zandroval_picker", nullptr) != nullptr; }, 30s))
+                << process->output();
+            std::this_thread::sleep_for(700ms);
+            drive({L"search", L"--name", L"pick a matte", L"windowfocus"});
+            drive({L"key", L"t"});
+        }
         ASSERT_TRUE(wait_until([&] { return (window = FindWindowW(L"zandroval_tweak", nullptr)) != nullptr; }, 30s))
             << process->output();
         ShowWindow(target->hwnd(), SW_HIDE);  // captured already; out of the editor's way
@@ -228,4 +238,15 @@ TEST_F(TweakEditorDesktop, LightThemeAndEscCloses) {
     ASSERT_TRUE(code) << process->output();
     EXPECT_EQ(*code, 0u);
     EXPECT_EQ(capture_files(), before);
+}
+
+// The picker's T opens the editor on the same capture, in the picker's style.
+TEST_F(TweakEditorDesktop, ThePickersTweakChoiceOpensTheEditor) {
+    open(L"dark", true);
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({5, 5}) == dark_palette.background; }, 10s));
+    EXPECT_EQ(FindWindowW(L"zandroval_picker", nullptr), nullptr);
+    key(L"Escape");
+    std::optional<DWORD> code = process->wait_for_exit(20s);
+    ASSERT_TRUE(code) << process->output();
+    EXPECT_EQ(*code, 0u) << process->output();
 }
