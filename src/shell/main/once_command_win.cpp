@@ -7,6 +7,7 @@
 #include "shell/main/capture_commands.h"
 #include "shell/main/once.h"
 #include "workflow/flow/flow.h"
+#include "workflow/tweak/editor.h"
 
 Status once_command(const OnceOptions& options_read) {
     const OnceOptions* options = &options_read;
@@ -17,8 +18,11 @@ Status once_command(const OnceOptions& options_read) {
         Result<RasterImage> capture = with_context(capture_window(options->target), "capture failed");
         if (!capture) return fail(std::move(capture).error());
         std::vector<MatteStyle> styles = build_matte_styles(*capture);
-        // The editor joins later; until then the command says so.
-        return fail("the tweak editor is not available in this build yet");
+        // A re-shoot chosen inside the editor is dropped here.
+        Result<std::optional<OverlayResult>> edited =
+            run_tweak_editor(std::move(*capture), std::move(styles), 0, monitor);
+        if (!edited) return fail(std::move(edited).error());
+        return {};
     }
     return run_capture_flow(CaptureSource{CaptureSource::Window{options->target}}, monitor, options->pick);
 }

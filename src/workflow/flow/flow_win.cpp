@@ -18,6 +18,7 @@
 #include "workflow/flow/ports.h"
 #include "workflow/flow/previews.h"
 #include "workflow/picker/picker.h"
+#include "workflow/tweak/editor.h"
 
 namespace {
 
@@ -70,10 +71,8 @@ FlowPorts windows_flow_ports() {
     ports.render_previews = render_previews;
     ports.run_picker = run_picker;
     ports.show_pin = [](const RasterImage&, MonitorHandle) -> Status { return fail(not_available("pinning")); };
-    ports.run_tweak_editor = [](const RasterImage&, const std::vector<MatteStyle>&, std::size_t,
-                                MonitorHandle) -> Result<std::optional<OverlayResult>> {
-        return fail(not_available("the tweak editor"));
-    };
+    ports.run_tweak_editor = [](const RasterImage& capture, const std::vector<MatteStyle>& styles, std::size_t style,
+                                MonitorHandle monitor) { return run_tweak_editor(capture, styles, style, monitor); };
     ports.run_overlay = run_overlay;
     ports.run_scroll_capture = [](const CaptureTarget&) -> Result<RasterImage> {
         return fail(not_available("scrolling capture"));

@@ -13,6 +13,7 @@
 #include "core/base/error.h"
 #include "core/base/raster.h"
 #include "core/config/config.h"
+#include "workflow/overlay/overlay.h"
 #include "workflow/tweak/state.h"
 
 struct TweakServices {
@@ -37,4 +38,8 @@ struct TweakServices {
     std::function<void(const Error& error)> show_error_box;
     // Glyphs of annotation text and step numbers.
     TextRasterizer rasterize_text;
+
+    // The window's own. The capture overlay a hotkey runs for a re-shoot (nullopt when
+    // cancelled).
+    std::function<Result<std::optional<OverlayResult>>()> run_overlay;
 };

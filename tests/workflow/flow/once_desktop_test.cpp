@@ -267,7 +267,6 @@ TEST(OnceCommand, ErrorsEndWithTheReport) {
         const char* first_line;
     };
     const Case cases[] = {
-        {{L"--once", L"--window", L"flow target", L"--tweak"}, "Error: the tweak editor is not available in this build yet"},
         {{L"--once", L"--frobnicate"}, "Error: unknown flag \"--frobnicate\""},
         {{L"--once", L"--window", L"flow target", L"--pick", L"8"}, "Error: --pick must be 1..=7"},
         {{L"--once", L"--overlay", L"--window", L"no such window"}, "Error: no visible window matching \"no such window\""},

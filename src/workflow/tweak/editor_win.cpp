@@ -1,0 +1,113 @@
+// Opening the tweak editor: its size and place on the monitor, the fonts, the state
+// with its first preview, the window, the caret timer, and the loop that turns the
+// global hotkeys into re-shoots.
+#include "workflow/tweak/editor.h"
+
+#include "core/base/winapi.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "core/appicon/appicon_win.h"
+#include "core/base/gdi_win.h"
+#include "core/base/winapi_handles.h"
+#include "core/theme/theme.h"
+#include "workflow/tweak/controller.h"
+#include "workflow/tweak/layout.h"
+#include "workflow/tweak/preview.h"
+#include "workflow/tweak/window_win.h"
+
+namespace {
+
+using FontOwner = OwnedGdi<HFONT>;
+
+FontOwner make_font(std::int32_t height) {
+    return FontOwner(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
+}
+
+FontHandle font_handle(const FontOwner& font) {
+    return static_cast<FontHandle>(reinterpret_cast<std::uintptr_t>(font.get()));
+}
+
+}  // namespace
+
+Result<std::optional<OverlayResult>> run_tweak_editor_with(TweakServices services, RasterImage capture,
+                                                           std::vector<MatteStyle> styles, std::size_t start_style,
+                                                           MonitorHandle monitor) {
+    const float scale = ui_scale_from_dpi(GetDpiForSystem());
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(to_hmonitor(monitor), &info)) return fail(last_win32_error().context("monitor info"));
+    const Rect work = from_win_rect(info.rcWork);
+    const TweakClientSize client = tweak_client_size(scale, work.width(), work.height());
+
+    const FontOwner label_font = make_font(tweak_scaled(scale, 14));
+    const FontOwner small_font = make_font(tweak_scaled(scale, 12));
+    auto editor = std::make_unique<TweakEditor>();
+    editor->services = std::move(services);
+    editor->state = make_tweak_state(std::move(capture), std::move(styles), start_style, scale, client.width,
+                                     client.height, current_palette(), editor->services.now());
+    TweakState& state = editor->state;
+    TweakLayout layout = layout_tweak_controls(scale, client.width, client.height, state.matte_styles.size());
+    state.controls = std::move(layout.controls);
+    state.preview_area = layout.preview_area;
+    state.slider = layout.slider;
+    state.label_font = font_handle(label_font);
+    state.small_font = font_handle(small_font);
+    if (Status rendered = render_preview(state, editor->services); !rendered)
+        return fail(std::move(rendered).error().context("open the tweak editor"));
+
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    if (module == nullptr) return fail(last_win32_error().context("module handle"));
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    if (arrow == nullptr) return fail(last_win32_error().context("load cursor"));
+    WNDCLASSW window_class{
+        .style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,  // the one window that takes double-clicks
+        .lpfnWndProc = tweak_window_proc,
+        .cbClsExtra = 0,
+        .cbWndExtra = 0,
+        .hInstance = module,
+        .hIcon = app_icon(),
+        .hCursor = arrow,
+        .hbrBackground = nullptr,  // painting covers the client
+        .lpszMenuName = nullptr,
+        .lpszClassName = tweak_window_class,
+    };
+    RegisterClassW(&window_class);  // a class left from an earlier opening serves
+
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    RECT outer{0, 0, client.width, client.height};
+    AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);  // on failure the client size stands
+    const TweakPoint origin = tweak_window_origin(work, client);
+
+    // WS_EX_APPWINDOW: an ordinary window with its own taskbar button.
+    HWND window = CreateWindowExW(WS_EX_APPWINDOW, tweak_window_class, L"Zandroval \u2014 tweak", style, origin.x,
+                                  origin.y, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                                  module, editor.get());
+    if (window == nullptr) return fail(last_win32_error().context("create the tweak editor"));
+
+    const UINT blink = GetCaretBlinkTime();
+    if (blink != INFINITE) SetTimer(window, 1, std::clamp<UINT>(blink, 200, 1200), nullptr);
+    const Palette palette = current_palette();
+    apply_title_bar_theme(from_hwnd(window), palette.background, palette.is_light != 0);
+    SetForegroundWindow(window);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.hwnd == nullptr && msg.message == WM_HOTKEY) {
+            PostMessageW(window, tweak_wm_reshoot, 0, 0);  // a failed post is ignored
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    // A quit that was not the editor's own left the window standing: destroy it without
+    // its state, which posts the quit again for the caller's loop.
+    if (IsWindow(window)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+    return std::move(state.outcome);
+}

@@ -1,0 +1,185 @@
+// The tweak editor's window procedure: decodes each message, calls the portable
+// handler and carries out the effects it returns; painting draws tweak_paint's plan
+// into a memory bitmap and copies it to the window in one BitBlt.
+#include "workflow/tweak/window_win.h"
+
+#include <windowsx.h>
+
+#include "core/base/dib_win.h"
+#include "core/base/gdi_win.h"
+#include "core/base/winapi_handles.h"
+#include "core/theme/theme.h"
+#include "workflow/tweak/controller.h"
+#include "workflow/tweak/editor.h"
+#include "workflow/tweak/layout.h"
+#include "workflow/tweak/paint.h"
+
+namespace {
+
+TweakEditor* editor_of(HWND window) {
+    return reinterpret_cast<TweakEditor*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+HFONT font_of(const TweakState& state, TweakFont font) {
+    const FontHandle handle = font == TweakFont::Label ? state.label_font : state.small_font;
+    return reinterpret_cast<HFONT>(static_cast<std::uintptr_t>(handle));
+}
+
+void fill(HDC dc, const Rect& rect, COLORREF colour) {
+    OwnedGdi<HBRUSH> brush(CreateSolidBrush(colour));
+    RECT r{rect.left, rect.top, rect.right, rect.bottom};
+    FillRect(dc, &r, brush.get());
+}
+
+void draw_text(HDC dc, const TweakState& state, const TweakText& text) {
+    SelectedObject font(dc, font_of(state, text.font));
+    SetTextColor(dc, text.colour);
+    RECT r{text.rect.left, text.rect.top, text.rect.right, text.rect.bottom};
+    UINT flags = DT_SINGLELINE | DT_VCENTER;
+    if (text.centred) flags |= DT_CENTER;
+    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.text.c_str()), int(text.text.size()), &r, flags);
+}
+
+void round_rect(HDC dc, const Rect& r, COLORREF fill_colour, COLORREF pen_colour, int pen_width, int corner) {
+    OwnedGdi<HBRUSH> brush(CreateSolidBrush(fill_colour));
+    OwnedGdi<HPEN> pen(CreatePen(PS_SOLID, pen_width, pen_colour));
+    SelectedObject selected_brush(dc, brush.get());
+    SelectedObject selected_pen(dc, pen.get());
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, corner, corner);
+}
+
+void draw_preview(HDC dc, const TweakState& state, const Rect& picture) {
+    const std::size_t bytes = std::size_t(state.rendered_width) * state.rendered_height * 4;
+    if (state.preview_pixels.size() != bytes || bytes == 0) return;  // nothing rendered yet
+    const BITMAPINFO info = top_down_dib_info(LONG(state.rendered_width), LONG(state.rendered_height));
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);  // HALFTONE wants the origin set afterwards
+    StretchDIBits(dc, picture.left, picture.top, picture.width(), picture.height(), 0, 0,
+                  int(state.rendered_width), int(state.rendered_height), state.preview_pixels.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+}
+
+void draw_marks(HDC dc, const TweakPaint& plan) {
+    SelectedObject no_fill(dc, GetStockObject(NULL_BRUSH));
+    for (const TweakOutline& o : plan.outlines) {
+        OwnedGdi<HPEN> pen(CreatePen(o.dotted ? PS_DOT : PS_SOLID, 1, o.colour));
+        SelectedObject selected(dc, pen.get());
+        Rectangle(dc, o.rect.left, o.rect.top, o.rect.right, o.rect.bottom);
+    }
+    OwnedGdi<HBRUSH> brush(CreateSolidBrush(plan.handle_fill));
+    OwnedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, plan.handle_pen));
+    SelectedObject selected_brush(dc, brush.get());
+    SelectedObject selected_pen(dc, pen.get());
+    for (const Rect& h : plan.handles) Rectangle(dc, h.left, h.top, h.right, h.bottom);
+}
+
+void paint(HWND window, const TweakState& state) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    const std::int32_t w = state.client_width, h = state.client_height;
+    OwnedDc memory_dc(CreateCompatibleDC(dc));
+    if (memory_dc && w > 0 && h > 0) {
+        MemoryBitmap memory(OwnedGdi<HBITMAP>(CreateCompatibleBitmap(dc, w, h)), memory_dc.release());
+        HDC m = memory.dc();
+        const TweakPaint plan = tweak_paint(state);
+        fill(m, {0, 0, w, h}, plan.background);
+        SetBkMode(m, TRANSPARENT);
+        draw_preview(m, state, plan.picture);
+        draw_marks(m, plan);
+        draw_text(m, state, plan.hint);
+        for (const TweakText& title : plan.titles) draw_text(m, state, title);
+        for (const TweakControlLook& c : plan.controls) {
+            round_rect(m, c.rect, c.fill, c.pen, c.pen_width, c.corner);
+            if (c.label) draw_text(m, state, *c.label);
+        }
+        if (plan.slider) {
+            fill(m, plan.slider->track, plan.slider->track_colour);
+            fill(m, plan.slider->filled, plan.slider->accent);
+            round_rect(m, plan.slider->knob, plan.slider->accent, plan.slider->accent, 1, 14);
+        }
+        BitBlt(dc, 0, 0, w, h, m, 0, 0, SRCCOPY);
+    }
+    EndPaint(window, &ps);
+}
+
+// Carries out a handler's effects; false when the window is gone (and the editor's
+// window procedure must not touch it again).
+bool apply(HWND window, const TweakInputEffects& effects) {
+    if (effects.close) {
+        DestroyWindow(window);
+        return false;
+    }
+    if (effects.capture_mouse) SetCapture(window);
+    if (effects.release_mouse) ReleaseCapture();
+    if (effects.repaint) InvalidateRect(window, nullptr, FALSE);
+    if (effects.foreground) SetForegroundWindow(window);
+    return true;
+}
+
+const wchar_t* cursor_id(TweakCursor cursor) {
+    switch (cursor) {
+    case TweakCursor::Cross: return IDC_CROSS;
+    case TweakCursor::SizeAll: return IDC_SIZEALL;
+    case TweakCursor::SizeNwse: return IDC_SIZENWSE;
+    case TweakCursor::SizeNesw: return IDC_SIZENESW;
+    case TweakCursor::Arrow: break;
+    }
+    return IDC_ARROW;
+}
+
+ClientPoint point_of(LPARAM lparam) { return {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}; }
+
+}  // namespace
+
+LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    switch (message) {
+    case WM_GETMINMAXINFO:
+        if (lparam != 0) {
+            const TweakClientSize least = tweak_min_track_size(float(GetDpiForSystem()) / 96.0f);
+            reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.width, least.height};
+        }
+        return 0;
+    case WM_ERASEBKGND: return 1;  // painting covers the whole client
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
+    }
+    TweakEditor* editor = editor_of(window);
+    if (editor == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+
+    switch (message) {
+    case WM_PAINT: paint(window, editor->state); return 0;
+    case WM_SIZE: apply(window, tweak_resized(*editor, LOWORD(lparam), HIWORD(lparam))); return 0;
+    case WM_LBUTTONDOWN: apply(window, tweak_pressed(*editor, point_of(lparam))); return 0;
+    case WM_MOUSEMOVE: apply(window, tweak_moved(*editor, point_of(lparam))); return 0;
+    case WM_LBUTTONUP: apply(window, tweak_released(*editor, point_of(lparam))); return 0;
+    case WM_LBUTTONDBLCLK: apply(window, tweak_double_clicked(*editor, point_of(lparam))); return 0;
+    case WM_KEYDOWN:
+        apply(window, tweak_key_down(*editor, std::uint32_t(wparam), GetKeyState(VK_CONTROL) < 0));
+        return 0;
+    case WM_CHAR: apply(window, tweak_char(*editor, char16_t(wparam))); return 0;
+    case WM_TIMER: apply(window, tweak_caret_timer(*editor)); return 0;
+    case WM_SETCURSOR: {
+        if (LOWORD(lparam) != HTCLIENT) return DefWindowProcW(window, message, wparam, lparam);
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(window, &p);
+        if (HCURSOR cursor = LoadCursorW(nullptr, cursor_id(tweak_cursor(editor->state, {p.x, p.y}))))
+            SetCursor(cursor);
+        return TRUE;
+    }
+    case WM_SETTINGCHANGE:
+        editor->state.palette = current_palette();
+        apply_title_bar_theme(from_hwnd(window), editor->state.palette.background,
+                              editor->state.palette.is_light != 0);
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case tweak_wm_reshoot: apply(window, tweak_reshoot(*editor)); return 0;
+    default: return DefWindowProcW(window, message, wparam, lparam);
+    }
+}

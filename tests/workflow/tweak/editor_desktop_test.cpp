@@ -1,0 +1,252 @@
+// End to end under Wine: "zandroval.exe --once --tweak" on a window this test shows,
+// with xdotool drawing, typing and clicking in the editor. Screenshots of the editor,
+// dark and light, are kept in the build tree (test-artifacts).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/config/config.h"
+#include "core/theme/theme.h"
+#include "support/desktop_win.h"
+#include "support/painted_window_win.h"
+#include "support/process_win.h"
+#include "support/running_process_win.h"
+#include "workflow/tweak/geometry.h"
+#include "workflow/tweak/layout.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const wchar_t target_title[] = L"Zandroval Tweak Target";
+constexpr std::int32_t capture_w = 400, capture_h = 300;
+
+std::filesystem::path pictures_folder() {
+    const std::u16string folder = save_folder(Config{});
+    return std::filesystem::path(std::wstring(folder.begin(), folder.end()));
+}
+
+std::set<std::filesystem::path> capture_files() {
+    std::set<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures_folder(), ec))
+        if (entry.path().extension() == L".png") files.insert(entry.path());
+    return files;
+}
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[(std::size_t(y) * width + x) * 4]; }
+};
+
+std::optional<Decoded> decode(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+    Decoded out;
+    int channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &out.width, &out.height, &channels, 4);
+    if (pixels == nullptr) return std::nullopt;
+    out.rgba.assign(pixels, pixels + std::size_t(out.width) * out.height * 4);
+    stbi_image_free(pixels);
+    return out;
+}
+
+void run_xdotool(const std::vector<std::wstring>& args) {
+    ProcessResult r = xdotool(args);
+    ASSERT_EQ(r.exit_code, 0u) << r.stderr_text;
+}
+
+// The editor started by "--once --tweak" in a theme, its window and its layout.
+class TweakEditorDesktop : public ::testing::Test {
+protected:
+    std::unique_ptr<PaintedWindow> target;
+    std::unique_ptr<RunningProcess> process;
+    HWND window = nullptr;
+    TweakLayout layout;
+    PreviewMapping none_mapping;  // where the capture shows under the "None" style
+
+    void TearDown() override {
+        SetEnvironmentVariableW(L"ZANDROVAL_THEME", nullptr);
+        if (process) process->kill();
+    }
+
+    // The editor straight from "--once --tweak", or through the picker's T.
+    void open(const wchar_t* theme, bool from_picker = false) {
+        Config config;
+        save_config(config);
+        target = std::make_unique<PaintedWindow>(
+            PaintedWindowOptions{.title = target_title, .rect = {60, 60, 60 + capture_w, 60 + capture_h}, .topmost = false});
+        ASSERT_TRUE(target->wait_until_on_screen());
+        SetEnvironmentVariableW(L"ZANDROVAL_THEME", theme);  // inherited by the editor
+        std::vector<std::wstring> args{L"--once", L"--window", L"tweak target"};
+        if (!from_picker) args.push_back(L"--tweak");
+        process = RunningProcess::start(zandroval_exe(), args);
+        ASSERT_TRUE(process);
+        if (from_picker) {
+            ASSERT_TRUE(wait_until([] { return FindWindowW(L"zandroval_picker", nullptr) != nullptr; }, 30s))
+                << process->output();
+            std::this_thread::sleep_for(700ms);
+            drive({L"search", L"--name", L"pick a matte", L"windowfocus"});
+            drive({L"key", L"t"});
+        }
+        ASSERT_TRUE(wait_until([&] { return (window = FindWindowW(L"zandroval_tweak", nullptr)) != nullptr; }, 30s))
+            << process->output();
+        ShowWindow(target->hwnd(), SW_HIDE);  // captured already; out of the editor's way
+        RECT client{};
+        GetClientRect(window, &client);
+        layout = layout_tweak_controls(1.0f, client.right, client.bottom, 7);
+        none_mapping = preview_mapping(layout.preview_area, capture_w, capture_h, capture_w, capture_h, true, 0, 0.0f,
+                                       1.0f, 0.1f);
+        // The editor puts itself in front and takes the keyboard on its own.
+        std::this_thread::sleep_for(500ms);
+    }
+
+    POINT screen(ClientPoint p) const {
+        POINT s{p.x, p.y};
+        ClientToScreen(window, &s);
+        return s;
+    }
+    POINT on_capture(float x, float y) const { return screen(capture_to_client(none_mapping, 1.0f, {x, y})); }
+    POINT control(TweakCommand kind, std::uint64_t index = 0) const {
+        for (const Control& c : layout.controls)
+            if (c.kind == kind && c.index == index) return screen({(c.left + c.right) / 2, (c.top + c.bottom) / 2});
+        return {-1, -1};
+    }
+    static std::wstring num(LONG v) { return std::to_wstring(v); }
+    // xdotool runs outside Wine, which does not wait for it to end: one chain at a time,
+    // then time for the editor to take it in before the next one starts.
+    void drive(const std::vector<std::wstring>& args) {
+        run_xdotool(args);
+        std::this_thread::sleep_for(600ms);
+    }
+    void click(POINT p) { drive({L"mousemove", num(p.x), num(p.y), L"click", L"1"}); }
+    void drag(POINT from, POINT to) {
+        const POINT mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+        drive({L"mousemove", num(from.x), num(from.y), L"mousedown", L"1", L"mousemove", num(mid.x), num(mid.y),
+               L"mousemove", num(to.x), num(to.y), L"mouseup", L"1"});
+    }
+    void key(const wchar_t* name) { drive({L"key", name}); }
+    COLORREF screen_pixel(ClientPoint p) const {
+        POINT s = screen(p);
+        HDC dc = GetDC(nullptr);
+        COLORREF c = GetPixel(dc, s.x, s.y);
+        ReleaseDC(nullptr, dc);
+        return c;
+    }
+};
+
+bool is_box_red(const unsigned char* p) { return p[0] == 239 && p[1] == 68 && p[2] == 68; }
+
+}  // namespace
+
+// Two boxes drawn, one undone, a text with "&" and an emoji typed, text recognition
+// failing without closing the editor, then Save: the saved PNG holds the kept box
+// and the text, and not the undone box.
+TEST_F(TweakEditorDesktop, DrawUndoTypeRecogniseAndSave) {
+    open(L"dark");
+    const auto before = capture_files();
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({5, 5}) == dark_palette.background; }, 10s));
+
+    click(control(TweakCommand::SetStyle, 6));  // "None": the export is the capture itself
+    click(control(TweakCommand::ToggleTool, 2));
+    drag(on_capture(40, 40), on_capture(160, 120));
+    click(control(TweakCommand::ToggleTool, 2));
+    drag(on_capture(220, 160), on_capture(360, 260));
+    key(L"ctrl+z");
+    key(L"3");  // blue for what follows
+    click(control(TweakCommand::ToggleTool, 5));
+    click(on_capture(60, 180));
+    drive({L"type", L"--delay", L"40", L"Hi & Co "});
+    std::this_thread::sleep_for(600ms);
+    PostMessageW(window, WM_CHAR, 0xD83D, 0);
+    PostMessageW(window, WM_CHAR, 0xDE00, 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-dark-typing.png", window));
+    key(L"Return");
+    click(on_capture(100, 40));  // select the box: its outline and handles show
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-dark.png", window));
+
+    click(control(TweakCommand::RecognizeText));
+    ASSERT_TRUE(process->wait_for_output("ocr failed: ", 20s)) << process->output();
+    const std::string out = process->output();
+    // Text recognition under Wine cannot make its engine; a build without it says so.
+    EXPECT_TRUE(out.find("create OCR engine") != std::string::npos || out.find("not available") != std::string::npos)
+        << out;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(IsWindow(window));
+
+    click(control(TweakCommand::SaveAndClose));
+    std::optional<DWORD> code = process->wait_for_exit(30s);
+    ASSERT_TRUE(code) << process->output();
+    EXPECT_EQ(*code, 0u) << process->output();
+
+    std::vector<std::filesystem::path> added;
+    for (const auto& f : capture_files())
+        if (!before.contains(f)) added.push_back(f);
+    ASSERT_EQ(added.size(), 1u) << process->output();
+    EXPECT_TRUE(added[0].filename().wstring().ends_with(L"-none.png")) << added[0];
+    std::optional<Decoded> png = decode(added[0]);
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, capture_w);
+    ASSERT_EQ(png->height, capture_h);
+    // The kept box: its edges in the first colour, on the stroke's middle.
+    EXPECT_TRUE(is_box_red(png->at(100, 40)));
+    EXPECT_TRUE(is_box_red(png->at(40, 80)));
+    EXPECT_TRUE(is_box_red(png->at(160, 80)));
+    EXPECT_TRUE(is_box_red(png->at(100, 120)));
+    // The undone box left the capture as it was there.
+    EXPECT_FALSE(is_box_red(png->at(290, 160)));
+    EXPECT_FALSE(is_box_red(png->at(220, 210)));
+    // The text: blue ink where only the text can put it (the capture is yellow there).
+    int blue = 0;
+    for (int y = 180; y < 215; ++y)
+        for (int x = 60; x < 260; ++x) {
+            const unsigned char* p = png->at(x, y);
+            if (p[2] > 200 && p[0] < 150) ++blue;
+        }
+    EXPECT_GT(blue, 40);
+    for (const auto& f : added) std::filesystem::remove(f);
+}
+
+// The light theme: the same window in its other palette, with an arrow selected and a
+// tool armed; Esc closes it without saving anything.
+TEST_F(TweakEditorDesktop, LightThemeAndEscCloses) {
+    open(L"light");
+    const auto before = capture_files();
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({5, 5}) == light_palette.background; }, 10s));
+    click(control(TweakCommand::ToggleTool, 0));
+    drag(on_capture(60, 250), on_capture(300, 80));
+    click(control(TweakCommand::SetAspect, 3));
+    click(control(TweakCommand::ToggleTool, 7));
+    click(on_capture(330, 60));
+    click(control(TweakCommand::ToggleTool, 4));
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-light.png", window));
+    key(L"Escape");  // disarms nothing: Esc closes when not typing
+    std::optional<DWORD> code = process->wait_for_exit(20s);
+    ASSERT_TRUE(code) << process->output();
+    EXPECT_EQ(*code, 0u);
+    EXPECT_EQ(capture_files(), before);
+}
+
+// The picker's T opens the editor on the same capture, in the picker's style.
+TEST_F(TweakEditorDesktop, ThePickersTweakChoiceOpensTheEditor) {
+    open(L"dark", true);
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({5, 5}) == dark_palette.background; }, 10s));
+    EXPECT_EQ(FindWindowW(L"zandroval_picker", nullptr), nullptr);
+    key(L"Escape");
+    std::optional<DWORD> code = process->wait_for_exit(20s);
+    ASSERT_TRUE(code) << process->output();
+    EXPECT_EQ(*code, 0u) << process->output();
+}
