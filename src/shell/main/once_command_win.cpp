@@ -9,13 +9,12 @@
 #include "workflow/flow/flow.h"
 #include "workflow/tweak/editor.h"
 
-Status once_command(const OnceOptions& options_read) {
-    const OnceOptions* options = &options_read;
-    if (options->overlay) return snip_with_overlay();
+Status once_command(const OnceOptions& options) {
+    if (options.overlay) return snip_with_overlay();
 
-    MonitorHandle monitor = from_hmonitor(MonitorFromWindow(to_hwnd(options->target), MONITOR_DEFAULTTOPRIMARY));
-    if (options->tweak) {
-        Result<RasterImage> capture = with_context(capture_window(options->target), "capture failed");
+    MonitorHandle monitor = from_hmonitor(MonitorFromWindow(to_hwnd(options.target), MONITOR_DEFAULTTOPRIMARY));
+    if (options.tweak) {
+        Result<RasterImage> capture = with_context(capture_window(options.target), "capture failed");
         if (!capture) return fail(std::move(capture).error());
         std::vector<MatteStyle> styles = build_matte_styles(*capture);
         // A re-shoot chosen inside the editor is dropped here.
@@ -24,5 +23,5 @@ Status once_command(const OnceOptions& options_read) {
         if (!edited) return fail(std::move(edited).error());
         return {};
     }
-    return run_capture_flow(CaptureSource{CaptureSource::Window{options->target}}, monitor, options->pick);
+    return run_capture_flow(CaptureSource{CaptureSource::Window{options.target}}, monitor, options.pick);
 }
