@@ -60,7 +60,7 @@ TEST(OcrCommand, FailsWithTheEngineErrorWhereThereIsNoRecogniser) {
     EXPECT_EQ(first_line(missing.stderr_text), "Error: --ocr needs a title substring");
 }
 
-TEST(OcrCommand, PickerCopyTextCancelsTheAutoCopyThenFails) {
+TEST(OcrCommand, PickerCopyTextFailsAndKeepsTheAutoCopyThatTheClipboardOffers) {
     PaintedWindow window({.title = target_title, .rect = {160, 100, 460, 300}});
     ASSERT_TRUE(window.wait_until_on_screen());
     save_config(Config{});
@@ -68,9 +68,10 @@ TEST(OcrCommand, PickerCopyTextCancelsTheAutoCopyThenFails) {
     auto running = std::async(std::launch::async, [] {
         return run_process(zandroval_exe(), {L"--once", L"--window", L"ocr target"}, 90s);
     });
-    // The picker is up and the auto-copy has saved its file: C must delete it.
+    // The picker is up and the auto-copy has saved its file and put it on the
+    // clipboard before C is pressed.
     ASSERT_TRUE(wait_until([] { return FindWindowW(L"zandroval_picker", nullptr) != nullptr; }, 30s));
-    EXPECT_TRUE(wait_until([&] { return !new_files(before).empty(); }, 30s));
+    ASSERT_TRUE(wait_until([&] { return !new_files(before).empty(); }, 30s));
     HWND picker = FindWindowW(L"zandroval_picker", nullptr);
     ASSERT_TRUE(save_screenshot_of("ocr-picker.png", picker));
     ASSERT_EQ(xdotool({L"search", L"--name", L"pick a matte", L"windowfocus"}).exit_code, 0u);
@@ -81,5 +82,9 @@ TEST(OcrCommand, PickerCopyTextCancelsTheAutoCopyThenFails) {
     EXPECT_EQ(run.exit_code, 1u) << run.stderr_text;
     EXPECT_TRUE(has_text(run.stderr_text, "Error: create OCR engine\n")) << run.stderr_text;
     EXPECT_TRUE(has_text(run.stderr_text, "(0x80040154)\n")) << run.stderr_text;
-    EXPECT_EQ(new_files(before), std::vector<std::filesystem::path>{}) << run.stderr_text;
+    EXPECT_FALSE(has_text(run.stderr_text, "ocr: ")) << run.stderr_text;
+    // No text replaced the clipboard's file drop, so the file it names stays.
+    const std::vector<std::filesystem::path> added = new_files(before);
+    ASSERT_EQ(added.size(), 1u) << run.stderr_text;
+    EXPECT_TRUE(added[0].wstring().ends_with(L"-adaptive.png"));
 }
