@@ -528,6 +528,11 @@ std::vector<std::string> FakeOcrWorld::unbalanced() const {
 }
 
 void FakeOcrWorld::join() {
+    {
+        std::lock_guard lock(mutex_);
+        go_ = true;
+    }
+    go_changed_.notify_all();
     if (later_.joinable()) later_.join();
 }
 
@@ -547,10 +552,16 @@ bool FakeOcrWorld::gives_nothing(const std::string& step) const {
 
 void FakeOcrWorld::complete_later(wrt::IOcrCompletedHandler* handler) {
     handler->AddRef();
-    later_ = std::thread([this, handler] {
-        // Long enough for the caller to be waiting (or, after a failed
-        // put_Completed, to have returned and let go of its handler).
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const bool after_failure = invoke_after_failed_put;
+    later_ = std::thread([this, handler, after_failure] {
+        if (after_failure) {
+            // Only once the test has seen the caller return.
+            std::unique_lock lock(mutex_);
+            go_changed_.wait(lock, [this] { return go_; });
+        } else {
+            // Long enough for the caller to be waiting.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
         answer("operation.Invoke (thread)");
         handler->Invoke(&operation, outcome);
         handler_refs_after_invoke = handler->Release();

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -284,7 +285,8 @@ public:
 
     enum class Completion { AtOnce, Later };
     Completion completion = Completion::AtOnce;
-    // Later completions also happen when put_Completed fails (a late Invoke).
+    // Later completions also happen when put_Completed fails (a late Invoke), and
+    // then only once join() is called.
     bool invoke_after_failed_put = false;
     // How the operation ends; error_code is what IAsyncInfo reports.
     wrt::AsyncStatus outcome = wrt::AsyncStatus::completed;
@@ -294,7 +296,7 @@ public:
     std::vector<std::string> calls() const;
     // "name: n" for every fake whose count is not back at its start.
     std::vector<std::string> unbalanced() const;
-    // Waits for a later completion's thread.
+    // Lets a late Invoke go, and waits for a later completion's thread.
     void join();
 
     // Recorded arguments.
@@ -337,6 +339,8 @@ private:
     std::vector<std::string> journal_;
     std::map<std::string, Scripted, std::less<>> failures_;
     std::vector<std::string> nothing_;
+    bool go_ = false;
+    std::condition_variable go_changed_;
     std::thread later_;
 };
 

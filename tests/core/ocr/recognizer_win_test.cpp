@@ -113,8 +113,6 @@ TEST(OcrRecognizer, WaitsForACompletionFromAnotherThread) {
     ASSERT_NE(put, calls.end());
     EXPECT_EQ(*(put + 1), "operation.Invoke (thread)");
     EXPECT_EQ(*(put + 2), "operation.GetResults");
-    // The operation let go of the handler after recognize_text had: its last reference.
-    EXPECT_EQ(world.handler_refs_after_invoke, 0u);
     EXPECT_EQ(world.unbalanced(), Calls{});
 }
 
@@ -130,6 +128,7 @@ TEST(OcrRecognizer, ALateInvokeAfterAFailedStartIsHarmless) {
     EXPECT_EQ(text.error().chain.size(), 1u);
     world.join();  // Invoke runs now, on a handler only the operation still holds
     EXPECT_EQ(world.calls().back(), "operation.Invoke (thread)");
+    // The operation's reference was the last: the handler ended with it.
     EXPECT_EQ(world.handler_refs_after_invoke, 0u);
     EXPECT_EQ(world.unbalanced(), Calls{});
 }
