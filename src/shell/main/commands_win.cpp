@@ -19,6 +19,7 @@ Status run_annotate_demo_command(std::span<const std::string> operands);
 Status run_record_test_command(std::span<const std::string> operands);
 Status run_trim_test_command(std::span<const std::string> operands);
 Status run_spike_dpi_command(std::span<const std::string> operands);
+Status run_ocr_command(std::span<const std::string> operands);
 
 namespace {
 
@@ -33,7 +34,7 @@ Status run_developer_command(const std::vector<std::string>& args) {
     const std::span<const std::string> operands = command->operands;
     switch (command->kind) {
         case DevCommandKind::Once: return once_command(*command->once);
-        case DevCommandKind::Ocr: return not_available("text recognition");
+        case DevCommandKind::Ocr: return run_ocr_command(operands);
         case DevCommandKind::Bench: return run_bench_command(operands);
         case DevCommandKind::Assets: return assets_command(operands);
         case DevCommandKind::ScrollTest: return not_available("scrolling capture");

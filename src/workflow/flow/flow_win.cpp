@@ -10,6 +10,7 @@
 #include "core/capture/capture.h"
 #include "core/compose/compose.h"
 #include "core/config/config.h"
+#include "core/ocr/ocr.h"
 #include "core/output/clipboard.h"
 #include "core/output/output.h"
 #include "core/output/png.h"
@@ -66,7 +67,7 @@ FlowPorts windows_flow_ports() {
     };
     ports.open_file = open_file;
     ports.delete_file = [](const std::u16string& path) { DeleteFileW(to_wide(path).c_str()); };
-    ports.copy_image_text = [](const RasterImage&) -> Status { return fail(not_available("text recognition")); };
+    ports.copy_image_text = [](const RasterImage& capture) { return copy_image_text(capture); };
     ports.start_auto_copy = [](AutoCopyJob job) { return start_auto_copy(std::move(job), windows_auto_copy_ports()); };
     ports.render_previews = render_previews;
     ports.run_picker = run_picker;

@@ -8,6 +8,7 @@
 #include "core/base/diag.h"
 #include "core/base/utf.h"
 #include "core/config/config.h"
+#include "core/ocr/ocr.h"
 #include "core/output/clipboard.h"
 #include "core/output/output.h"
 #include "core/output/shell_actions.h"
@@ -27,10 +28,7 @@ TweakServices platform_tweak_services() {
         return copy_image_to_clipboard(image, file);
     };
     s.open_file = [](const std::u16string& path) { open_file(path); };
-    // Text recognition comes with its own module; until then the command says so.
-    s.copy_image_text = [](const RasterImage&) -> Status {
-        return fail("text recognition is not available in this build yet");
-    };
+    s.copy_image_text = [](const RasterImage& capture) { return copy_image_text(capture); };
     s.print_line = [](std::string_view line) { write_stderr_line(line); };
     s.show_error_box = [](const Error& error) {
         const std::u16string text = utf8_to_utf16_lossy(fmt::format("{:#}", error));

@@ -181,9 +181,8 @@ TEST_F(TweakEditorDesktop, DrawUndoTypeRecogniseAndSave) {
     click(control(TweakCommand::RecognizeText));
     ASSERT_TRUE(process->wait_for_output("ocr failed: ", 20s)) << process->output();
     const std::string out = process->output();
-    // Text recognition under Wine cannot make its engine; a build without it says so.
-    EXPECT_TRUE(out.find("create OCR engine") != std::string::npos || out.find("not available") != std::string::npos)
-        << out;
+    // Wine has no text recogniser: its engine cannot be made.
+    EXPECT_NE(out.find("ocr failed: create OCR engine"), std::string::npos) << out;
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(IsWindow(window));
 

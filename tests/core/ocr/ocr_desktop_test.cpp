@@ -1,0 +1,93 @@
+// copy_image_text on the real clipboard: the system's recogniser (absent under
+// Wine) and the fake one.
+#include "core/ocr/ocr.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "core/ocr/winrt_recognizer_win.h"
+#include "support/fake_ocr_win.h"
+
+namespace {
+
+const wchar_t mark_format_name[] = L"Zandroval OCR test mark";
+
+// The clipboard's Unicode text, if any.
+std::optional<std::wstring> clipboard_text() {
+    if (!OpenClipboard(nullptr)) return std::nullopt;
+    std::optional<std::wstring> text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        const SIZE_T bytes = GlobalSize(data);
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = std::wstring(units, bytes / 2);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void put(UINT format, const void* bytes, SIZE_T size) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(memory), bytes, size);
+    GlobalUnlock(memory);
+    SetClipboardData(format, memory);
+}
+
+// Text and a private format of our own, as another program would leave them.
+void fill_clipboard(const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * 2);
+    const char mark[] = "mark";
+    put(RegisterClipboardFormatW(mark_format_name), mark, sizeof mark);
+    CloseClipboard();
+}
+
+bool mark_present() { return IsClipboardFormatAvailable(RegisterClipboardFormatW(mark_format_name)); }
+
+struct Apartment {
+    Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ~Apartment() { CoUninitialize(); }
+};
+
+}  // namespace
+
+TEST(CopyImageText, WithoutTheSystemRecogniserFailsAndLeavesTheClipboard) {
+    Apartment sta;  // as on the program's main thread
+    fill_clipboard(L"before");
+    Status copied = copy_image_text(blank_raster(40, 20));
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.error().outermost(), "create OCR engine");
+    EXPECT_EQ(copied.error().code_kind, ErrorCodeKind::HResult);
+    EXPECT_EQ(copied.error().code, 0x80040154u) << one_line(copied.error());
+    EXPECT_EQ(clipboard_text(), std::wstring(L"before", 7));
+    EXPECT_TRUE(mark_present());
+}
+
+TEST(CopyImageText, PutsTheTextAloneOnTheClipboard) {
+    FakeOcrWorld world;
+    world.set_lines({u"first line", u"caf\u00e9 \U0001F600"});
+    fill_clipboard(L"before");
+    ASSERT_TRUE(copy_image_text(blank_raster(8, 8), world.hooks()));
+    // The units and one zero unit.
+    EXPECT_EQ(clipboard_text(), std::wstring(L"first line\ncaf\u00e9 \U0001F600", 19));
+    EXPECT_FALSE(mark_present());
+    EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+}
+
+TEST(CopyImageText, BlankTextLeavesTheClipboard) {
+    FakeOcrWorld world;
+    world.set_lines({u"  ", u"\t"});
+    fill_clipboard(L"before");
+    Status copied = copy_image_text(blank_raster(8, 8), world.hooks());
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(one_line(copied.error()), "no text found in the capture");
+    EXPECT_EQ(clipboard_text(), std::wstring(L"before", 7));
+    EXPECT_TRUE(mark_present());
+}

@@ -1,0 +1,367 @@
+#pragma once
+// Fake Windows.Media.Ocr objects for tests of the recogniser's platform steps:
+// engine statics, engine, operation (with IAsyncInfo), result, line list and
+// lines, the SoftwareBitmap statics and bitmap, and the DataWriter with its
+// buffer (IBufferByteAccess included), written through our own declarations with
+// override on every slot. They share the declarations' slot order, so they cannot
+// catch a slot out of place.
+//
+// A FakeOcrWorld owns one of each, journals the calls in order (each entry is
+// also the name of its step for fail_step), counts references, and gives the
+// OcrHooks that hand them out. The operation completes at once, inside
+// put_Completed, or later from a thread of its own.
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "core/ocr/ocr_hooks_win.h"
+#include "platform/winrt_ocr.h"
+
+class FakeOcrWorld;
+
+// Runtime errors the MinGW headers do not name.
+inline constexpr HRESULT e_bounds = HRESULT(0x8000000B);
+inline constexpr HRESULT e_illegal_method_call = HRESULT(0x8000000E);
+
+// The IUnknown and IInspectable parts: a reference count that starts at 0 (the
+// world owns the object); QueryInterface is journalled as "name.QI Interface".
+template <class... Interfaces>
+class OcrFake : public Interfaces... {
+public:
+    OcrFake(FakeOcrWorld& world, std::string name) : world_(world), name_(std::move(name)) {}
+    OcrFake(const OcrFake&) = delete;
+    OcrFake& operator=(const OcrFake&) = delete;
+    virtual ~OcrFake() = default;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const long left = --refs_;
+        if (left < 0) over_released_ = true;
+        return ULONG(left);
+    }
+    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override {
+        *count = 0;
+        *iids = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override {
+        *name = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override {
+        *level = BaseTrust;
+        return S_OK;
+    }
+
+    const std::string& name() const { return name_; }
+    long refs() const { return refs_; }
+    bool over_released() const { return over_released_; }
+
+protected:
+    // The interface for iid (not AddRef'd), or nullptr; IUnknown and IInspectable
+    // are answered before.
+    virtual IUnknown* find_interface(REFIID iid) = 0;
+    FakeOcrWorld& world_;
+
+private:
+    std::string name_;
+    std::atomic<long> refs_{0};
+    std::atomic<bool> over_released_{false};
+};
+
+class FakeOcrStatics final : public OcrFake<wrt::IOcrEngineStatics> {
+public:
+    using OcrFake::OcrFake;
+    HRESULT STDMETHODCALLTYPE get_MaxImageDimension(UINT32* value) override;
+    HRESULT STDMETHODCALLTYPE get_AvailableRecognizerLanguages(IInspectable** languages) override;
+    HRESULT STDMETHODCALLTYPE IsLanguageSupported(IInspectable* language, boolean* supported) override;
+    HRESULT STDMETHODCALLTYPE TryCreateFromLanguage(IInspectable* language, wrt::IOcrEngine** engine) override;
+    HRESULT STDMETHODCALLTYPE TryCreateFromUserProfileLanguages(wrt::IOcrEngine** engine) override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+};
+
+class FakeOcrEngine final : public OcrFake<wrt::IOcrEngine> {
+public:
+    using OcrFake::OcrFake;
+    HRESULT STDMETHODCALLTYPE RecognizeAsync(wrt::ISoftwareBitmap* bitmap, wrt::IOcrOperation** operation) override;
+    HRESULT STDMETHODCALLTYPE get_RecognizerLanguage(IInspectable** language) override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+};
+
+class FakeOcrOperation final : public OcrFake<wrt::IOcrOperation, wrt::IAsyncInfo> {
+public:
+    using OcrFake::OcrFake;
+    HRESULT STDMETHODCALLTYPE put_Completed(wrt::IOcrCompletedHandler* handler) override;
+    HRESULT STDMETHODCALLTYPE get_Completed(wrt::IOcrCompletedHandler** handler) override;
+    HRESULT STDMETHODCALLTYPE GetResults(wrt::IOcrResult** results) override;
+    HRESULT STDMETHODCALLTYPE get_Id(UINT32* id) override;
+    HRESULT STDMETHODCALLTYPE get_Status(wrt::AsyncStatus* status) override;
+    HRESULT STDMETHODCALLTYPE get_ErrorCode(HRESULT* code) override;
+    HRESULT STDMETHODCALLTYPE Cancel() override;
+    HRESULT STDMETHODCALLTYPE Close() override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+};
+
+class FakeOcrLine final : public OcrFake<wrt::IOcrLine> {
+public:
+    FakeOcrLine(FakeOcrWorld& world, std::string name, std::u16string text)
+        : OcrFake(world, std::move(name)), text_(std::move(text)) {}
+    HRESULT STDMETHODCALLTYPE get_Words(IInspectable** words) override;
+    HRESULT STDMETHODCALLTYPE get_Text(HSTRING* text) override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+
+private:
+    std::u16string text_;
+};
+
+class FakeOcrLineList final : public OcrFake<wrt::IOcrLineList> {
+public:
+    using OcrFake::OcrFake;
+    HRESULT STDMETHODCALLTYPE GetAt(UINT32 index, wrt::IOcrLine** item) override;
+    HRESULT STDMETHODCALLTYPE get_Size(UINT32* size) override;
+    HRESULT STDMETHODCALLTYPE IndexOf(wrt::IOcrLine* value, UINT32* index, boolean* found) override;
+    HRESULT STDMETHODCALLTYPE GetMany(UINT32 start, UINT32 capacity, wrt::IOcrLine** items, UINT32* actual) override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+};
+
+class FakeOcrResult final : public OcrFake<wrt::IOcrResult> {
+public:
+    using OcrFake::OcrFake;
+    HRESULT STDMETHODCALLTYPE get_Lines(wrt::IOcrLineList** lines) override;
+    HRESULT STDMETHODCALLTYPE get_TextAngle(IInspectable** angle) override;
+    HRESULT STDMETHODCALLTYPE get_Text(HSTRING* text) override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+};
+
+class FakeBuffer final : public OcrFake<wrt::IBuffer, wrt::IBufferByteAccess> {
+public:
+    using OcrFake::OcrFake;
+    HRESULT STDMETHODCALLTYPE get_Capacity(UINT32* value) override;
+    HRESULT STDMETHODCALLTYPE get_Length(UINT32* value) override;
+    HRESULT STDMETHODCALLTYPE put_Length(UINT32 value) override;
+    HRESULT STDMETHODCALLTYPE Buffer(BYTE** value) override;
+
+    std::vector<std::uint8_t> bytes;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+};
+
+class FakeDataWriter final : public OcrFake<wrt::IDataWriter> {
+public:
+    using OcrFake::OcrFake;
+    HRESULT STDMETHODCALLTYPE get_UnstoredBufferLength(UINT32* value) override;
+    HRESULT STDMETHODCALLTYPE get_UnicodeEncoding(INT32* value) override;
+    HRESULT STDMETHODCALLTYPE put_UnicodeEncoding(INT32 value) override;
+    HRESULT STDMETHODCALLTYPE get_ByteOrder(INT32* value) override;
+    HRESULT STDMETHODCALLTYPE put_ByteOrder(INT32 value) override;
+    HRESULT STDMETHODCALLTYPE WriteByte(BYTE value) override;
+    HRESULT STDMETHODCALLTYPE WriteBytes(UINT32 length, BYTE* value) override;
+    HRESULT STDMETHODCALLTYPE WriteBuffer(wrt::IBuffer* buffer) override;
+    HRESULT STDMETHODCALLTYPE WriteBufferRange(wrt::IBuffer* buffer, UINT32 start, UINT32 count) override;
+    HRESULT STDMETHODCALLTYPE WriteBoolean(boolean value) override;
+    HRESULT STDMETHODCALLTYPE WriteGuid(GUID value) override;
+    HRESULT STDMETHODCALLTYPE WriteInt16(INT16 value) override;
+    HRESULT STDMETHODCALLTYPE WriteInt32(INT32 value) override;
+    HRESULT STDMETHODCALLTYPE WriteInt64(INT64 value) override;
+    HRESULT STDMETHODCALLTYPE WriteUInt16(UINT16 value) override;
+    HRESULT STDMETHODCALLTYPE WriteUInt32(UINT32 value) override;
+    HRESULT STDMETHODCALLTYPE WriteUInt64(UINT64 value) override;
+    HRESULT STDMETHODCALLTYPE WriteSingle(FLOAT value) override;
+    HRESULT STDMETHODCALLTYPE WriteDouble(DOUBLE value) override;
+    HRESULT STDMETHODCALLTYPE WriteDateTime(wrt::DateTime value) override;
+    HRESULT STDMETHODCALLTYPE WriteTimeSpan(wrt::Duration100ns value) override;
+    HRESULT STDMETHODCALLTYPE WriteString(HSTRING value, UINT32* code_units) override;
+    HRESULT STDMETHODCALLTYPE MeasureString(HSTRING value, UINT32* code_units) override;
+    HRESULT STDMETHODCALLTYPE StoreAsync(IInspectable** operation) override;
+    HRESULT STDMETHODCALLTYPE FlushAsync(IInspectable** operation) override;
+    HRESULT STDMETHODCALLTYPE DetachBuffer(wrt::IBuffer** buffer) override;
+    HRESULT STDMETHODCALLTYPE DetachStream(IInspectable** stream) override;
+
+    // The bytes written since the last detach.
+    std::vector<std::uint8_t> pending;
+    std::atomic<int> write_calls{0};
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+
+private:
+    HRESULT unused(const char* slot);
+};
+
+class FakeBitmap final : public OcrFake<wrt::ISoftwareBitmap> {
+public:
+    using OcrFake::OcrFake;
+    HRESULT STDMETHODCALLTYPE get_BitmapPixelFormat(wrt::BitmapPixelFormat* value) override;
+    HRESULT STDMETHODCALLTYPE get_BitmapAlphaMode(wrt::BitmapAlphaMode* value) override;
+    HRESULT STDMETHODCALLTYPE get_PixelWidth(INT32* value) override;
+    HRESULT STDMETHODCALLTYPE get_PixelHeight(INT32* value) override;
+    HRESULT STDMETHODCALLTYPE get_IsReadOnly(boolean* value) override;
+    HRESULT STDMETHODCALLTYPE put_DpiX(DOUBLE value) override;
+    HRESULT STDMETHODCALLTYPE get_DpiX(DOUBLE* value) override;
+    HRESULT STDMETHODCALLTYPE put_DpiY(DOUBLE value) override;
+    HRESULT STDMETHODCALLTYPE get_DpiY(DOUBLE* value) override;
+    HRESULT STDMETHODCALLTYPE LockBuffer(INT32 mode, IInspectable** buffer) override;
+    HRESULT STDMETHODCALLTYPE CopyTo(wrt::ISoftwareBitmap* bitmap) override;
+    HRESULT STDMETHODCALLTYPE CopyFromBuffer(wrt::IBuffer* buffer) override;
+    HRESULT STDMETHODCALLTYPE CopyToBuffer(wrt::IBuffer* buffer) override;
+    HRESULT STDMETHODCALLTYPE GetReadOnlyView(wrt::ISoftwareBitmap** view) override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+
+private:
+    HRESULT unused(const char* slot);
+};
+
+class FakeBitmapStatics final : public OcrFake<wrt::ISoftwareBitmapStatics> {
+public:
+    using OcrFake::OcrFake;
+    HRESULT STDMETHODCALLTYPE Copy(wrt::ISoftwareBitmap* source, wrt::ISoftwareBitmap** copy) override;
+    HRESULT STDMETHODCALLTYPE Convert(wrt::ISoftwareBitmap* source, wrt::BitmapPixelFormat format,
+                                      wrt::ISoftwareBitmap** converted) override;
+    HRESULT STDMETHODCALLTYPE ConvertWithAlpha(wrt::ISoftwareBitmap* source, wrt::BitmapPixelFormat format,
+                                               wrt::BitmapAlphaMode alpha, wrt::ISoftwareBitmap** converted) override;
+    HRESULT STDMETHODCALLTYPE CreateCopyFromBuffer(wrt::IBuffer* source, wrt::BitmapPixelFormat format, INT32 width,
+                                                   INT32 height, wrt::ISoftwareBitmap** bitmap) override;
+    HRESULT STDMETHODCALLTYPE CreateCopyWithAlphaFromBuffer(wrt::IBuffer* source, wrt::BitmapPixelFormat format,
+                                                            INT32 width, INT32 height, wrt::BitmapAlphaMode alpha,
+                                                            wrt::ISoftwareBitmap** bitmap) override;
+    HRESULT STDMETHODCALLTYPE CreateCopyFromSurfaceAsync(IInspectable* surface, IInspectable** operation) override;
+    HRESULT STDMETHODCALLTYPE CreateCopyWithAlphaFromSurfaceAsync(IInspectable* surface, wrt::BitmapAlphaMode alpha,
+                                                                  IInspectable** operation) override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+
+private:
+    HRESULT unused(const char* slot);
+};
+
+class FakeOcrWorld {
+public:
+    FakeOcrWorld();
+    // Joins the thread of a later completion.
+    ~FakeOcrWorld();
+    FakeOcrWorld(const FakeOcrWorld&) = delete;
+    FakeOcrWorld& operator=(const FakeOcrWorld&) = delete;
+
+    // Activation of OcrEngine as IOcrEngineStatics and of SoftwareBitmap as
+    // ISoftwareBitmapStatics (journalled "activate OcrEngine", "activate
+    // SoftwareBitmap"), and instances of DataWriter ("activate DataWriter"); another
+    // id answers E_NOINTERFACE, another class REGDB_E_CLASSNOTREG.
+    OcrHooks hooks();
+
+    // The call journalled as step answers hr (its next `times` calls; every call when
+    // times < 0). Steps are the journal's entries: "statics.TryCreateFromUserProfileLanguages",
+    // "writer.QI IDataWriter", "writer.WriteBytes", "lines.GetAt 1", "line2.get_Text", ...
+    void fail_step(std::string step, HRESULT hr, int times = -1);
+    // The step answers S_OK without giving its object.
+    void give_nothing(std::string step);
+    // The lines the result holds, named line1, line2, ...
+    void set_lines(const std::vector<std::u16string>& texts);
+
+    enum class Completion { AtOnce, Later };
+    Completion completion = Completion::AtOnce;
+    // Later completions also happen when put_Completed fails (a late Invoke), and
+    // then only once join() is called.
+    bool invoke_after_failed_put = false;
+    // How the operation ends; error_code is what IAsyncInfo reports.
+    wrt::AsyncStatus outcome = wrt::AsyncStatus::completed;
+    HRESULT error_code = S_OK;
+    UINT32 max_dimension = 2600;
+
+    std::vector<std::string> calls() const;
+    // "name: n" for every fake whose count is not back at its start.
+    std::vector<std::string> unbalanced() const;
+    // Lets a late Invoke go, and waits for a later completion's thread.
+    void join();
+
+    // Recorded arguments.
+    struct BitmapArguments {
+        wrt::BitmapPixelFormat format{};
+        INT32 width = 0;
+        INT32 height = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::optional<BitmapArguments> bitmap_made;
+    bool recognised_our_bitmap = false;
+    // The handler answered IAgileObject, IMarshal and its own id.
+    bool handler_agile = false;
+    // What the handler's Release answered when the later completion let go of it.
+    std::optional<ULONG> handler_refs_after_invoke;
+
+    FakeOcrStatics statics{*this, "statics"};
+    FakeOcrEngine engine{*this, "engine"};
+    FakeOcrOperation operation{*this, "operation"};
+    FakeOcrResult result{*this, "result"};
+    FakeOcrLineList lines{*this, "lines"};
+    FakeDataWriter writer{*this, "writer"};
+    FakeBuffer buffer{*this, "buffer"};
+    FakeBitmapStatics bitmap_statics{*this, "bitmap_statics"};
+    FakeBitmap bitmap{*this, "bitmap"};
+    std::vector<std::unique_ptr<FakeOcrLine>> line_objects;
+
+    // Used by the fakes: journals entry and answers its scripted result.
+    HRESULT answer(const std::string& entry);
+    bool gives_nothing(const std::string& step) const;
+    void complete_later(wrt::IOcrCompletedHandler* handler);
+    std::mutex& mutex() const { return mutex_; }
+
+private:
+    struct Scripted {
+        HRESULT hr = S_OK;
+        int times = -1;
+    };
+    mutable std::mutex mutex_;
+    std::vector<std::string> journal_;
+    std::map<std::string, Scripted, std::less<>> failures_;
+    std::vector<std::string> nothing_;
+    bool go_ = false;
+    std::condition_variable go_changed_;
+    std::thread later_;
+};
+
+// The journal's name of a known interface id ("IDataWriter", "IAsyncInfo", ...), or
+// "other".
+std::string ocr_iid_name(REFIID iid);
+
+template <class... Interfaces>
+HRESULT OcrFake<Interfaces...>::QueryInterface(REFIID iid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    IUnknown* found = nullptr;
+    using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IInspectable)) {
+        found = static_cast<First*>(this);
+    } else {
+        if (HRESULT hr = world_.answer(name_ + ".QI " + ocr_iid_name(iid)); FAILED(hr)) return hr;
+        found = find_interface(iid);
+    }
+    if (found == nullptr) return E_NOINTERFACE;
+    found->AddRef();
+    *out = found;
+    return S_OK;
+}
