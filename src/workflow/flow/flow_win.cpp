@@ -18,6 +18,7 @@
 #include "workflow/flow/ports.h"
 #include "workflow/flow/previews.h"
 #include "workflow/picker/picker.h"
+#include "workflow/pin/pin.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ FlowPorts windows_flow_ports() {
     ports.start_auto_copy = [](AutoCopyJob job) { return start_auto_copy(std::move(job), windows_auto_copy_ports()); };
     ports.render_previews = render_previews;
     ports.run_picker = run_picker;
-    ports.show_pin = [](const RasterImage&, MonitorHandle) -> Status { return fail(not_available("pinning")); };
+    ports.show_pin = show_pin;
     ports.run_tweak_editor = [](const RasterImage&, const std::vector<MatteStyle>&, std::size_t,
                                 MonitorHandle) -> Result<std::optional<OverlayResult>> {
         return fail(not_available("the tweak editor"));
