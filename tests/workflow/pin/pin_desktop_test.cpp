@@ -17,6 +17,8 @@
 #include "core/theme/theme.h"
 #include "support/desktop_win.h"
 #include "support/popup_menu_win.h"
+#include "workflow/flow/autocopy.h"
+#include "workflow/flow/flow.h"
 #include "workflow/pin/list.h"
 #include "workflow/pin/pin.h"
 #include "workflow/pin/pin_win.h"
@@ -332,4 +334,37 @@ TEST_F(PinDesktop, DecodesSignedPointsAndTheSizingRectangle) {
     SendMessageW(pin, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     EXPECT_EQ(limits.ptMinTrackSize.x, 60);
     EXPECT_EQ(limits.ptMinTrackSize.y, 40);
+}
+
+// The after-capture flow's pin choice: P in the picker opens a pin of the raw
+// capture, which stays on this thread's loop after the flow has returned.
+TEST_F(PinDesktop, ThePickersPinChoiceOpensAPin) {
+    SetCursorPos(640, 300);
+    auto driver = std::async(std::launch::async, []() -> unsigned long {
+        for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
+            if (FindWindowW(L"zandroval_picker", nullptr) != nullptr &&
+                xdotool({L"search", L"--name", L"pick a matte", L"windowfocus"}).exit_code == 0) {
+                Sleep(700);  // past the picker's deactivation grace
+                return xdotool({L"key", L"p"}).exit_code;
+            }
+            Sleep(100);
+        }
+        return 1;
+    });
+    const Status flow = run_capture_flow(CaptureSource{CaptureSource::Image{quadrant_capture()}}, primary_monitor(),
+                                         std::nullopt);
+    EXPECT_EQ(driver.get(), 0ul);
+    ASSERT_TRUE(flow) << one_line(flow.error());
+    ASSERT_EQ(pin_windows().size(), 1u);
+    HWND pin = to_hwnd(pin_windows()[0]);
+    const PinState* state = pin_window_state(from_hwnd(pin));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(pin_image(*state), [] {
+        RasterImage opaque = quadrant_capture();
+        for (std::size_t i = 3; i < opaque.pixels.size(); i += 4) opaque.pixels[i] = 255;
+        return opaque;
+    }());
+    EXPECT_TRUE(shows(middle(pin).x - 75, middle(pin).y - 50, quadrants[0]));
+    EXPECT_TRUE(save_screenshot_of("pin-from-picker.png", pin));
+    EXPECT_TRUE(wait_for_auto_copy_workers(20s));  // the auto-copy stands; let it finish here
 }
