@@ -19,6 +19,7 @@
 #include "workflow/flow/ports.h"
 #include "workflow/flow/previews.h"
 #include "workflow/picker/picker.h"
+#include "workflow/pin/pin.h"
 #include "workflow/tweak/editor.h"
 
 namespace {
@@ -71,7 +72,7 @@ FlowPorts windows_flow_ports() {
     ports.start_auto_copy = [](AutoCopyJob job) { return start_auto_copy(std::move(job), windows_auto_copy_ports()); };
     ports.render_previews = render_previews;
     ports.run_picker = run_picker;
-    ports.show_pin = [](const RasterImage&, MonitorHandle) -> Status { return fail(not_available("pinning")); };
+    ports.show_pin = show_pin;
     ports.run_tweak_editor = [](const RasterImage& capture, const std::vector<MatteStyle>& styles, std::size_t style,
                                 MonitorHandle monitor) { return run_tweak_editor(capture, styles, style, monitor); };
     ports.run_overlay = run_overlay;

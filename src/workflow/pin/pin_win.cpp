@@ -1,0 +1,247 @@
+// Pins on the platform: opening one, its window procedure, its paint and its
+// context menu. The procedure decodes messages, calls the pin's portable state and
+// geometry and carries out what they answer.
+#include "workflow/pin/pin.h"
+
+#include "core/base/winapi.h"
+#include "workflow/pin/pin_win.h"
+
+#include <windowsx.h>
+
+#include <atomic>
+#include <string>
+
+#include "core/base/dib_win.h"
+#include "core/base/gdi_win.h"
+#include "core/base/winapi_handles.h"
+#include "core/output/clipboard.h"
+#include "core/theme/theme.h"
+#include "workflow/pin/list.h"
+
+static_assert(std::uint32_t(PinHit::Caption) == HTCAPTION && std::uint32_t(PinHit::Left) == HTLEFT &&
+              std::uint32_t(PinHit::Right) == HTRIGHT && std::uint32_t(PinHit::Top) == HTTOP &&
+              std::uint32_t(PinHit::TopLeft) == HTTOPLEFT && std::uint32_t(PinHit::TopRight) == HTTOPRIGHT &&
+              std::uint32_t(PinHit::Bottom) == HTBOTTOM && std::uint32_t(PinHit::BottomLeft) == HTBOTTOMLEFT &&
+              std::uint32_t(PinHit::BottomRight) == HTBOTTOMRIGHT);
+static_assert(pin_sizing_top == WMSZ_TOP && pin_sizing_bottom == WMSZ_BOTTOM);
+
+namespace {
+
+std::atomic<std::size_t> live_states{0};
+
+PinState* new_state(PinState state) {
+    ++live_states;
+    return new PinState(std::move(state));
+}
+
+void release_state(PinState* state) {
+    if (state == nullptr) return;
+    delete state;
+    --live_states;
+}
+
+// The state handed to CreateWindowExW until WM_NCCREATE takes it over. A creation
+// that fails after that still sends WM_NCDESTROY, which releases the state; one that
+// fails before leaves it to the opener.
+thread_local PinState* state_in_creation = nullptr;
+
+PinState* state_of(HWND window) { return reinterpret_cast<PinState*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+
+void paint(HWND window, const PinState& state) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (dc != nullptr) {
+        const PinPaint plan = pin_paint(state.width, state.height, state.zoom);
+        const BITMAPINFO info = top_down_dib_info(LONG(state.width), LONG(state.height));
+        SetStretchBltMode(dc, HALFTONE);
+        StretchDIBits(dc, pin_border, pin_border, plan.image_width, plan.image_height, 0, 0, int(state.width),
+                      int(state.height), state.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        OwnedGdi<HBRUSH> brush(CreateSolidBrush(state.accent));
+        for (const Rect& edge : plan.border) {
+            RECT r = to_win_rect(edge);
+            FillRect(dc, &r, brush.get());
+        }
+    }
+    EndPaint(window, &ps);
+}
+
+void close_all_pins() {
+    // Each destroyed pin leaves the list inside DestroyWindow: walk a copy.
+    for (WindowHandle pin : pin_windows()) DestroyWindow(to_hwnd(pin));
+}
+
+void run_context_menu(HWND window) {
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    for (const PinMenuItem& item : pin_menu_items) {
+        const std::wstring label = to_wide(item.label);
+        AppendMenuW(menu, MF_STRING, UINT_PTR(item.command), label.c_str());
+    }
+    POINT at{};
+    if (!GetCursorPos(&at)) at = {0, 0};
+    SetForegroundWindow(window);
+    const UINT id = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
+    DestroyMenu(menu);
+
+    switch (pin_command(id)) {
+    case PinCommand::CopyImage:
+        // The menu's loop may have let the pin be closed: read the state afresh.
+        if (const PinState* state = state_of(window)) {
+            // A failure is not reported.
+            (void)copy_image_to_clipboard(pin_image(*state), std::nullopt);
+        }
+        break;
+    case PinCommand::Close: DestroyWindow(window); break;
+    case PinCommand::CloseAll: close_all_pins(); break;
+    case PinCommand::None: break;
+    }
+}
+
+LRESULT destroyed(HWND window) {
+    // The failed creation's caller reads the last error after this.
+    const DWORD last_error = GetLastError();
+    remove_pin_window(from_hwnd(window));
+    PinState* state = state_of(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    release_state(state);
+    SetLastError(last_error);
+    return 0;
+}
+
+}  // namespace
+
+LRESULT CALLBACK pin_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    // Messages that need no state.
+    switch (message) {
+    case WM_NCCREATE: {
+        auto* state = static_cast<PinState*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+        if (state != nullptr && state == state_in_creation) state_in_creation = nullptr;
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_GETMINMAXINFO:
+        if (lparam != 0) reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {pin_min_width, pin_min_height};
+        return 0;
+    case WM_NCCALCSIZE:
+        // The whole window is client area: no frame is drawn. Also for the FALSE form
+        // that window creation sends, which would otherwise give the new pin a frame
+        // (and a smaller zoom from its client width) until its first resize.
+        return 0;
+    case WM_NCHITTEST: {
+        RECT frame{};
+        if (!GetWindowRect(window, &frame)) frame = {};
+        return LRESULT(pin_hit_test(from_win_rect(frame), {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}));
+    }
+    case WM_NCLBUTTONDBLCLK: DestroyWindow(window); return 0;
+    case WM_NCRBUTTONDOWN:
+        // Not handed on: the default may capture the mouse and take the button's
+        // release itself (waiting for a system-menu click), and the release must
+        // arrive as WM_NCRBUTTONUP to open the pin's menu.
+        return 0;
+    case WM_KEYDOWN:
+        if (pin_closes_on_key(std::uint32_t(wparam))) DestroyWindow(window);
+        return 0;
+    case WM_NCDESTROY: return destroyed(window);
+    default: break;
+    }
+
+    PinState* state = state_of(window);
+    switch (message) {
+    case WM_SIZE:
+        if (state != nullptr && pin_resized(*state, LOWORD(lparam))) InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_PAINT:
+        if (state != nullptr) {
+            paint(window, *state);
+        } else {
+            ValidateRect(window, nullptr);  // nothing to paint; do not ask again
+        }
+        return 0;
+    case WM_NCRBUTTONUP:
+    case WM_RBUTTONUP:
+        if (state != nullptr) run_context_menu(window);
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (state != nullptr) {
+            const PinSize size = pin_wheel(*state, GET_WHEEL_DELTA_WPARAM(wparam));
+            SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return 0;
+    case WM_SIZING:
+        if (state != nullptr && lparam != 0) {
+            auto* proposed = reinterpret_cast<RECT*>(lparam);
+            *proposed = to_win_rect(pin_keep_aspect(from_win_rect(*proposed), std::uint32_t(wparam), state->width,
+                                                    state->height));
+        }
+        return TRUE;
+    default: return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+Status show_pin(const RasterImage& capture, MonitorHandle monitor) {
+    Result<PinState> state = make_pin_state(capture, 1.0f, current_palette().accent);
+    if (!state) return fail(std::move(state).error());
+
+    // A failed query leaves an empty work area: the 400 x 300 minimums at (0, 0).
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    Rect work{};
+    if (GetMonitorInfoW(to_hmonitor(monitor), &info)) work = from_win_rect(info.rcWork);
+    POINT cursor{};
+    if (!GetCursorPos(&cursor)) cursor = {0, 0};
+    const PinPlacement placement = place_pin(work, {cursor.x, cursor.y}, capture.width, capture.height);
+    state->zoom = placement.zoom;
+
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    if (module == nullptr) return fail(last_win32_error());
+    HCURSOR move_cursor = LoadCursorW(nullptr, IDC_SIZEALL);
+    if (move_cursor == nullptr) return fail(last_win32_error());
+
+    const WNDCLASSW window_class{
+        .style = CS_HREDRAW | CS_VREDRAW,
+        .lpfnWndProc = pin_window_proc,
+        .cbClsExtra = 0,
+        .cbWndExtra = 0,
+        .hInstance = module,
+        .hIcon = nullptr,
+        .hCursor = move_cursor,      // dragging anywhere moves the pin
+        .hbrBackground = nullptr,    // painting covers the window
+        .lpszMenuName = nullptr,
+        .lpszClassName = pin_class_name,
+    };
+    RegisterClassW(&window_class);  // a class left from an earlier pin serves
+
+    PinState* raw = new_state(std::move(*state));
+    state_in_creation = raw;
+    SetLastError(0);  // a creation refused without a code must not report an older one
+    const Rect& r = placement.window;
+    // WS_EX_TOOLWINDOW keeps the pin off the taskbar; WS_THICKFRAME lets it be sized
+    // although WM_NCCALCSIZE gives it no frame.
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, pin_class_name, pin_title,
+                                  WS_POPUP | WS_VISIBLE | WS_THICKFRAME, r.left, r.top, r.width(), r.height(),
+                                  nullptr, nullptr, module, raw);
+    const DWORD code = GetLastError();
+    const bool taken = state_in_creation == nullptr;
+    state_in_creation = nullptr;
+    // Once WM_NCCREATE took the state, the window releases it, also when the
+    // creation failed after that (its WM_NCDESTROY).
+    if (!taken) release_state(raw);
+    if (window == nullptr) {
+        if (code == 0) return fail("create pin window failed");
+        return fail(win32_error(code).context("create pin window"));
+    }
+    add_pin_window(from_hwnd(window));
+    SetForegroundWindow(window);
+    return {};
+}
+
+const PinState* pin_window_state(WindowHandle window) {
+    HWND hwnd = to_hwnd(window);
+    wchar_t name[32] = {};
+    if (GetClassNameW(hwnd, name, 32) == 0 || std::wstring_view(name) != pin_class_name) return nullptr;
+    return state_of(hwnd);
+}
+
+std::size_t live_pin_states() { return live_states; }
