@@ -36,6 +36,9 @@ MatteScratchLease::MatteScratchLease(std::size_t canvas_pixels) {
             const std::size_t gap = served > canvas_pixels ? served - canvas_pixels : canvas_pixels - served;
             if (best == s.idle.size() || gap < best_gap) best = i, best_gap = gap;
         }
+        // A small composition (a preview) leaves a large set to the large ones: a
+        // new small set costs little, a large one taken away costs a large one anew.
+        if (best < s.idle.size() && s.idle[best]->canvas_pixels / 4 > canvas_pixels) best = s.idle.size();
         if (best < s.idle.size()) {
             set_ = std::move(s.idle[best]);
             s.idle.erase(s.idle.begin() + std::ptrdiff_t(best));

@@ -21,7 +21,8 @@ inline constexpr std::size_t matte_scratch_keep_bytes = std::size_t(64) << 20;
 
 class MatteScratchLease {
 public:
-    // Takes the idle set that last served the canvas size nearest to this one, or a new set.
+    // Takes the idle set that last served the canvas size nearest to this one, or a
+    // new set when there is none or the nearest served a canvas over four times larger.
     explicit MatteScratchLease(std::size_t canvas_pixels);
     ~MatteScratchLease();
     MatteScratchLease(const MatteScratchLease&) = delete;

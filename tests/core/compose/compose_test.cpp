@@ -384,13 +384,15 @@ TEST(MatteScratch, ConcurrentLeasesGetTheirOwnSetsAndTheStoreIsBounded) {
     }
     EXPECT_EQ(matte_scratch_kept_bytes(), kept);
     {
+        // A much smaller composition gets a new set and leaves the kept ones alone.
+        MatteScratchLease small(10);
+        EXPECT_EQ(small->capacity_bytes(), 0u);
+        EXPECT_EQ(matte_scratch_kept_bytes(), kept);
         // A set that would take the store over its bound is freed, not kept (reserved
         // only: the bound counts what a set holds on to, touched or not).
-        MatteScratchLease big(1);
-        big->mask.values.reserve(matte_scratch_keep_bytes / sizeof(float) + 1);
+        small->mask.values.reserve(matte_scratch_keep_bytes / sizeof(float) + 1);
     }
-    EXPECT_LT(matte_scratch_kept_bytes(), kept);
-    EXPECT_LE(matte_scratch_kept_bytes(), matte_scratch_keep_bytes);
+    EXPECT_EQ(matte_scratch_kept_bytes(), kept);
     release_matte_scratch();
     EXPECT_EQ(matte_scratch_kept_bytes(), 0u);
 }
