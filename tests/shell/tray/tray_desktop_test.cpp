@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "support/desktop_win.h"
+#include "support/popup_menu_win.h"
 #include "support/process_win.h"
 #include "support/running_process_win.h"
 
@@ -29,21 +30,6 @@ const wchar_t question_caption[] = L"Zandroval \u2014 take over PrintScreen?";
 // seventh item), inside a 3-pixel frame.
 enum MenuRow { row_capture = 0, row_active = 1, row_folder = 2, row_settings = 4, row_autostart = 5,
                row_printscreen = 6, row_quit = 8 };
-
-// The open popup menu: a visible top-level window of the menu class.
-HWND open_menu() {
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM out) -> BOOL {
-            wchar_t name[16] = {};
-            GetClassNameW(window, name, 16);
-            if (std::wstring_view(name) != L"#32768" || !IsWindowVisible(window)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,7 +74,7 @@ protected:
         ASSERT_TRUE(ClientToScreen(icons, &icon));
         click_at(icon.x, icon.y, 3);
         HWND menu = nullptr;
-        ASSERT_TRUE(wait_until([&] { return (menu = open_menu()) != nullptr; }, 10s)) << save_screenshot("tray-menu-missing.png");
+        ASSERT_TRUE(wait_until([&] { return (menu = open_popup_menu()) != nullptr; }, 10s)) << save_screenshot("tray-menu-missing.png");
         if (!screenshot.empty()) {
             EXPECT_TRUE(save_screenshot_of(screenshot, menu));
         }
@@ -101,7 +87,7 @@ protected:
         y += item / 2;
         int x = (frame.left + frame.right) / 2;
         click_at(x, y, 1);
-        ASSERT_TRUE(wait_until([] { return open_menu() == nullptr; }, 10s));
+        ASSERT_TRUE(wait_until([] { return open_popup_menu() == nullptr; }, 10s));
     }
 
     void TearDown() override {

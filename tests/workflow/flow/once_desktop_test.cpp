@@ -20,6 +20,7 @@
 
 #include "core/compose/compose.h"
 #include "core/config/config.h"
+#include "support/decoded_png.h"
 #include "support/painted_window_win.h"
 #include "support/process_win.h"
 
@@ -53,23 +54,6 @@ void start_with_config(std::uint64_t last_style) {
     Config config;
     config.last_style = last_style;
     save_config(config);
-}
-
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-std::optional<Decoded> decode(const std::wstring& path) {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
-    Decoded out;
-    int channels = 0;
-    unsigned char* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &out.width, &out.height, &channels, 4);
-    if (pixels == nullptr) return std::nullopt;
-    out.rgba.assign(pixels, pixels + std::size_t(out.width) * out.height * 4);
-    stbi_image_free(pixels);
-    return out;
 }
 
 ProcessResult xdotool(const std::vector<std::wstring>& args) { return run_process(L"Z:\\usr\\bin\\xdotool", args, 20s); }
@@ -136,7 +120,7 @@ TEST(OnceCommand, PickSavesTheMatteAndCopiesIt) {
     EXPECT_TRUE(has_text(run.stderr_text, "done [Deep]: ")) << run.stderr_text;
     EXPECT_EQ(load_config().last_style, 1u);
 
-    std::optional<Decoded> png = decode(added[0]);
+    std::optional<DecodedPng> png = decode_png_file(added[0]);
     ASSERT_TRUE(png);
     MatteGeometry geometry = matte_geometry(200, 150, MatteParams{0, 1.0f, 1.0f, 0.1f});
     EXPECT_EQ(std::uint64_t(png->width), geometry.canvas_width);
@@ -192,7 +176,7 @@ TEST(OnceCommand, PickerKeysChooseOrDismiss) {
         ASSERT_EQ(added.size(), 1u) << run.stderr_text;
         EXPECT_TRUE(added[0].ends_with(c.kept));
         // Complete even when the process ended right after Esc: exit waits for the worker.
-        EXPECT_TRUE(decode(added[0]));
+        EXPECT_TRUE(decode_png_file(added[0]));
         EXPECT_EQ(clipboard_file(), added[0]);
     }
 }
@@ -225,7 +209,7 @@ TEST(OnceCommand, OverlayScreenThenPicker) {
 
         std::vector<std::wstring> added = new_files(before);
         ASSERT_EQ(added.size(), 1u) << run.stderr_text;
-        std::optional<Decoded> png = decode(added[0]);
+        std::optional<DecodedPng> png = decode_png_file(added[0]);
         ASSERT_TRUE(png);
         MatteGeometry geometry = matte_geometry(1280, 800, MatteParams{0, 1.0f, 1.0f, 0.1f});
         EXPECT_EQ(std::uint64_t(png->width), geometry.canvas_width);

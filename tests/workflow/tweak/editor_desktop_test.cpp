@@ -18,6 +18,7 @@
 
 #include "core/config/config.h"
 #include "core/theme/theme.h"
+#include "support/decoded_png.h"
 #include "support/desktop_win.h"
 #include "support/painted_window_win.h"
 #include "support/process_win.h"
@@ -45,23 +46,6 @@ std::set<std::filesystem::path> capture_files() {
     return files;
 }
 
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* at(int x, int y) const { return &rgba[(std::size_t(y) * width + x) * 4]; }
-};
-
-std::optional<Decoded> decode(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
-    Decoded out;
-    int channels = 0;
-    unsigned char* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &out.width, &out.height, &channels, 4);
-    if (pixels == nullptr) return std::nullopt;
-    out.rgba.assign(pixels, pixels + std::size_t(out.width) * out.height * 4);
-    stbi_image_free(pixels);
-    return out;
-}
 
 void run_xdotool(const std::vector<std::wstring>& args) {
     ProcessResult r = xdotool(args);
@@ -196,7 +180,7 @@ TEST_F(TweakEditorDesktop, DrawUndoTypeRecogniseAndSave) {
         if (!before.contains(f)) added.push_back(f);
     ASSERT_EQ(added.size(), 1u) << process->output();
     EXPECT_TRUE(added[0].filename().wstring().ends_with(L"-none.png")) << added[0];
-    std::optional<Decoded> png = decode(added[0]);
+    std::optional<DecodedPng> png = decode_png_file(added[0]);
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, capture_w);
     ASSERT_EQ(png->height, capture_h);
