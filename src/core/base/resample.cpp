@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/bands.h"
+#include "core/base/fresh_pages.h"
 
 namespace {
 
@@ -152,6 +153,11 @@ bool all_opaque(const RasterImage& image) {
 
 RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
                          ResampleFilter filter) {
+    return resize_image(source, width, height, filter, {});
+}
+
+RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
+                         ResampleFilter filter, std::vector<std::uint8_t> storage) {
     if (width == 0 || height == 0 || source.empty()) return blank_raster(width, height);
     if (width == source.width && height == source.height) return source;
     const std::size_t in_w = source.width;
@@ -242,7 +248,11 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
         in_h * (in_w + across.weights.size()) + out_w * down.weights.size();
     const std::size_t row_work = std::max<std::size_t>(1, total_work / out_h);
 
-    RasterImage result = blank_raster(width, height);
+    RasterImage result;
+    result.width = width;
+    result.height = height;
+    result.pixels = std::move(storage);
+    resize_faulting_in_parallel(result.pixels, out_w * out_h * 4);
     for_each_band(out_h, row_work, [&](std::size_t y0, std::size_t y1) {
         std::vector<f4> line(in_w);
         std::vector<f4> ring(ring_rows * out_w);

@@ -4,6 +4,7 @@
 // filtering), results are rounded and clamped, so a picture that is opaque everywhere
 // stays exactly opaque (alpha 255). Sizes are computed in 64 bits.
 #include <cstdint>
+#include <vector>
 
 #include "core/base/raster.h"
 
@@ -19,3 +20,7 @@ enum class ResampleFilter : std::uint8_t {
 // the source's own size an exact copy.
 RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
                          ResampleFilter filter);
+// The same picture made in reused memory: storage's bytes hold no meaning and are
+// all overwritten, so a capture resized on every call faults no fresh pages.
+RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
+                         ResampleFilter filter, std::vector<std::uint8_t> storage);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/bands.h"
+#include "core/base/fresh_pages.h"
 #include "core/compose/blur.h"
 #include "core/compose/compose.h"
 #include "core/compose/fast.h"
@@ -210,23 +211,6 @@ void shadow_runs(RunMask& mask, const MatteGeometry& g, std::uint32_t width, std
     }
 }
 
-// Fresh pages fault in one at a time, and the zeroing that resize does would fault
-// them all on this thread: the program's threads touch them first, a page each, so
-// the faults run side by side and the zeroing finds the pages in place. The bytes
-// touched lie in the vector's capacity (objects of a trivial type, made by the
-// allocation) and resize writes every one of them afterwards.
-void fault_in_parallel(std::vector<std::uint8_t>& pixels, std::size_t bytes) {
-    if (pixels.size() >= bytes) return;
-    const std::size_t from = pixels.size();
-    pixels.reserve(bytes);
-    constexpr std::size_t page = 4096;
-    std::uint8_t* base = pixels.data();
-    const std::size_t pages = (bytes - from + page - 1) / page;
-    for_each_band(pages, page / 4, [&](std::size_t p0, std::size_t p1) {
-        for (std::size_t p = p0; p < p1; ++p) base[from + p * page] = 0;
-    });
-}
-
 Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height, const MatteStyle& style,
                                       const MatteParams& params, const RasterImage* cover,
                                       std::vector<std::uint8_t> storage) {
@@ -240,8 +224,7 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
     // Reused storage keeps its bytes (the fill overwrites them); only a part beyond
     // its old size is zeroed first.
     canvas.pixels = std::move(storage);
-    fault_in_parallel(canvas.pixels, cw * ch * 4);
-    canvas.pixels.resize(cw * ch * 4);
+    resize_faulting_in_parallel(canvas.pixels, cw * ch * 4);
 
     // Shadow mask: the capture's coverage, moved down by the offset.
     MatteScratchLease scratch(cw * ch);

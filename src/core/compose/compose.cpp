@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/base/resample.h"
 #include "core/compose/fast.h"
+#include "core/compose/scratch.h"
 
 namespace {
 
@@ -93,12 +95,17 @@ Result<RasterImage> compose_matte_reusing(std::vector<std::uint8_t> storage, con
     // Refuse an oversized canvas before the upscale allocates anything.
     if (Status fits = check_matte_canvas(matte_geometry(width, height, params)); !fits)
         return std::unexpected(std::move(fits).error());
+    // The upscaled capture lives only for this call; its memory is kept for the next.
+    std::optional<MatteScratchLease> upscale_scratch;
     RasterImage upscaled;
-    if (s > 1) upscaled = resize_image(capture, width, height, ResampleFilter::Lanczos3);
+    if (s > 1) {
+        upscale_scratch.emplace(std::size_t(width) * height);
+        upscaled = resize_image(capture, width, height, ResampleFilter::Lanczos3, std::move((*upscale_scratch)->upscaled));
+    }
     const RasterImage& image = s > 1 ? upscaled : capture;
     // The background skips what the opaque capture replaces; placing it fills that in.
     Result<RasterImage> canvas = render_matte_background_for(image, style, params, std::move(storage));
-    if (!canvas) return canvas;
-    place_capture_on_matte(*canvas, image, params);
+    if (canvas) place_capture_on_matte(*canvas, image, params);
+    if (upscale_scratch) (*upscale_scratch)->upscaled = std::move(upscaled.pixels);
     return canvas;
 }

@@ -5,19 +5,27 @@
 // store when the lease ends and is kept while the store holds at most
 // matte_scratch_keep_bytes, else it is freed.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/compose/blur.h"
 
 struct MatteScratch {
     RunMask mask;
     RunMask spare;
-    std::size_t canvas_pixels = 0;  // the canvas it served last; leases look for the nearest
-    std::size_t capacity_bytes() const { return mask.capacity_bytes() + spare.capacity_bytes(); }
+    // The bytes of the capture upscaled for export.
+    std::vector<std::uint8_t> upscaled;
+    std::size_t canvas_pixels = 0;  // the picture it served last; leases look for the nearest
+    std::size_t capacity_bytes() const {
+        return mask.capacity_bytes() + spare.capacity_bytes() + upscaled.capacity();
+    }
 };
 
-// The most the store keeps between calls, all idle sets together.
-inline constexpr std::size_t matte_scratch_keep_bytes = std::size_t(64) << 20;
+// The most the store keeps between calls, all idle sets together: the shadow and
+// the upscaled capture of one export of a capture just below 1600 pixels, upscaled 3
+// times (about 72 MB), with room to spare.
+inline constexpr std::size_t matte_scratch_keep_bytes = std::size_t(128) << 20;
 
 class MatteScratchLease {
 public:
