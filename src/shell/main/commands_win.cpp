@@ -14,6 +14,7 @@ Status run_settings_command(std::span<const std::string> operands);
 Status run_annotate_demo_command(std::span<const std::string> operands);
 Status run_record_test_command(std::span<const std::string> operands);
 Status run_trim_test_command(std::span<const std::string> operands);
+Status run_scroll_test_command(std::span<const std::string> operands);
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr Command commands[] = {
     {"--annotate-demo", run_annotate_demo_command},
     {"--record-test", run_record_test_command},
     {"--trim-test", run_trim_test_command},
+    {"--scroll-test", run_scroll_test_command},
 };
 
 }  // namespace

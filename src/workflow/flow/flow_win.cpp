@@ -18,6 +18,7 @@
 #include "workflow/flow/ports.h"
 #include "workflow/flow/previews.h"
 #include "workflow/picker/picker.h"
+#include "workflow/scroll/scroll.h"
 
 namespace {
 
@@ -77,9 +78,7 @@ FlowPorts windows_flow_ports() {
         return fail(not_available("the tweak editor"));
     };
     ports.run_overlay = run_overlay;
-    ports.run_scroll_capture = [](const CaptureTarget&) -> Result<RasterImage> {
-        return fail(not_available("scrolling capture"));
-    };
+    ports.run_scroll_capture = [](const CaptureTarget& target) { return run_scroll_capture(target); };
     ports.run_recording_session = run_recording_session;
     ports.print_line = print_line;
     return ports;
