@@ -27,6 +27,12 @@ Error make_platform_error(std::string full_message, ErrorCodeKind kind, std::uin
     return error;
 }
 
+Error make_cancelled_error() {
+    Error error = make_error("cancelled");
+    error.kind = ErrorKind::Cancelled;
+    return error;
+}
+
 std::string one_line(const Error& error) {
     std::string out;
     for (size_t i = 0; i < error.chain.size(); ++i) {

@@ -14,18 +14,24 @@
 
 enum class ErrorCodeKind : std::uint8_t { None, Win32, HResult };
 
+// What an error means to whoever reports it: a failure, or an operation the user
+// called off (reported as such, with no error box). Survives added contexts.
+enum class ErrorKind : std::uint8_t { Failure, Cancelled };
+
 struct Error {
     // chain[0] is the outermost text, chain.back() the underlying error.
     std::vector<std::string> chain;
     ErrorCodeKind code_kind = ErrorCodeKind::None;
     // A Win32 error code or an HRESULT (as its 32-bit pattern), by code_kind.
     std::uint32_t code = 0;
+    ErrorKind kind = ErrorKind::Failure;
 
     // Wraps this error in an outer context text.
     Error context(std::string_view text) &&;
     Error context(std::string_view text) const&;
 
     const std::string& outermost() const { return chain.front(); }
+    bool is_cancelled() const { return kind == ErrorKind::Cancelled; }
 };
 
 template <class T>
@@ -39,6 +45,8 @@ Error make_error(std::string message, Error cause);
 // A platform error: the system's message (already composed, with its code in the
 // form the platform uses) and the code itself.
 Error make_platform_error(std::string full_message, ErrorCodeKind kind, std::uint32_t code);
+// The user called the operation off: the error "cancelled" of kind Cancelled.
+Error make_cancelled_error();
 
 inline std::unexpected<Error> fail(std::string message) {
     return std::unexpected(make_error(std::move(message)));

@@ -20,12 +20,7 @@ Status run_record_test_command(std::span<const std::string> operands);
 Status run_trim_test_command(std::span<const std::string> operands);
 Status run_spike_dpi_command(std::span<const std::string> operands);
 Status run_ocr_command(std::span<const std::string> operands);
-
-namespace {
-
-Status not_available(std::string_view what) { return fail(fmt::format("{} is not available in this build yet", what)); }
-
-}  // namespace
+Status run_scroll_test_command(std::span<const std::string> operands);
 
 Status run_developer_command(const std::vector<std::string>& args) {
     const OnceLookup lookup{from_hwnd(GetForegroundWindow()), find_window_by_title};
@@ -37,7 +32,7 @@ Status run_developer_command(const std::vector<std::string>& args) {
         case DevCommandKind::Ocr: return run_ocr_command(operands);
         case DevCommandKind::Bench: return run_bench_command(operands);
         case DevCommandKind::Assets: return assets_command(operands);
-        case DevCommandKind::ScrollTest: return not_available("scrolling capture");
+        case DevCommandKind::ScrollTest: return run_scroll_test_command(operands);
         case DevCommandKind::AnnotateDemo: return run_annotate_demo_command(operands);
         case DevCommandKind::SpikeDpi: return run_spike_dpi_command(operands);
         case DevCommandKind::TrimTest: return run_trim_test_command(operands);

@@ -7,6 +7,11 @@ std::string capture_failed_text(const Error& error) { return fmt::format("Captur
 std::string tray_error_line(const Error& error) { return fmt::format("error: {:#}", error); }
 
 void report_tray_error(const TrayServices& services, const Error& error, std::string_view box_text) {
+    // A capture the user called off (Esc in a scrolling capture) is no failure.
+    if (error.is_cancelled()) {
+        services.print_line("cancelled");
+        return;
+    }
     services.print_line(tray_error_line(error));
     services.show_error_box(box_text);
 }

@@ -20,6 +20,7 @@
 #include "workflow/flow/previews.h"
 #include "workflow/picker/picker.h"
 #include "workflow/pin/pin.h"
+#include "workflow/scroll/scroll.h"
 #include "workflow/tweak/editor.h"
 
 namespace {
@@ -48,8 +49,6 @@ AutoCopyPorts windows_auto_copy_ports() {
     return ports;
 }
 
-// Targets whose windows come later answer with a clear error until they exist.
-Error not_available(std::string_view what) { return make_error(fmt::format("{} is not available in this build yet", what)); }
 
 FlowPorts windows_flow_ports() {
     FlowPorts ports;
@@ -76,9 +75,7 @@ FlowPorts windows_flow_ports() {
     ports.run_tweak_editor = [](const RasterImage& capture, const std::vector<MatteStyle>& styles, std::size_t style,
                                 MonitorHandle monitor) { return run_tweak_editor(capture, styles, style, monitor); };
     ports.run_overlay = run_overlay;
-    ports.run_scroll_capture = [](const CaptureTarget&) -> Result<RasterImage> {
-        return fail(not_available("scrolling capture"));
-    };
+    ports.run_scroll_capture = [](const CaptureTarget& target) { return run_scroll_capture(target); };
     ports.run_recording_session = run_recording_session;
     ports.print_line = print_line;
     return ports;
