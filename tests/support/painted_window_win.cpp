@@ -1,8 +1,5 @@
 #include "support/painted_window_win.h"
 
-#include <atomic>
-#include <mutex>
-#include <condition_variable>
 
 namespace {
 
@@ -58,56 +55,25 @@ LRESULT CALLBACK painted_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 
 }  // namespace
 
-PaintedWindow::PaintedWindow(PaintedWindowOptions options) : options_(std::move(options)) {
-    std::mutex mutex;
-    std::condition_variable ready;
-    bool created = false;
-    thread_ = std::thread([&] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = painted_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = class_name;
-        RegisterClassW(&wc);  // fails harmlessly when it exists already
-        const RECT& r = options_.rect;
-        DWORD ex_style = WS_EX_TOOLWINDOW | (options_.topmost ? WS_EX_TOPMOST : 0);
-        DWORD style = WS_POPUP;
-        HWND hwnd = CreateWindowExW(ex_style, class_name, options_.title.c_str(), style, r.left, r.top,
-                                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, this);
-        // Shown without activation: Wine then leaves the X window unmanaged, and
-        // destroying it does not wait two seconds for a window manager.
-        if (hwnd != nullptr && options_.visible) {
-            ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-            UpdateWindow(hwnd);
-        }
-        {
-            std::lock_guard lock(mutex);
-            hwnd_ = hwnd;
-            created = true;
-        }
-        ready.notify_one();
-        if (hwnd == nullptr) {
-            finished_ = true;
-            return;
-        }
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-        finished_ = true;
-    });
-    std::unique_lock lock(mutex);
-    ready.wait(lock, [&] { return created; });
-}
-
-PaintedWindow::~PaintedWindow() {
-    if (hwnd_ != nullptr) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-    // Keep this thread answering while the window goes: the system may send it
-    // messages (activation changes) and would otherwise wait for a time-out.
-    while (!finished_) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-    thread_.join();
-}
+PaintedWindow::PaintedWindow(PaintedWindowOptions options)
+    : options_(std::move(options)), window_([this] {
+          WNDCLASSW wc{};
+          wc.lpfnWndProc = painted_proc;
+          wc.hInstance = GetModuleHandleW(nullptr);
+          wc.lpszClassName = class_name;
+          RegisterClassW(&wc);  // fails harmlessly when it exists already
+          const RECT& r = options_.rect;
+          DWORD ex_style = WS_EX_TOOLWINDOW | (options_.topmost ? WS_EX_TOPMOST : 0);
+          HWND hwnd = CreateWindowExW(ex_style, class_name, options_.title.c_str(), WS_POPUP, r.left, r.top,
+                                      r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, this);
+          // Shown without activation: Wine then leaves the X window unmanaged, and
+          // destroying it does not wait two seconds for a window manager.
+          if (hwnd != nullptr && options_.visible) {
+              ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+              UpdateWindow(hwnd);
+          }
+          return hwnd;
+      }) {}
 
 COLORREF PaintedWindow::colour_at(int x, int y) const {
     const int w = options_.rect.right - options_.rect.left, h = options_.rect.bottom - options_.rect.top;

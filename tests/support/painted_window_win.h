@@ -8,7 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
+
+#include "support/window_thread_win.h"
 
 struct PaintedWindowOptions {
     std::wstring title;
@@ -25,11 +26,10 @@ struct PaintedWindowOptions {
 class PaintedWindow {
 public:
     explicit PaintedWindow(PaintedWindowOptions options);
-    ~PaintedWindow();
     PaintedWindow(const PaintedWindow&) = delete;
     PaintedWindow& operator=(const PaintedWindow&) = delete;
 
-    HWND hwnd() const { return hwnd_; }
+    HWND hwnd() const { return window_.hwnd(); }
     const PaintedWindowOptions& options() const { return options_; }
     // The colour the window paints at a point of its client area.
     COLORREF colour_at(int x, int y) const;
@@ -42,8 +42,7 @@ public:
 
 private:
     PaintedWindowOptions options_;
-    HWND hwnd_ = nullptr;
-    std::atomic<bool> finished_{false};
     std::atomic<DWORD> dpi_sender_{0};
-    std::thread thread_;
+    // Last: the window goes before the options its procedure reads.
+    WindowThread window_;
 };

@@ -1,8 +1,6 @@
 #include "support/scroll_page_win.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -72,10 +70,11 @@ void ScrollPage::on_wheel(int delta) {
     const int last = std::max(0, options_.content_rows - options_.viewport);
     offset_ = std::clamp(offset_ + notches * options_.rows_per_notch, 0, last);
     // Painted now, not at the next WM_PAINT: a frame grabbed soon after shows it.
-    HDC dc = GetDC(hwnd_);
+    HWND hwnd = window_.hwnd();
+    HDC dc = GetDC(hwnd);
     paint(dc);
-    ReleaseDC(hwnd_, dc);
-    ValidateRect(hwnd_, nullptr);
+    ReleaseDC(hwnd, dc);
+    ValidateRect(hwnd, nullptr);
 }
 
 void ScrollPage::paint(HDC dc) const {
@@ -104,49 +103,21 @@ void ScrollPage::paint(HDC dc) const {
                       DIB_RGB_COLORS);
 }
 
-ScrollPage::ScrollPage(ScrollPageOptions options) : options_(std::move(options)) {
-    std::mutex mutex;
-    std::condition_variable ready;
-    bool created = false;
-    thread_ = std::thread([&] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = page_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = class_name;
-        RegisterClassW(&wc);  // fails harmlessly when it exists already
-        // WS_EX_TOPMOST: nothing else covers it; a popup has no frame, so the
-        // window's capture is the page itself.
-        HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, class_name, options_.title.c_str(), WS_POPUP,
-                                    options_.origin.x, options_.origin.y, options_.width, height(), nullptr, nullptr,
-                                    wc.hInstance, this);
-        {
-            std::lock_guard lock(mutex);
-            hwnd_ = hwnd;
-            created = true;
-        }
-        if (hwnd != nullptr) {
-            ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-            UpdateWindow(hwnd);
-        }
-        ready.notify_one();
-        if (hwnd == nullptr) {
-            finished_ = true;
-            return;
-        }
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-        finished_ = true;
-    });
-    std::unique_lock lock(mutex);
-    ready.wait(lock, [&] { return created; });
-}
-
-ScrollPage::~ScrollPage() {
-    if (hwnd_ != nullptr) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-    while (!finished_) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-    thread_.join();
-}
+ScrollPage::ScrollPage(ScrollPageOptions options)
+    : options_(std::move(options)), window_([this] {
+          WNDCLASSW wc{};
+          wc.lpfnWndProc = page_proc;
+          wc.hInstance = GetModuleHandleW(nullptr);
+          wc.lpszClassName = class_name;
+          RegisterClassW(&wc);  // fails harmlessly when it exists already
+          // WS_EX_TOPMOST: nothing else covers it; a popup has no frame, so the
+          // window's capture is the page itself.
+          HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, class_name, options_.title.c_str(), WS_POPUP,
+                                      options_.origin.x, options_.origin.y, options_.width, height(), nullptr,
+                                      nullptr, wc.hInstance, this);
+          if (hwnd != nullptr) {
+              ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+              UpdateWindow(hwnd);
+          }
+          return hwnd;
+      }) {}

@@ -9,8 +9,9 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/window_thread_win.h"
 
 struct ScrollPageOptions {
     std::wstring title;
@@ -26,11 +27,10 @@ struct ScrollPageOptions {
 class ScrollPage {
 public:
     explicit ScrollPage(ScrollPageOptions options);
-    ~ScrollPage();
     ScrollPage(const ScrollPage&) = delete;
     ScrollPage& operator=(const ScrollPage&) = delete;
 
-    HWND hwnd() const { return hwnd_; }
+    HWND hwnd() const { return window_.hwnd(); }
     const ScrollPageOptions& options() const { return options_; }
     int height() const { return options_.header + options_.viewport + options_.footer; }
     // Rows of content scrolled out at the top.
@@ -47,9 +47,8 @@ public:
 
 private:
     ScrollPageOptions options_;
-    HWND hwnd_ = nullptr;
     std::atomic<int> offset_{0};
     int pending_delta_ = 0;
-    std::atomic<bool> finished_{false};
-    std::thread thread_;
+    // Last: the window goes before the state its procedure reads.
+    WindowThread window_;
 };

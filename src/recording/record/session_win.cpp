@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/base/clock.h"
 #include "core/base/diag.h"
 #include "core/base/winapi.h"
 #include "core/config/config.h"
@@ -17,10 +18,6 @@
 #include "recording/record/toolbar_win.h"
 
 namespace {
-
-std::chrono::nanoseconds monotonic_now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
-}
 
 std::string local_stamp() {
     const std::time_t now = std::time(nullptr);

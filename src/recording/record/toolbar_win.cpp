@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "core/base/clock.h"
 #include "core/base/gdi_win.h"
 #include "core/base/winapi.h"
 #include "core/theme/theme.h"
@@ -48,9 +49,7 @@ void draw_text(HDC dc, HFONT font, COLORREF color, const std::wstring& text, con
 }
 
 std::uint64_t elapsed_seconds(const RecordingState& state) {
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    const auto elapsed = now - state.start;
+    const auto elapsed = monotonic_now() - state.start;
     return elapsed.count() > 0 ? std::uint64_t(elapsed.count() / 1'000'000'000) : 0;
 }
 

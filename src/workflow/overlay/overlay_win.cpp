@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/clock.h"
 #include "core/base/diag.h"
 #include "core/base/winapi.h"
 #include "core/base/winapi_handles.h"
@@ -16,11 +17,6 @@
 #include "workflow/overlay/window_win.h"
 
 namespace {
-
-std::chrono::nanoseconds monotonic_now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-}
 
 BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     MONITORINFO info{};

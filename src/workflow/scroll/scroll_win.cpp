@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/base/clock.h"
 #include "core/base/diag.h"
 #include "core/base/utf.h"
 #include "core/base/winapi.h"
@@ -98,7 +99,7 @@ ScrollHost windows_scroll_host(Session& session) {
     host.wheel = send_wheel;
     host.sleep = [](std::chrono::milliseconds ms) { Sleep(DWORD(ms.count())); };
     host.pump = pump_messages;
-    host.now = [] { return std::chrono::steady_clock::now().time_since_epoch(); };
+    host.now = monotonic_now;
     host.escape_down = [] { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; };
     host.print_line = [](std::string_view line) { write_stderr_line(line); };
     host.debug = scroll_debug_enabled();
