@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "core/base/file_win.h"
@@ -47,6 +48,43 @@ HRESULT WINAPI fake_create_sink_writer(LPCWSTR, IMFByteStream*, IMFAttributes*, 
     return S_OK;
 }
 
+// The recorder between the faked capture service and a faked sink writer, with the
+// real session, frame and writer code in between.
+struct FakedRecorder {
+    FakeCaptureWorld world;
+    CaptureHooks capture = world.hooks();
+    FakeSinkWriter writer;
+    std::optional<MediaFoundationApi> api;
+    RecorderHooks hooks = real_recorder_hooks();
+
+    FakedRecorder() {
+        capture.timing = real_capture_hooks().timing;
+        sink_writer = &writer;
+        if (auto platform = media_foundation()) {
+            api = **platform;
+            api->create_sink_writer_from_url = fake_create_sink_writer;
+        }
+        hooks.capture = &capture;
+        hooks.media_foundation = [this]() -> Result<const MediaFoundationApi*> { return &*api; };
+    }
+    ~FakedRecorder() { sink_writer = nullptr; }
+    FakedRecorder(const FakedRecorder&) = delete;
+    FakedRecorder& operator=(const FakedRecorder&) = delete;
+
+    // Runs the job on a thread of its own until it has written frames (or stopped
+    // by itself), then stops it.
+    std::optional<std::vector<GifFrame>> run(RecorderJob job, std::uint64_t frames) {
+        const auto state = job.state;
+        std::optional<std::vector<GifFrame>> gifs;
+        std::thread recorder([&] { gifs = recorder_thread(std::move(job), hooks); });
+        for (int i = 0; i < 500 && state->frames_written.load() < frames && !state->stop.load(); ++i)
+            std::this_thread::sleep_for(10ms);
+        state->stop = true;
+        recorder.join();
+        return gifs;
+    }
+};
+
 }  // namespace
 
 TEST(RecorderThread, StopsCleanlyWhereWineLacksTheCaptureInterop) {
@@ -83,19 +121,11 @@ TEST(RecorderThread, WithTheCaptureServiceFakedItFailsAtWinesSinkWriter) {
 }
 
 TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
-    FakeCaptureWorld world;
+    FakedRecorder rig;
+    ASSERT_TRUE(rig.api.has_value());
+    FakeCaptureWorld& world = rig.world;
+    FakeSinkWriter& writer = rig.writer;
     world.item.size = {65, 48};  // an odd width: encoded 64 wide
-    CaptureHooks capture = world.hooks();
-    capture.timing = real_capture_hooks().timing;
-    FakeSinkWriter writer;
-    sink_writer = &writer;
-    auto platform = media_foundation();
-    ASSERT_TRUE(platform.has_value());
-    MediaFoundationApi api = **platform;
-    api.create_sink_writer_from_url = fake_create_sink_writer;
-    RecorderHooks hooks = real_recorder_hooks();
-    hooks.capture = &capture;
-    hooks.media_foundation = [&]() -> Result<const MediaFoundationApi*> { return &api; };
 
     // Frames 0 and 100,000 (gated), 200,000, 400,000, 600,000: four written, GIF
     // frames from written frames 0 and 3.
@@ -105,13 +135,7 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
                          .system_relative_time = times[i]});
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-fake.mp4"), true);
     const auto state = job.state;
-    std::optional<std::vector<GifFrame>> gifs;
-    std::thread recorder([&] { gifs = recorder_thread(std::move(job), hooks); });
-    for (int i = 0; i < 500 && state->frames_written.load() < 4 && !state->stop.load(); ++i)
-        std::this_thread::sleep_for(10ms);
-    state->stop = true;
-    recorder.join();
-    sink_writer = nullptr;
+    const std::optional<std::vector<GifFrame>> gifs = rig.run(std::move(job), 4);
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
     EXPECT_EQ(state->frames_written.load(), 4u);
@@ -143,18 +167,11 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
 }
 
 TEST(RecorderThread, SoundFromTheAudioThreadIsResampledAndSilenceKeepsTheTrackGoing) {
-    FakeCaptureWorld world;
-    CaptureHooks capture = world.hooks();
-    capture.timing = real_capture_hooks().timing;
-    FakeSinkWriter writer;
-    sink_writer = &writer;
-    auto platform = media_foundation();
-    ASSERT_TRUE(platform.has_value());
-    MediaFoundationApi api = **platform;
-    api.create_sink_writer_from_url = fake_create_sink_writer;
-    RecorderHooks hooks = real_recorder_hooks();
-    hooks.capture = &capture;
-    hooks.media_foundation = [&]() -> Result<const MediaFoundationApi*> { return &api; };
+    FakedRecorder rig;
+    ASSERT_TRUE(rig.api.has_value());
+    FakeCaptureWorld& world = rig.world;
+    FakeSinkWriter& writer = rig.writer;
+    RecorderHooks& hooks = rig.hooks;
     // A 96 kHz mono device: encoded at 48 kHz, mono, every second input frame.
     hooks.probe_audio = [](AudioSource) { return std::optional<DeviceMixFormat>({96'000, 1}); };
     hooks.start_audio = [](AudioSender sender, std::shared_ptr<RecordingState>, AudioSource source) {
@@ -166,12 +183,7 @@ TEST(RecorderThread, SoundFromTheAudioThreadIsResampledAndSilenceKeepsTheTrackGo
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-audio.mp4"));
     job.audio_source = AudioSource::Mic;
     const auto state = job.state;
-    std::thread recorder([&] { recorder_thread(std::move(job), hooks); });
-    for (int i = 0; i < 500 && state->frames_written.load() < 2 && !state->stop.load(); ++i)
-        std::this_thread::sleep_for(10ms);
-    state->stop = true;
-    recorder.join();
-    sink_writer = nullptr;
+    rig.run(std::move(job), 2);
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
     // Video, the block (4,800 frames: 1,000,000), video at 1,000,000: no silence due.
