@@ -148,6 +148,9 @@ HRESULT FakePool::Recreate(wgc::IDirect3DDevice*, wgc::DirectXPixelFormat, INT32
 HRESULT FakePool::TryGetNextFrame(wgc::IDirect3D11CaptureFrame** frame) {
     *frame = nullptr;
     FakeFrame* next = world_.next_frame(false);
+    if (next != nullptr && world_.frames_follow_clock.load() &&
+        next->spec().system_relative_time > world_.relative_time())
+        next = nullptr;  // not rendered yet
     if (next == nullptr) {
         ++world_.empty_tries;
         return S_OK;
@@ -403,7 +406,7 @@ CaptureHooks FakeCaptureWorld::hooks() {
         .timing =
             {
                 .now = [this] { return now(); },
-                .sleep = [this](std::chrono::nanoseconds duration) { clock_ns_ += duration.count(); },
+                .sleep = [this](std::chrono::nanoseconds duration) { advance(duration); },
             },
     };
 }
@@ -411,6 +414,10 @@ CaptureHooks FakeCaptureWorld::hooks() {
 std::chrono::steady_clock::time_point FakeCaptureWorld::now() const {
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(clock_ns_.load()));
 }
+
+std::int64_t FakeCaptureWorld::relative_time() const { return clock_ns_.load() / 100; }
+
+void FakeCaptureWorld::advance(std::chrono::nanoseconds duration) { clock_ns_ += duration.count(); }
 
 FakeFrame& FakeCaptureWorld::add_frame(const FakeFrameSpec& spec) {
     std::lock_guard lock(mutex_);

@@ -307,6 +307,14 @@ public:
     std::atomic<int> pool_closes{0};
     std::atomic<int> session_closes{0};
     std::chrono::steady_clock::time_point now() const;
+    // The fake clock in 100-ns units, the time base of SystemRelativeTime, and a
+    // step forward of it (what the hooks' sleep does).
+    std::int64_t relative_time() const;
+    void advance(std::chrono::nanoseconds duration);
+    // When set, the pool gives a queued frame only once the clock has reached its
+    // SystemRelativeTime: the compositor renders a frame when the content changes
+    // and stamps it then, so while the content is still the pool has nothing.
+    std::atomic<bool> frames_follow_clock{false};
 
     // Used by the fakes.
     HRESULT answer(std::string_view step, std::string entry);

@@ -16,6 +16,7 @@ public:
             auto time = ports_.frames.next_frame();
             if (!time) return fail(std::move(time).error());
             if (!*time) {
+                if (Status idle = on_empty_poll(); !idle) return idle;
                 ports_.sleep(std::chrono::milliseconds(4));
                 continue;
             }
@@ -23,7 +24,7 @@ public:
             ports_.frames.release_frame();
             if (!step) return step;
         }
-        return {};
+        return end_tracks();
     }
 
     std::vector<GifFrame> gif_frames() && { return std::move(gif_frames_); }
@@ -33,35 +34,93 @@ private:
         if (!started_) t0_ = time;
         started_ = true;
         const std::int64_t rel = std::max<std::int64_t>(time - t0_, 0);
-        if (state_.frames_written.load() != 0 && rel - last_ < frame_gate) return {};
+        if (state_.frames_written.load() != 0 && rel - gate_last_ < frame_gate) {
+            // Dropped by the gate, but still the newest picture: when the screen
+            // stands still after it, this is the frame that the repeats show. The
+            // copy stays on the device until a repeat needs it.
+            if (Status kept = ports_.frames.keep_frame(); !kept) return fail(std::move(kept).error());
+            newest_kept_in_source_ = true;
+            return {};
+        }
 
-        const RecordingGeometry& g = setup_.geometry;
         auto mapped = ports_.frames.map_frame();
         if (!mapped) return fail(std::move(mapped).error());
-        const std::vector<std::uint8_t> pixels =
-            copy_cropped_rows(*mapped, std::uint32_t(g.crop_left), std::uint32_t(g.crop_top),
-                              std::uint32_t(g.width), std::uint32_t(g.height));
+        std::vector<std::uint8_t> pixels = frame_pixels(*mapped);
         ports_.frames.unmap_frame();
 
-        if (Status written = ports_.sink.write_video(pixels, rel, video_sample_duration); !written) return written;
+        // Capture stamps a frame when it was rendered, which can be before a repeat
+        // already written: sample times never go back.
+        const std::int64_t sample_time = newest_sample_ && rel <= *newest_sample_ ? *newest_sample_ + 1 : rel;
+        if (Status written = ports_.sink.write_video(pixels, sample_time, video_sample_duration); !written)
+            return written;
+        newest_sample_ = sample_time;
         const std::uint32_t n = state_.frames_written.fetch_add(1);
-        if (setup_.audio) {
-            if (Status audio = write_audio(rel); !audio) return audio;
-        }
+        if (Status audio = write_audio(sample_time); !audio) return audio;
+        const RecordingGeometry& g = setup_.geometry;
         if (setup_.record_gif && n % 3 == 0 && gif_frames_.size() < gif_frame_limit)
             gif_frames_.push_back(gif_frame_from(pixels, std::uint32_t(g.width), std::uint32_t(g.height), gif_));
-        last_ = rel;
+        gate_last_ = rel;
+        newest_pixels_ = std::move(pixels);
+        newest_kept_in_source_ = false;
         return {};
     }
 
-    Status write_audio(std::int64_t rel) {
+    // The recorded area of a mapped texture, in the encode size.
+    std::vector<std::uint8_t> frame_pixels(const MappedFrameView& mapped) const {
+        const RecordingGeometry& g = setup_.geometry;
+        return copy_cropped_rows(mapped, std::uint32_t(g.crop_left), std::uint32_t(g.crop_top),
+                                 std::uint32_t(g.width), std::uint32_t(g.height));
+    }
+
+    // Nothing new on screen: keep the sound going and, after a second, show the
+    // newest frame again.
+    Status on_empty_poll() {
+        if (!newest_sample_) return {};
+        const std::int64_t now = clock_rel();
+        if (now > *newest_sample_ + still_repeat_interval) {
+            if (Status repeated = write_newest(*newest_sample_ + still_repeat_interval); !repeated) return repeated;
+        }
+        return write_audio(now);
+    }
+
+    // The stop: all sound that came, silence up to 60 ms before the stop, and the
+    // newest frame at the stop time, so the file ends where the recording did.
+    Status end_tracks() {
+        if (!newest_sample_) return {};
+        const std::int64_t stop = clock_rel();
+        if (Status audio = write_audio(stop); !audio) return audio;
+        if (stop > *newest_sample_) return write_newest(stop);
+        return {};
+    }
+
+    Status write_newest(std::int64_t sample_time) {
+        if (newest_kept_in_source_) {
+            auto mapped = ports_.frames.map_kept();
+            if (!mapped) return fail(std::move(mapped).error());
+            newest_pixels_ = frame_pixels(*mapped);
+            ports_.frames.unmap_frame();
+            newest_kept_in_source_ = false;
+        }
+        if (Status written = ports_.sink.write_video(newest_pixels_, sample_time, video_sample_duration); !written)
+            return written;
+        newest_sample_ = sample_time;
+        return {};
+    }
+
+    // The clock relative to the first frame; 0 before it.
+    std::int64_t clock_rel() const { return std::max<std::int64_t>(ports_.now() - t0_, 0); }
+
+    // The waiting blocks, then silence while the audio clock is more than 60 ms
+    // behind time.
+    Status write_audio(std::int64_t time) {
+        if (!setup_.audio) return {};
         while (std::optional<std::vector<float>> block = ports_.take_audio_block()) {
             if (block->empty()) continue;
             const std::vector<float> out = ports_.resample(*block);
             if (out.empty()) continue;
             if (Status s = write_audio_block(out); !s) return s;
         }
-        while (audio_clock_ < rel - audio_lag_limit)
+        while (audio_clock_ < time - audio_lag_limit)
             if (Status s = write_audio_block(silence_); !s) return s;
         return {};
     }
@@ -80,7 +139,14 @@ private:
     std::vector<float> silence_;
     bool started_ = false;
     std::int64_t t0_ = 0;
-    std::int64_t last_ = 0;
+    // The gate's own time: the last written captured frame's. Repeats leave it.
+    std::int64_t gate_last_ = 0;
+    // The newest video sample's time, captured or repeated; none before the first.
+    std::optional<std::int64_t> newest_sample_;
+    // The newest captured frame: its pixels, or, after a gated frame, a copy that
+    // the source keeps until a repeat reads it.
+    std::vector<std::uint8_t> newest_pixels_;
+    bool newest_kept_in_source_ = false;
     std::int64_t audio_clock_ = 0;
     std::vector<GifFrame> gif_frames_;
 };

@@ -1,13 +1,27 @@
 #pragma once
 // The recorder's frame loop, apart from the platform: frames come from a frame
 // source (the capture pool), samples go to a media sink (the MP4 writer), audio
-// blocks come from the audio channel. Times are in 100-nanosecond units.
+// blocks come from the audio channel, and the capture clock tells the time on the
+// frames' own time base. Times are in 100-nanosecond units, relative to the first
+// frame taken.
 //
 // Per frame taken: the first frame fixes time 0; a frame closer than 1/60 s to the
-// last written one is dropped; a written frame carries its own time and a duration
-// of 1/30 s, then the waiting audio blocks are resampled and written, and silence
-// fills the audio track up to 60 ms behind the frame; every third written frame,
-// up to 240, also becomes a GIF frame.
+// last written one is dropped, but its pixels are kept as the newest captured
+// frame; a written frame carries its own time (or one unit after the newest video
+// sample, when it was captured before that) and a duration of 1/30 s. Every third
+// written frame, up to 240, also becomes a GIF frame.
+//
+// The pool gives frames only when the content changes, so a still screen gives
+// none. Once the clock has passed the newest video sample by a second, an empty
+// poll writes the newest captured frame again, one second after that sample;
+// repeats leave the gate, frames_written and the GIF alone.
+//
+// Sound: after each written frame and on each empty poll (once a frame was
+// written) the waiting blocks are resampled and written at the audio clock, then
+// silence fills the track up to 60 ms behind the frame's time or the clock. At the
+// stop the channel is drained, silence fills up to 60 ms before the stop, and the
+// newest frame is written once more at the stop time, so the file lasts as long as
+// the recording.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,6 +39,7 @@
 inline constexpr std::int64_t frame_gate = 166'666;       // 1/60 s, truncated
 inline constexpr std::int64_t audio_lag_limit = 600'000;  // 60 ms
 inline constexpr std::size_t gif_frame_limit = 240;
+inline constexpr std::int64_t still_repeat_interval = 1'000'000;  // 1 s
 
 class RecordingFrameSource {
 public:
@@ -34,6 +49,12 @@ public:
     virtual Result<std::optional<std::int64_t>> next_frame() = 0;
     // The current frame's texture, copied and mapped.
     virtual Result<MappedFrameView> map_frame() = 0;
+    // Keeps a copy of the current frame's texture without reading it back, for a
+    // later map_kept; the frame itself is let go as usual.
+    virtual Status keep_frame() = 0;
+    // The copy that keep_frame made last, mapped.
+    virtual Result<MappedFrameView> map_kept() = 0;
+    // Ends map_frame or map_kept.
     virtual void unmap_frame() = 0;
     // Lets the current frame go (mapped or not).
     virtual void release_frame() = 0;
@@ -67,13 +88,17 @@ struct FrameLoopPorts {
     // encode format out.
     std::function<std::vector<float>(std::span<const float>)> resample;
     std::function<void(std::chrono::milliseconds)> sleep;
+    // The capture clock: the performance counter in 100-ns units, the base of the
+    // frames' capture times.
+    std::function<std::int64_t()> now;
 };
 
 // 20 ms of silence in the encode format: (rate / 50) x channels zeros.
 std::vector<float> silence_block(const AudioFormat& format);
 
-// Runs until state.stop is set, then finalizes the sink ("finalize mp4") and closes
-// the source; "no frames captured" when no frame was written. A failure of a step
+// Runs until state.stop is set, ends the tracks at the stop time, then finalizes
+// the sink ("finalize mp4") and closes the source; "no frames captured" when no
+// frame was written. A failure of a step
 // ends the loop at once; what was written is still finalized (a failure of that is
 // ignored) and the error is the step's own. The GIF frames when record_gif is set.
 Result<std::vector<GifFrame>> run_frame_loop(const FrameLoopSetup& setup, FrameLoopPorts& ports,

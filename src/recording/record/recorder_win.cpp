@@ -9,6 +9,7 @@
 #include "core/capture/session_win.h"
 #include "platform/precise_sleep_win.h"
 #include "recording/audio/core_audio_win.h"
+#include "recording/record/capture_clock.h"
 #include "recording/record/frame_loop.h"
 #include "recording/record/mp4_writer_win.h"
 
@@ -31,6 +32,39 @@ public:
     }
 
     Result<MappedFrameView> map_frame() override {
+        if (Status copied = copy_to_staging(); !copied) return fail(std::move(copied).error());
+        return map_kept();
+    }
+
+    // A gated frame goes no further than the staging texture: a copy on the device,
+    // read back only if the screen then stands still.
+    Status keep_frame() override { return copy_to_staging(); }
+
+    Result<MappedFrameView> map_kept() override {
+        if (!staging_) return fail(hresult_error(E_UNEXPECTED));
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        if (HRESULT hr = pair_.context->Map(staging_.get(), 0, D3D11_MAP_READ, 0, &mapped); FAILED(hr))
+            return fail(hresult_error(hr));
+        mapped_ = true;
+        return MappedFrameView{static_cast<const std::uint8_t*>(mapped.pData), mapped.RowPitch, staging_width_,
+                               staging_height_};
+    }
+
+    void unmap_frame() override {
+        if (!mapped_) return;
+        pair_.context->Unmap(staging_.get(), 0);
+        mapped_ = false;
+    }
+
+    void release_frame() override {
+        unmap_frame();
+        frame_.reset();
+    }
+
+    void close() override { session_.close(); }
+
+private:
+    Status copy_to_staging() {
         auto texture = frame_texture(frame_.get());
         if (!texture) return fail(std::move(texture).error());
         D3D11_TEXTURE2D_DESC desc{};
@@ -49,28 +83,9 @@ public:
             staging_height_ = desc.Height;
         }
         pair_.context->CopyResource(staging_.get(), texture->get());
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (HRESULT hr = pair_.context->Map(staging_.get(), 0, D3D11_MAP_READ, 0, &mapped); FAILED(hr))
-            return fail(hresult_error(hr));
-        mapped_ = true;
-        return MappedFrameView{static_cast<const std::uint8_t*>(mapped.pData), mapped.RowPitch, desc.Width,
-                               desc.Height};
+        return {};
     }
 
-    void unmap_frame() override {
-        if (!mapped_) return;
-        pair_.context->Unmap(staging_.get(), 0);
-        mapped_ = false;
-    }
-
-    void release_frame() override {
-        unmap_frame();
-        frame_.reset();
-    }
-
-    void close() override { session_.close(); }
-
-private:
     const D3dDevicePair& pair_;
     CaptureSession& session_;
     ComPtr<wgc::IDirect3D11CaptureFrame> frame_;
@@ -181,7 +196,8 @@ Result<std::vector<GifFrame>> record(const RecorderJob& job, const RecorderHooks
             return block;
         },
         [&](std::span<const float> input) { return resample(*resampler, input); },
-        [](std::chrono::milliseconds ms) { precise_sleep(ms); },
+        hooks.sleep,
+        hooks.capture_clock,
     };
     const FrameLoopSetup setup{geometry, job.record_gif, has_audio ? encode : std::nullopt};
     return run_frame_loop(setup, ports, *job.state);
@@ -204,6 +220,13 @@ RecorderHooks real_recorder_hooks() {
             }).detach();
         },
         &real_capture_hooks(),
+        [](std::chrono::milliseconds ms) { precise_sleep(ms); },
+        [] {
+            LARGE_INTEGER counter{}, frequency{};
+            QueryPerformanceCounter(&counter);
+            QueryPerformanceFrequency(&frequency);
+            return time_span_from_counter(counter.QuadPart, frequency.QuadPart);
+        },
     };
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The recorder thread's platform side (_win.cpp only): the services it reaches,
 // as hooks that tests replace.
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,6 +21,11 @@ struct RecorderHooks {
     // Starts the audio capture thread; the recorder never waits for it.
     std::function<void(AudioSender, std::shared_ptr<RecordingState>, AudioSource)> start_audio;
     const CaptureHooks* capture = nullptr;
+    // The frame loop's pause between empty polls of the pool.
+    std::function<void(std::chrono::milliseconds)> sleep;
+    // The capture clock: QueryPerformanceCounter in 100-ns units, the time base of
+    // the frames' SystemRelativeTime.
+    std::function<std::int64_t()> capture_clock;
 };
 
 // The system's services.

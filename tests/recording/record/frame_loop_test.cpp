@@ -1,6 +1,8 @@
 #include "recording/record/frame_loop.h"
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include <fmt/format.h>
@@ -11,11 +13,12 @@ namespace {
 constexpr RecordingGeometry small{4, 2, 4, 2, 0, 0};
 
 // Plays a script of frame times (nullopt: the pool has nothing); at its end it sets
-// stop. Every frame is a 4 x 2 texture whose bytes are its index in the script.
+// stop. Every frame is a 4 x 2 texture whose bytes are its index in the script. A
+// frame arrives once it was rendered: the clock is brought up to its time.
 class ScriptedFrames : public RecordingFrameSource {
 public:
-    ScriptedFrames(RecordingState& state, std::vector<std::optional<std::int64_t>> script)
-        : state_(state), script_(std::move(script)) {}
+    ScriptedFrames(RecordingState& state, std::vector<std::optional<std::int64_t>> script, std::int64_t& clock)
+        : state_(state), script_(std::move(script)), clock_(clock) {}
 
     Result<std::optional<std::int64_t>> next_frame() override {
         if (next_ == script_.size()) {
@@ -25,12 +28,23 @@ public:
         current_ = next_++;
         log.push_back(script_[current_] ? "frame" : "empty");
         if (fail_time_at && current_ == *fail_time_at) return fail("time failed");
+        if (script_[current_]) clock_ = std::max(clock_, *script_[current_]);
         return script_[current_];
     }
     Result<MappedFrameView> map_frame() override {
         log.push_back("map");
         if (fail_map_at && current_ == *fail_map_at) return fail("map failed");
         texture_.assign(4 * 2 * 4, std::uint8_t(current_));
+        return MappedFrameView{texture_.data(), 16, 4, 2};
+    }
+    Status keep_frame() override {
+        log.push_back("keep");
+        kept_ = current_;
+        return {};
+    }
+    Result<MappedFrameView> map_kept() override {
+        log.push_back("map kept");
+        texture_.assign(4 * 2 * 4, std::uint8_t(kept_));
         return MappedFrameView{texture_.data(), 16, 4, 2};
     }
     void unmap_frame() override { log.push_back("unmap"); }
@@ -44,8 +58,10 @@ public:
 private:
     RecordingState& state_;
     std::vector<std::optional<std::int64_t>> script_;
+    std::int64_t& clock_;
     std::size_t next_ = 0;
     std::size_t current_ = 0;
+    std::size_t kept_ = 0;
     std::vector<std::uint8_t> texture_;
 };
 
@@ -55,22 +71,23 @@ struct Written {
     std::int64_t duration;
     std::size_t count;  // bytes or samples
     float first = 0;    // first byte or sample
+    std::int64_t clock = 0;  // the capture clock when it was written
 };
 
 // Records every call; fails the call with the given number (counting from 1).
 class RecordingTestSink : public RecordingSink {
 public:
-    explicit RecordingTestSink(AudioFormat format = {48'000, 2}) : format_(format) {}
+    explicit RecordingTestSink(const std::int64_t& clock) : clock_(clock) {}
 
     Status write_video(std::span<const std::uint8_t> bgra, std::int64_t time, std::int64_t duration) override {
         if (failing()) return fail("video write failed");
-        written.push_back({'v', time, duration, bgra.size(), float(bgra[0])});
+        written.push_back({'v', time, duration, bgra.size(), float(bgra[0]), clock_});
         return {};
     }
     Result<std::int64_t> write_audio(std::span<const float> samples, std::int64_t time) override {
         if (failing()) return fail("audio write failed");
-        const std::int64_t duration = audio_block_duration(samples.size(), format_.channels, format_.sample_rate);
-        written.push_back({'a', time, duration, samples.size(), samples[0]});
+        const std::int64_t duration = audio_block_duration(samples.size(), format.channels, format.sample_rate);
+        written.push_back({'a', time, duration, samples.size(), samples[0], clock_});
         return duration;
     }
     Status finalize() override {
@@ -80,25 +97,31 @@ public:
     }
 
     std::vector<Written> written;
+    // The encode format that the durations are counted in.
+    AudioFormat format{48'000, 2};
     std::optional<int> fail_call;
     bool fail_finalize = false;
     int finalized = 0;
 
 private:
     bool failing() { return fail_call && ++calls_ == *fail_call; }
-    AudioFormat format_;
+    const std::int64_t& clock_;
     int calls_ = 0;
 };
 
 struct Loop {
     RecordingState state{std::chrono::nanoseconds(0)};
+    // The capture clock; each 4 ms sleep advances it by 40,000.
+    std::int64_t clock = 0;
     ScriptedFrames frames;
-    RecordingTestSink sink;
+    RecordingTestSink sink{clock};
     std::deque<std::vector<float>> audio_blocks;
+    // Called after each sleep: sound that arrives while the loop waits.
+    std::function<void(Loop&)> on_sleep;
     int sleeps = 0;
     FrameLoopSetup setup{small, false, std::nullopt};
 
-    explicit Loop(std::vector<std::optional<std::int64_t>> script) : frames(state, std::move(script)) {}
+    explicit Loop(std::vector<std::optional<std::int64_t>> script) : frames(state, std::move(script), clock) {}
 
     Result<std::vector<GifFrame>> run() {
         FrameLoopPorts ports{
@@ -120,7 +143,10 @@ struct Loop {
             [&](std::chrono::milliseconds ms) {
                 EXPECT_EQ(ms.count(), 4);
                 ++sleeps;
+                clock += 40'000;
+                if (on_sleep) on_sleep(*this);
             },
+            [&] { return clock; },
         };
         return run_frame_loop(setup, ports, state);
     }
@@ -131,7 +157,29 @@ struct Loop {
             if (w.kind == kind) out.push_back(w.time);
         return out;
     }
+    std::vector<Written> samples(char kind) const {
+        std::vector<Written> out;
+        for (const Written& w : sink.written)
+            if (w.kind == kind) out.push_back(w);
+        return out;
+    }
 };
+
+// A script of one frame at start, then count empty polls.
+std::vector<std::optional<std::int64_t>> still_after(std::int64_t start, int count) {
+    std::vector<std::optional<std::int64_t>> script{start};
+    script.resize(std::size_t(count) + 1);
+    return script;
+}
+
+// Checks that the audio samples follow each other without a gap from 0.
+void expect_contiguous_audio(const std::vector<Written>& audio) {
+    std::int64_t end = 0;
+    for (const Written& a : audio) {
+        EXPECT_EQ(a.time, end);
+        end = a.time + a.duration;
+    }
+}
 
 }  // namespace
 
@@ -139,15 +187,16 @@ TEST(RecorderFrameLoop, GateDropsFramesCloserThanASixtiethAndTimesCountFromTheFi
     Loop loop({1'000'000, std::nullopt, 1'100'000, 1'166'666, 1'200'000, 900'000, std::nullopt, 2'000'000});
     ASSERT_TRUE(loop.run().has_value());
     // 900,000 lies before the first frame: relative time 0, within the gate of 166,666.
-    EXPECT_EQ(loop.times('v'), (std::vector<std::int64_t>{0, 166'666, 1'000'000}));
+    // The stop, one sleep after the last frame, shows that frame once more.
+    EXPECT_EQ(loop.times('v'), (std::vector<std::int64_t>{0, 166'666, 1'000'000, 1'040'000}));
     for (const Written& w : loop.sink.written) EXPECT_EQ(w.duration, 333'333);
     EXPECT_EQ(loop.state.frames_written.load(), 3u);
     EXPECT_EQ(loop.sleeps, 3);  // two empty polls and the end of the script
     EXPECT_EQ(loop.sink.finalized, 1);
-    // A dropped frame is released unmapped; the source is closed after the loop.
-    EXPECT_EQ(std::vector<std::string>(loop.frames.log.begin(), loop.frames.log.begin() + 6),
-              (std::vector<std::string>{"frame", "map", "unmap", "release", "empty", "frame"}));
-    EXPECT_EQ(loop.frames.log[6], "release");
+    // A dropped frame is kept in the source, not mapped; the source is closed after
+    // the loop.
+    EXPECT_EQ(std::vector<std::string>(loop.frames.log.begin(), loop.frames.log.begin() + 8),
+              (std::vector<std::string>{"frame", "map", "unmap", "release", "empty", "frame", "keep", "release"}));
     EXPECT_EQ(loop.frames.log.back(), "close");
 }
 
@@ -159,8 +208,9 @@ TEST(RecorderFrameLoop, AudioBlocksAreResampledAtTheAudioClockAndSilenceFillsThe
     // Frame 0: the waiting blocks (2 and 4 samples doubled: 1 and 2 frames) at the
     // clock; the empty block and the held-back one give nothing. Frame 100,000 is
     // gated. Frame 1,000,000: silence until the clock is no more than 60 ms behind.
+    // The stop at 1,040,000: silence up to 60 ms before it, then the newest frame.
     const std::vector<Written>& w = loop.sink.written;
-    ASSERT_EQ(w.size(), 6u);
+    ASSERT_EQ(w.size(), 8u);
     EXPECT_EQ(w[1].kind, 'a');
     EXPECT_EQ(w[1].first, 0.5f);
     EXPECT_EQ(w[1].duration, 208);  // 1 frame at 48 kHz
@@ -175,6 +225,11 @@ TEST(RecorderFrameLoop, AudioBlocksAreResampledAtTheAudioClockAndSilenceFillsThe
     }
     EXPECT_EQ(w[4].time, 624);
     EXPECT_EQ(w[5].time, 200'624);  // 400,624 >= 1,000,000 - 600,000: done
+    EXPECT_EQ(w[6].kind, 'a');
+    EXPECT_EQ(w[6].time, 400'624);  // 600,624 >= 1,040,000 - 600,000
+    EXPECT_EQ(w[7].kind, 'v');
+    EXPECT_EQ(w[7].time, 1'040'000);
+    EXPECT_EQ(w[7].first, 2.0f);  // the frame at 1,000,000
     EXPECT_EQ(silence_block(AudioFormat{44'100, 1}).size(), 882u);
 }
 
@@ -247,4 +302,146 @@ TEST(RecorderFrameLoop, TheEndReportsAFailedFinalizeOrNoFrames) {
     auto c = stopped_first.run();
     ASSERT_FALSE(c.has_value());
     EXPECT_EQ(one_line(c.error()), "finalize mp4: finalize failed");
+}
+
+TEST(RecorderFrameLoop, AStillScreenRecordsItsWholeLengthAndAllItsSound) {
+    // One frame, then 5 s in which the pool gives nothing while 4 ms of sound
+    // arrives with every poll; the stop comes after the 125th sleep.
+    Loop loop(still_after(10'000'000, 124));
+    loop.setup.audio = AudioFormat{48'000, 2};
+    loop.on_sleep = [](Loop& l) { l.audio_blocks.push_back(std::vector<float>(2 * 192, 0.25f)); };
+    ASSERT_TRUE(loop.run().has_value());
+    EXPECT_EQ(loop.clock, 15'000'000);
+
+    // Video: the frame, a repeat each second, the frame again at the stop.
+    const std::vector<Written> video = loop.samples('v');
+    EXPECT_EQ(loop.times('v'), (std::vector<std::int64_t>{0, 1'000'000, 2'000'000, 3'000'000, 4'000'000, 5'000'000}));
+    for (const Written& v : video) {
+        EXPECT_EQ(v.first, 0.0f);  // all from the one frame
+        EXPECT_EQ(v.duration, 333'333);
+        // Written at the first poll after it was due.
+        EXPECT_LE(v.clock - 10'000'000 - v.time, 40'000) << v.time;
+    }
+    EXPECT_EQ(loop.state.frames_written.load(), 1u);
+
+    // Sound: every block, in order, without a gap and without silence, each
+    // written within one poll of its arrival; the track ends at the stop.
+    const std::vector<Written> audio = loop.samples('a');
+    ASSERT_EQ(audio.size(), 125u);
+    expect_contiguous_audio(audio);
+    for (const Written& a : audio) {
+        EXPECT_EQ(a.first, 0.5f);
+        EXPECT_EQ(a.duration, 40'000);
+        EXPECT_LE(a.clock - 10'000'000 - (a.time + a.duration), 40'000) << a.time;
+    }
+    EXPECT_EQ(audio.back().time + audio.back().duration, 5'000'000);
+    EXPECT_EQ(loop.sink.written.back().kind, 'v');
+    EXPECT_EQ(loop.frames.log.back(), "close");
+
+    // A repeat that cannot be written ends the recording like any other write.
+    Loop failing(still_after(0, 30));
+    failing.sink.fail_call = 2;
+    auto result = failing.run();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(one_line(result.error()), "video write failed");
+    EXPECT_EQ(failing.sink.finalized, 1);
+}
+
+TEST(RecorderFrameLoop, ASteady60FpsSourceGivesTheSamplesOfEveryFrameAndOnlyTheStopIsAdded) {
+    // Frames 1/60 s apart (166,666 or 166,667), four empty polls between them, for
+    // 2 s; audio on with nothing playing.
+    std::vector<std::optional<std::int64_t>> script;
+    std::vector<std::int64_t> frame_times;
+    for (int k = 0; k < 120; ++k) {
+        const std::int64_t rel = (std::int64_t(k) * 10'000'000 + 30) / 60;
+        frame_times.push_back(rel);
+        script.push_back(3'000'000 + rel);
+        script.insert(script.end(), 4, std::nullopt);
+    }
+    Loop loop(script);
+    loop.setup.audio = AudioFormat{48'000, 2};
+    ASSERT_TRUE(loop.run().has_value());
+    EXPECT_EQ(loop.state.frames_written.load(), 120u);
+
+    // Every frame at its own time and nothing between them; the stop after the last
+    // poll adds one sample.
+    const std::int64_t stop = loop.clock - 3'000'000;
+    std::vector<std::int64_t> expected = frame_times;
+    expected.push_back(stop);
+    EXPECT_EQ(loop.times('v'), expected);
+
+    // Silence in 20 ms blocks from 0, up to 60 ms before the stop; each written no
+    // later than one block and one poll after it fell 60 ms behind.
+    const std::vector<Written> audio = loop.samples('a');
+    expect_contiguous_audio(audio);
+    ASSERT_FALSE(audio.empty());
+    const std::int64_t end = audio.back().time + audio.back().duration;
+    EXPECT_GE(end, stop - 600'000);
+    EXPECT_LT(end - 200'000, stop - 600'000);
+    for (const Written& a : audio) {
+        EXPECT_EQ(a.duration, 200'000);
+        EXPECT_LE(a.clock - 3'000'000 - a.time, 600'000 + 200'000 + 40'000) << a.time;
+    }
+}
+
+TEST(RecorderFrameLoop, RepeatsShowTheNewestCapturedFrameAndLeaveTheGateAlone) {
+    // The last frame of an animation falls to the gate: it is the one repeated,
+    // read back once for the repeat and reused at the stop.
+    {
+        std::vector<std::optional<std::int64_t>> script{0, 100'000};
+        script.resize(2 + 30);
+        Loop loop(script);
+        ASSERT_TRUE(loop.run().has_value());
+        const std::vector<Written> video = loop.samples('v');
+        ASSERT_EQ(video.size(), 3u);
+        EXPECT_EQ(loop.times('v'), (std::vector<std::int64_t>{0, 1'000'000, loop.clock}));
+        EXPECT_EQ(video[0].first, 0.0f);
+        EXPECT_EQ(video[1].first, 1.0f);
+        EXPECT_EQ(video[2].first, 1.0f);
+        EXPECT_EQ(std::count(loop.frames.log.begin(), loop.frames.log.end(), "map kept"), 1);
+        EXPECT_EQ(loop.state.frames_written.load(), 1u);
+    }
+    // After the repeat at 1 s (written at 1.04 s): a frame at 1.1 s is still 1.1 s
+    // from the last captured frame, so the gate lets it through; a frame rendered
+    // at 0.99 s but delivered after the repeat goes one unit after it.
+    struct Case {
+        std::int64_t late_frame;
+        std::int64_t written_at;
+    };
+    const Case cases[] = {{1'100'000, 1'100'000}, {990'000, 1'000'001}, {1'000'000, 1'000'001}};
+    for (const Case& c : cases) {
+        std::vector<std::optional<std::int64_t>> script = still_after(0, 27);
+        script.push_back(c.late_frame);
+        script.push_back(c.late_frame + 100'000);  // gated: the gate counts from the late frame's own time
+        Loop loop(script);
+        loop.setup.record_gif = true;
+        auto gifs = loop.run();
+        ASSERT_TRUE(gifs.has_value());
+        const std::vector<Written> video = loop.samples('v');
+        ASSERT_EQ(video.size(), 4u) << c.late_frame;
+        EXPECT_EQ(video[1].time, 1'000'000);
+        EXPECT_EQ(video[1].clock, 1'040'000);
+        EXPECT_EQ(video[2].time, c.written_at);
+        EXPECT_EQ(video[2].first, 28.0f);
+        EXPECT_EQ(video[3].first, 29.0f);  // the stop shows the gated frame
+        EXPECT_EQ(loop.state.frames_written.load(), 2u);
+        EXPECT_EQ(gifs->size(), 1u);  // repeats are not GIF frames
+    }
+}
+
+TEST(RecorderFrameLoop, WithNothingPlayingAStillScreenGetsSilenceUpToTheStop) {
+    Loop loop(still_after(0, 3 * 25 - 1));
+    loop.setup.audio = AudioFormat{44'100, 1};
+    loop.sink.format = *loop.setup.audio;
+    ASSERT_TRUE(loop.run().has_value());
+    EXPECT_EQ(loop.times('v'), (std::vector<std::int64_t>{0, 1'000'000, 2'000'000, 3'000'000}));
+    const std::vector<Written> audio = loop.samples('a');
+    expect_contiguous_audio(audio);
+    // 200,000 each: up to 60 ms before the stop at 3 s, written as the clock went on.
+    ASSERT_EQ(audio.size(), 12u);
+    for (const Written& a : audio) {
+        EXPECT_EQ(a.count, 882u);
+        EXPECT_EQ(a.first, 0.0f);
+        EXPECT_LE(a.clock - a.time, 600'000 + 40'000) << a.time;
+    }
 }

@@ -49,13 +49,17 @@ HRESULT WINAPI fake_create_sink_writer(LPCWSTR, IMFByteStream*, IMFAttributes*, 
 }
 
 // The recorder between the faked capture service and a faked sink writer, with the
-// real session, frame and writer code in between.
+// real session, frame and writer code in between. The recorder's clock is the
+// world's: each 4 ms pause between polls moves it on, the pool gives each frame
+// once the clock has reached its time, and nothing while the content is still.
 struct FakedRecorder {
     FakeCaptureWorld world;
     CaptureHooks capture = world.hooks();
     FakeSinkWriter writer;
     std::optional<MediaFoundationApi> api;
     RecorderHooks hooks = real_recorder_hooks();
+    std::shared_ptr<RecordingState> state;
+    std::int64_t stop_at = 0;
 
     FakedRecorder() {
         capture.timing = real_capture_hooks().timing;
@@ -64,26 +68,53 @@ struct FakedRecorder {
             api = **platform;
             api->create_sink_writer_from_url = fake_create_sink_writer;
         }
+        world.frames_follow_clock = true;
         hooks.capture = &capture;
         hooks.media_foundation = [this]() -> Result<const MediaFoundationApi*> { return &*api; };
+        hooks.capture_clock = [this] { return world.relative_time(); };
+        hooks.sleep = [this](std::chrono::milliseconds ms) {
+            world.advance(ms);
+            if (world.relative_time() >= stop_at) state->stop = true;
+        };
     }
     ~FakedRecorder() { sink_writer = nullptr; }
     FakedRecorder(const FakedRecorder&) = delete;
     FakedRecorder& operator=(const FakedRecorder&) = delete;
 
-    // Runs the job on a thread of its own until it has written frames (or stopped
-    // by itself), then stops it.
-    std::optional<std::vector<GifFrame>> run(RecorderJob job, std::uint64_t frames) {
-        const auto state = job.state;
+    // Runs the job on a thread of its own until the clock reaches stop (100-ns
+    // units), when the recording is stopped as the user would.
+    std::optional<std::vector<GifFrame>> run(RecorderJob job, std::int64_t stop) {
+        state = job.state;
+        stop_at = stop;
         std::optional<std::vector<GifFrame>> gifs;
         std::thread recorder([&] { gifs = recorder_thread(std::move(job), hooks); });
-        for (int i = 0; i < 500 && state->frames_written.load() < frames && !state->stop.load(); ++i)
-            std::this_thread::sleep_for(10ms);
-        state->stop = true;
         recorder.join();
         return gifs;
     }
+
+    // Each written sample's stream and time.
+    std::vector<std::pair<DWORD, LONGLONG>> sample_times() const {
+        std::vector<std::pair<DWORD, LONGLONG>> out;
+        for (const auto& w : writer.written) {
+            LONGLONG time = -1;
+            w.sample->GetSampleTime(&time);
+            out.push_back({w.stream, time});
+        }
+        return out;
+    }
 };
+
+// The bytes of a written sample.
+std::vector<std::uint8_t> sample_bytes(IMFSample* sample) {
+    ComPtr<IMFMediaBuffer> buffer;
+    if (FAILED(sample->ConvertToContiguousBuffer(buffer.put()))) return {};
+    BYTE* data = nullptr;
+    DWORD length = 0;
+    if (FAILED(buffer->Lock(&data, nullptr, &length))) return {};
+    std::vector<std::uint8_t> bytes(data, data + length);
+    buffer->Unlock();
+    return bytes;
+}
 
 }  // namespace
 
@@ -135,7 +166,8 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
                          .system_relative_time = times[i]});
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-fake.mp4"), true);
     const auto state = job.state;
-    const std::optional<std::vector<GifFrame>> gifs = rig.run(std::move(job), 4);
+    // Stopped at 5,680,000, the first pause past 5,650,000.
+    const std::optional<std::vector<GifFrame>> gifs = rig.run(std::move(job), 5'650'000);
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
     EXPECT_EQ(state->frames_written.load(), 4u);
@@ -144,9 +176,10 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
     EXPECT_EQ((*gifs)[0].width, 64u);
     EXPECT_EQ((*gifs)[1].pixels[0], fake_frame_pixel(4, 0, 0)[2]);  // red from written frame 3 (seed 4)
 
-    ASSERT_EQ(writer.written.size(), 4u);
-    const std::int64_t expected_times[] = {0, 200'000, 400'000, 600'000};
-    for (std::size_t i = 0; i < 4; ++i) {
+    // The four frames, and the last once more at the stop.
+    ASSERT_EQ(writer.written.size(), 5u);
+    const std::int64_t expected_times[] = {0, 200'000, 400'000, 600'000, 680'000};
+    for (std::size_t i = 0; i < 5; ++i) {
         LONGLONG time = -1, duration = -1;
         writer.written[i].sample->GetSampleTime(&time);
         writer.written[i].sample->GetSampleDuration(&duration);
@@ -156,6 +189,7 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
         writer.written[i].sample->GetTotalLength(&length);
         EXPECT_EQ(length, 64u * 48 * 4);
     }
+    EXPECT_EQ(sample_bytes(writer.written[4].sample.get()), sample_bytes(writer.written[3].sample.get()));
     EXPECT_EQ(writer.calls.back(), "Finalize");
     writer.written.clear();
     EXPECT_EQ(writer.refs(), 1u);
@@ -179,24 +213,55 @@ TEST(RecorderThread, SoundFromTheAudioThreadIsResampledAndSilenceKeepsTheTrackGo
         sender.send(AudioBlock(9'601, 0.5f));  // 4,800 frames come out, one is held back
     };
     world.add_frame({.system_relative_time = 1'000'000});
-    world.add_frame({.system_relative_time = 2'000'000});  // 100 ms later: silence fills to 60 ms behind
+    world.add_frame({.system_relative_time = 2'000'000});
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-audio.mp4"));
     job.audio_source = AudioSource::Mic;
     const auto state = job.state;
-    rig.run(std::move(job), 2);
+    rig.run(std::move(job), 3'000'000);
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
-    // Video, the block (4,800 frames: 1,000,000), video at 1,000,000: no silence due.
-    std::vector<std::pair<DWORD, LONGLONG>> samples;
-    for (const auto& w : writer.written) {
-        LONGLONG time = -1;
-        w.sample->GetSampleTime(&time);
-        samples.push_back({w.stream, time});
-    }
-    EXPECT_EQ(samples, (std::vector<std::pair<DWORD, LONGLONG>>{{0, 0}, {1, 0}, {0, 1'000'000}}));
+    // Video, the block (4,800 frames: 1,000,000), video at 1,000,000; the clock then
+    // runs 1 s more: silence from 1,000,000 up to 60 ms behind it, then the stop
+    // at 2,000,000 shows the last frame again.
+    std::vector<std::pair<DWORD, LONGLONG>> expected{{0, 0}, {1, 0}, {0, 1'000'000}};
+    for (LONGLONG t = 1'000'000; t < 1'400'000; t += 200'000) expected.push_back({1, t});
+    expected.push_back({0, 2'000'000});
+    const std::vector<std::pair<DWORD, LONGLONG>> samples = rig.sample_times();
+    EXPECT_EQ(samples, expected);
     DWORD length = 0;
     writer.written[1].sample->GetTotalLength(&length);
     EXPECT_EQ(length, 4'800u * 2);
+    writer.written.clear();
+    EXPECT_EQ(writer.refs(), 1u);
+    EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+}
+
+TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEverySecond) {
+    FakedRecorder rig;
+    ASSERT_TRUE(rig.api.has_value());
+    FakeCaptureWorld& world = rig.world;
+    FakeSinkWriter& writer = rig.writer;
+    // One repaint at 1 s on the clock, then nothing until the stop 3.52 s later.
+    world.add_frame({.seed = 7, .system_relative_time = 10'000'000});
+    RecorderJob job = job_for(test_mp4(u"zandroval-recorder-still.mp4"));
+    const auto state = job.state;
+    rig.run(std::move(job), 13'500'000);
+
+    ASSERT_FALSE(state->error().has_value()) << *state->error();
+    EXPECT_EQ(state->frames_written.load(), 1u);
+    EXPECT_EQ(rig.sample_times(), (std::vector<std::pair<DWORD, LONGLONG>>{
+                                      {0, 0}, {0, 1'000'000}, {0, 2'000'000}, {0, 3'000'000}, {0, 3'520'000}}));
+    const std::vector<std::uint8_t> first = sample_bytes(writer.written[0].sample.get());
+    ASSERT_EQ(first.size(), 64u * 48 * 4);
+    EXPECT_EQ(first[2], 7);  // red is the seed
+    for (const auto& w : writer.written) {
+        EXPECT_EQ(sample_bytes(w.sample.get()), first);
+        LONGLONG duration = -1;
+        w.sample->GetSampleDuration(&duration);
+        EXPECT_EQ(duration, 333'333);
+    }
+    EXPECT_GT(world.empty_tries.load(), 300);  // polled every 4 ms all along
+    EXPECT_EQ(writer.calls.back(), "Finalize");
     writer.written.clear();
     EXPECT_EQ(writer.refs(), 1u);
     EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
