@@ -37,7 +37,7 @@ private:
         if (state_.frames_written.load() != 0 && rel - gate_last_ < frame_gate) {
             // Dropped by the gate, but still the newest picture: when the screen
             // stands still after it, this is the frame that the repeats show. The
-            // copy stays on the device until a repeat needs it.
+            // source keeps a copy; its rows are read only when a repeat needs them.
             if (Status kept = ports_.frames.keep_frame(); !kept) return fail(std::move(kept).error());
             newest_kept_in_source_ = true;
             return {};
@@ -89,6 +89,11 @@ private:
         if (!newest_sample_) return {};
         const std::int64_t stop = clock_rel();
         if (Status audio = write_audio(stop); !audio) return audio;
+        // A recording stopped within 60 ms still gets one block: the MPEG-4 sink may
+        // refuse to finalize a stream without samples.
+        if (setup_.audio && audio_clock_ == 0) {
+            if (Status s = write_audio_block(silence_); !s) return s;
+        }
         if (stop > *newest_sample_) return write_newest(stop);
         return {};
     }

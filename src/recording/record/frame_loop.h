@@ -21,7 +21,7 @@
 // silence fills the track up to 60 ms behind the frame's time or the clock. At the
 // stop the channel is drained, silence fills up to 60 ms before the stop, and the
 // newest frame is written once more at the stop time, so the file lasts as long as
-// the recording.
+// the recording. A track with no sound yet at the stop gets one silence block.
 #include <chrono>
 #include <cstdint>
 #include <functional>

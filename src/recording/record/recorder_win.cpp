@@ -36,9 +36,18 @@ public:
         return map_kept();
     }
 
-    // A gated frame goes no further than the staging texture: a copy on the device,
-    // read back only if the screen then stands still.
-    Status keep_frame() override { return copy_to_staging(); }
+    // A gated frame goes no further than the staging texture; its rows are read only
+    // if the screen then stands still. The copy runs on the device after the call
+    // returns, while the frame's texture goes back to the pool for the compositor to
+    // draw into: mapping waits for the copy to finish first.
+    Status keep_frame() override {
+        if (Status copied = copy_to_staging(); !copied) return fail(std::move(copied).error());
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        if (HRESULT hr = pair_.context->Map(staging_.get(), 0, D3D11_MAP_READ, 0, &mapped); FAILED(hr))
+            return fail(hresult_error(hr));
+        pair_.context->Unmap(staging_.get(), 0);
+        return {};
+    }
 
     Result<MappedFrameView> map_kept() override {
         if (!staging_) return fail(hresult_error(E_UNEXPECTED));

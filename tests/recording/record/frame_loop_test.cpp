@@ -444,4 +444,13 @@ TEST(RecorderFrameLoop, WithNothingPlayingAStillScreenGetsSilenceUpToTheStop) {
         EXPECT_EQ(a.first, 0.0f);
         EXPECT_LE(a.clock - a.time, 600'000 + 40'000) << a.time;
     }
+
+    // Stopped 4 ms after the first frame: one block all the same, so that the sound
+    // track is not empty.
+    Loop quick({0});
+    quick.setup.audio = AudioFormat{48'000, 2};
+    ASSERT_TRUE(quick.run().has_value());
+    EXPECT_EQ(quick.times('v'), (std::vector<std::int64_t>{0, 40'000}));
+    ASSERT_EQ(quick.samples('a').size(), 1u);
+    EXPECT_EQ(quick.samples('a')[0].count, 1920u);
 }
