@@ -241,8 +241,10 @@ TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEverySecond) {
     ASSERT_TRUE(rig.api.has_value());
     FakeCaptureWorld& world = rig.world;
     FakeSinkWriter& writer = rig.writer;
-    // One repaint at 1 s on the clock, then nothing until the stop 3.52 s later.
+    // A repaint at 1 s on the clock and another 10 ms later, which the 1/60 s gate
+    // drops; then nothing until the stop 3.52 s after the first.
     world.add_frame({.seed = 7, .system_relative_time = 10'000'000});
+    world.add_frame({.seed = 8, .system_relative_time = 10'100'000});
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-still.mp4"));
     const auto state = job.state;
     rig.run(std::move(job), 13'500'000);
@@ -251,11 +253,17 @@ TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEverySecond) {
     EXPECT_EQ(state->frames_written.load(), 1u);
     EXPECT_EQ(rig.sample_times(), (std::vector<std::pair<DWORD, LONGLONG>>{
                                       {0, 0}, {0, 1'000'000}, {0, 2'000'000}, {0, 3'000'000}, {0, 3'520'000}}));
+    // The repeats show the dropped frame: the newest picture on screen.
     const std::vector<std::uint8_t> first = sample_bytes(writer.written[0].sample.get());
+    const std::vector<std::uint8_t> repeated = sample_bytes(writer.written[1].sample.get());
     ASSERT_EQ(first.size(), 64u * 48 * 4);
+    ASSERT_EQ(repeated.size(), first.size());
     EXPECT_EQ(first[2], 7);  // red is the seed
+    EXPECT_EQ(repeated[2], 8);
+    EXPECT_EQ(repeated[4 * 5 + 0], fake_frame_pixel(8, 5, 0)[0]);  // blue is x
+    for (std::size_t i = 1; i < writer.written.size(); ++i)
+        EXPECT_EQ(sample_bytes(writer.written[i].sample.get()), repeated) << i;
     for (const auto& w : writer.written) {
-        EXPECT_EQ(sample_bytes(w.sample.get()), first);
         LONGLONG duration = -1;
         w.sample->GetSampleDuration(&duration);
         EXPECT_EQ(duration, 333'333);
