@@ -38,9 +38,7 @@ private:
         const RecordingGeometry& g = setup_.geometry;
         auto mapped = ports_.frames.map_frame();
         if (!mapped) return fail(std::move(mapped).error());
-        const std::vector<std::uint8_t> pixels =
-            copy_cropped_rows(*mapped, std::uint32_t(g.crop_left), std::uint32_t(g.crop_top),
-                              std::uint32_t(g.width), std::uint32_t(g.height));
+        const std::vector<std::uint8_t> pixels = copy_frame_pixels(*mapped, g);
         ports_.frames.unmap_frame();
 
         if (Status written = ports_.sink.write_video(pixels, rel, video_sample_duration); !written) return written;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <thread>
 
 #include "core/base/file_win.h"
@@ -163,6 +165,42 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
     EXPECT_EQ(world.session.border_required, std::optional<boolean>(FALSE));
     EXPECT_EQ(world.session_closes.load(), 1);
     EXPECT_EQ(world.pool_closes.load(), 1);
+    EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+}
+
+TEST(RecorderThread, AMonitorWiderThanTheDecoderReadsIsRecordedScaledDown) {
+    FakedRecorder rig;
+    ASSERT_TRUE(rig.api.has_value());
+    FakeCaptureWorld& world = rig.world;
+    FakeSinkWriter& writer = rig.writer;
+    world.item.size = {5120, 1440};
+    for (std::uint8_t i = 0; i < 2; ++i)
+        world.add_frame({.content_size = {5120, 1440}, .texture_width = 5120, .texture_height = 1440, .seed = i,
+                         .system_relative_time = 1'000'000 + 200'000 * i});
+    RecorderJob job = job_for(test_mp4(u"zandroval-recorder-wide.mp4"), true);
+    const auto state = job.state;
+    const std::optional<std::vector<GifFrame>> gifs = rig.run(std::move(job), 2);
+
+    ASSERT_FALSE(state->error().has_value()) << *state->error();
+    // The pool keeps the monitor's size; the stream, every frame and the GIF take
+    // the scaled one, and so does the bitrate.
+    ASSERT_EQ(world.pools_made.size(), 1u);
+    EXPECT_EQ(std::pair(world.pools_made[0].size.Width, world.pools_made[0].size.Height), std::pair(5120, 1440));
+    const auto frame_size = u64_attr(MF_MT_FRAME_SIZE, 4096, 1152);
+    ASSERT_GE(writer.types.size(), 2u);
+    for (std::size_t t = 0; t < 2; ++t)
+        EXPECT_NE(std::ranges::find(writer.types[t], frame_size), writer.types[t].end()) << t;
+    EXPECT_NE(std::ranges::find(writer.types[0], u32_attr(MF_MT_AVG_BITRATE, 21'233'664)), writer.types[0].end());
+    ASSERT_EQ(writer.written.size(), 2u);
+    for (const auto& sample : writer.written) {
+        DWORD length = 0;
+        sample.sample->GetTotalLength(&length);
+        EXPECT_EQ(length, 4096u * 1152 * 4);
+    }
+    ASSERT_TRUE(gifs.has_value());
+    ASSERT_EQ(gifs->size(), 1u);
+    EXPECT_EQ(std::pair((*gifs)[0].width, (*gifs)[0].height), std::pair(480u, 134u));
+    writer.written.clear();
     EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
 }
 
