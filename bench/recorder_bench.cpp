@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "counters.h"
 #include "core/base/bands.h"
 #include "core/base/resample.h"
 #include "recording/record/frame_copy.h"
@@ -44,10 +45,11 @@ void BM_copy_cropped_rows_memcpy(benchmark::State& state) {
 BENCHMARK(BM_copy_cropped_rows_memcpy)->Name("BM_copy_cropped_rows_memcpy/3840x2160")->Unit(benchmark::kMillisecond);
 
 // A texture of the monitor's size with a pitch a little wider than its rows, filled
-// with something other than one flat colour.
+// with something other than one flat colour, opaque as captured monitors are.
 std::vector<std::uint8_t> monitor_texture(std::uint32_t h, std::size_t texture_pitch) {
     std::vector<std::uint8_t> texture(texture_pitch * h);
-    for (std::size_t i = 0; i < texture.size(); ++i) texture[i] = std::uint8_t(i * 2654435761u >> 13);
+    for (std::size_t i = 0; i < texture.size(); ++i)
+        texture[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 2654435761u >> 13);
     return texture;
 }
 
@@ -56,10 +58,12 @@ void BM_copy_cropped_rows_output(benchmark::State& state) {
     constexpr std::size_t texture_pitch = std::size_t(w) * 4 + 256;
     const std::vector<std::uint8_t> texture = monitor_texture(h, texture_pitch);
     const MappedFrameView frame{texture.data(), texture_pitch, w, h};
+    const bench::FaultCount faults;
     for (auto _ : state) {
         std::vector<std::uint8_t> out = copy_cropped_rows(frame, 0, 0, w, h);
         benchmark::DoNotOptimize(out.data());
     }
+    faults.report(state);
 }
 BENCHMARK(BM_copy_cropped_rows_output)
     ->Name("BM_copy_cropped_rows/4096x1152")
@@ -75,10 +79,12 @@ void BM_scaled_frame_copy(benchmark::State& state) {
     const std::vector<std::uint8_t> texture = monitor_texture(h, texture_pitch);
     const MappedFrameView frame{texture.data(), texture_pitch, w, h};
     const RecordingGeometry geometry = recording_geometry(std::int32_t(w), std::int32_t(h), std::nullopt);
+    const bench::FaultCount faults;
     for (auto _ : state) {
         std::vector<std::uint8_t> out = copy_frame_pixels(frame, geometry);
         benchmark::DoNotOptimize(out.data());
     }
+    faults.report(state);
     matte_thread_limit() = 0;
     state.SetLabel(std::to_string(geometry.width) + "x" + std::to_string(geometry.height));
 }
@@ -100,12 +106,14 @@ void BM_scaled_frame_copy_general(benchmark::State& state) {
     const std::vector<std::uint8_t> texture = monitor_texture(h, texture_pitch);
     const MappedFrameView frame{texture.data(), texture_pitch, w, h};
     const RecordingGeometry geometry = recording_geometry(std::int32_t(w), std::int32_t(h), std::nullopt);
+    const bench::FaultCount faults;
     for (auto _ : state) {
         RasterImage cropped{w, h, copy_cropped_rows(frame, 0, 0, w, h)};
         RasterImage out = resize_image(cropped, std::uint32_t(geometry.width), std::uint32_t(geometry.height),
                                        ResampleFilter::Triangle);
         benchmark::DoNotOptimize(out.pixels.data());
     }
+    faults.report(state);
     matte_thread_limit() = 0;
 }
 BENCHMARK(BM_scaled_frame_copy_general)

@@ -10,26 +10,28 @@
 
 namespace {
 
-// Weights sum to 1 << 14; the vertical pass keeps 7 bits below the byte, so both
-// passes stay within _mm_madd_epi16's signed 16-bit inputs (255 << 7 = 32,640).
-constexpr int weight_bits = 14;
+// The vertical pass weights rows in 16-bit fixed point (weights summing to 65,535,
+// multiplied into each byte shifted up by 8) and keeps 7 bits below the byte; the
+// horizontal pass weights those in 14 bits with _mm_madd_epi16, whose signed 16-bit
+// inputs they fit (255 << 7 = 32,640).
+constexpr std::int32_t down_total = 65'535;
+constexpr int across_bits = 14;
 constexpr int middle_bits = 7;
-constexpr int final_shift = weight_bits + weight_bits - middle_bits;
+constexpr int final_shift = across_bits + middle_bits;
 
-// One axis: output o sums `span` inputs from first[o] on, span even and the same for
-// every output (short ones padded with zero weights), so the inner loops take the
-// weights two at a time, packed for _mm_madd_epi16 (first in the low half).
+// One axis: output o sums `span` inputs from first[o] on, span the same for every
+// output (short ones padded with zero weights), weights in fixed point.
 struct AxisTaps {
-    std::size_t span = 2;
+    std::size_t span = 1;
     std::vector<std::size_t> first;
-    std::vector<std::int32_t> pairs;  // span / 2 per output
+    std::vector<std::int32_t> weights;  // span per output
 };
 
 // The general resampler's Triangle taps: the filter stretched by the shrink ratio,
 // centred on (o + 0.5) x ratio, zero weights trimmed at both ends, normalised; then
-// rounded to 14 bits, the rounding's remainder given to the largest weight so that
-// a flat colour stays exactly itself.
-AxisTaps triangle_taps(std::size_t in, std::size_t out) {
+// rounded to fixed point summing to total, the rounding's remainder given to the
+// largest weight so that a flat colour stays itself. An even span when asked for.
+AxisTaps triangle_taps(std::size_t in, std::size_t out, std::int32_t total, bool even_span) {
     std::vector<std::size_t> first(out);
     std::vector<std::size_t> offset(out + 1, 0);
     std::vector<double> weights;
@@ -71,64 +73,58 @@ AxisTaps triangle_taps(std::size_t in, std::size_t out) {
     AxisTaps taps;
     taps.first = std::move(first);
     for (std::size_t o = 0; o < out; ++o) taps.span = std::max(taps.span, offset[o + 1] - offset[o]);
-    taps.span += taps.span % 2;
-    taps.pairs.reserve(out * taps.span / 2);
-    std::vector<std::int32_t> q(taps.span);
+    if (even_span) taps.span += taps.span % 2;
+    taps.weights.assign(out * taps.span, 0);
     for (std::size_t o = 0; o < out; ++o) {
-        std::fill(q.begin(), q.end(), 0);
+        std::int32_t* q = taps.weights.data() + o * taps.span;
         std::int32_t sum = 0;
         std::size_t largest = 0;
         for (std::size_t k = 0; k < offset[o + 1] - offset[o]; ++k) {
-            q[k] = std::int32_t(std::lround(weights[offset[o] + k] * (1 << weight_bits)));
+            q[k] = std::int32_t(std::lround(weights[offset[o] + k] * total));
             sum += q[k];
             if (q[k] > q[largest]) largest = k;
         }
-        q[largest] += (1 << weight_bits) - sum;
-        for (std::size_t k = 0; k < taps.span; k += 2)
-            taps.pairs.push_back(std::int32_t(std::uint32_t(std::uint16_t(q[k])) |
-                                              std::uint32_t(std::uint16_t(q[k + 1])) << 16));
+        q[largest] += total - sum;
     }
     return taps;
 }
 
+// The horizontal weights two at a time, packed for _mm_madd_epi16 (the first in the
+// low half).
+std::vector<std::int32_t> weight_pairs(const AxisTaps& taps) {
+    std::vector<std::int32_t> pairs(taps.weights.size() / 2);
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = std::int32_t(std::uint32_t(std::uint16_t(taps.weights[2 * i])) |
+                                std::uint32_t(std::uint16_t(taps.weights[2 * i + 1])) << 16);
+    return pairs;
+}
+
 // One output row of the vertical pass over `bytes` bytes of each source row: the
-// weighted sum of the rows, with 7 bits below the byte. Pairs is the number of
-// weight pairs when known at compile time (0: pairs_at_run), so that the common
-// spans get their loops unrolled.
-template <std::size_t Pairs>
-void filter_down(const std::uint8_t* const* rows, const std::int32_t* pairs, std::size_t pairs_at_run,
+// weighted sum of the rows, with 7 bits below the byte. Span is the tap count when
+// known at compile time (0: span_at_run), so that the common spans get their loops
+// unrolled and their weights kept in registers.
+template <std::size_t Span>
+void filter_down(const std::uint8_t* const* rows, const std::int32_t* weights, std::size_t span_at_run,
                  std::size_t bytes, std::int16_t* middle) {
-    const std::size_t count = Pairs != 0 ? Pairs : pairs_at_run;
+    const std::size_t span = Span != 0 ? Span : span_at_run;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi32(1 << (middle_bits - 1));
     std::size_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
-        __m128i acc0 = half, acc1 = half, acc2 = half, acc3 = half;
-        for (std::size_t j = 0; j < count; ++j) {
-            const __m128i w = _mm_set1_epi32(pairs[j]);
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * j] + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * j + 1] + i));
-            const __m128i a_lo = _mm_unpacklo_epi8(a, zero), a_hi = _mm_unpackhi_epi8(a, zero);
-            const __m128i b_lo = _mm_unpacklo_epi8(b, zero), b_hi = _mm_unpackhi_epi8(b, zero);
-            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(a_lo, b_lo), w));
-            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(a_lo, b_lo), w));
-            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(a_hi, b_hi), w));
-            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(a_hi, b_hi), w));
+        __m128i lo = zero, hi = zero;
+        for (std::size_t k = 0; k < span; ++k) {
+            const __m128i w = _mm_set1_epi16(std::int16_t(std::uint16_t(weights[k])));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+            // Each byte in the high half of a word: the byte times 256.
+            lo = _mm_add_epi16(lo, _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, a), w));
+            hi = _mm_add_epi16(hi, _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, a), w));
         }
-        acc0 = _mm_srai_epi32(acc0, middle_bits);
-        acc1 = _mm_srai_epi32(acc1, middle_bits);
-        acc2 = _mm_srai_epi32(acc2, middle_bits);
-        acc3 = _mm_srai_epi32(acc3, middle_bits);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(middle + i), _mm_packs_epi32(acc0, acc1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(middle + i + 8), _mm_packs_epi32(acc2, acc3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(middle + i), _mm_srli_epi16(lo, 8 - middle_bits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(middle + i + 8), _mm_srli_epi16(hi, 8 - middle_bits));
     }
     for (; i < bytes; ++i) {
-        std::int32_t acc = 1 << (middle_bits - 1);
-        for (std::size_t j = 0; j < count; ++j) {
-            const std::int32_t pair = pairs[j];
-            acc += std::int16_t(pair & 0xFFFF) * rows[2 * j][i] + std::int16_t(pair >> 16) * rows[2 * j + 1][i];
-        }
-        middle[i] = std::int16_t(acc >> middle_bits);
+        std::uint32_t sum = 0;
+        for (std::size_t k = 0; k < span; ++k) sum += (std::uint32_t(rows[k][i]) << 8) * std::uint32_t(weights[k]) >> 16;
+        middle[i] = std::int16_t((sum & 0xFFFF) >> (8 - middle_bits));
     }
 }
 
@@ -147,9 +143,9 @@ inline __m128i pixel_across(const std::int16_t* p, const std::int32_t* pairs, st
 
 // One output row of the horizontal pass, back to bytes, four pixels per store.
 template <std::size_t Pairs>
-void filter_across(const std::int16_t* middle, const AxisTaps& taps, std::size_t width, std::uint8_t* out) {
+void filter_across(const std::int16_t* middle, const AxisTaps& taps, const std::int32_t* pairs, std::size_t width,
+                   std::uint8_t* out) {
     const std::size_t count = taps.span / 2;
-    const std::int32_t* pairs = taps.pairs.data();
     const std::size_t* first = taps.first.data();
     std::size_t x = 0;
     for (; x + 4 <= width; x += 4) {
@@ -169,15 +165,18 @@ void filter_across(const std::int16_t* middle, const AxisTaps& taps, std::size_t
 }
 
 using DownPass = void (*)(const std::uint8_t* const*, const std::int32_t*, std::size_t, std::size_t, std::int16_t*);
-using AcrossPass = void (*)(const std::int16_t*, const AxisTaps&, std::size_t, std::uint8_t*);
+using AcrossPass = void (*)(const std::int16_t*, const AxisTaps&, const std::int32_t*, std::size_t, std::uint8_t*);
 
 // The passes unrolled for the spans the recorder meets (shrinking by up to about
-// 2.5 needs at most three pairs), the general loop for the rest.
-DownPass pick_down(std::size_t pairs) {
-    switch (pairs) {
+// 2.5 needs at most six taps), the general loops for the rest.
+DownPass pick_down(std::size_t span) {
+    switch (span) {
         case 1: return filter_down<1>;
         case 2: return filter_down<2>;
         case 3: return filter_down<3>;
+        case 4: return filter_down<4>;
+        case 5: return filter_down<5>;
+        case 6: return filter_down<6>;
         default: return filter_down<0>;
     }
 }
@@ -212,9 +211,10 @@ std::vector<std::uint8_t> scale_cropped_frame(const MappedFrameView& frame, std:
         return frame.data + row * frame.row_pitch + std::size_t(crop_left) * 4;
     };
 
-    const AxisTaps across = triangle_taps(source_width, width);
-    const AxisTaps down = triangle_taps(source_height, height);
-    const DownPass down_pass = pick_down(down.span / 2);
+    const AxisTaps across = triangle_taps(source_width, width, 1 << across_bits, true);
+    const std::vector<std::int32_t> pairs = weight_pairs(across);
+    const AxisTaps down = triangle_taps(source_height, height, down_total, false);
+    const DownPass down_pass = pick_down(down.span);
     const AcrossPass across_pass = pick_across(across.span / 2);
     const std::size_t row_work = std::size_t(source_width) * down.span + std::size_t(width) * across.span;
     for_each_band(height, row_work, [&](std::size_t y0, std::size_t y1) {
@@ -224,8 +224,8 @@ std::vector<std::uint8_t> scale_cropped_frame(const MappedFrameView& frame, std:
         for (std::size_t y = y0; y < y1; ++y) {
             for (std::size_t k = 0; k < down.span; ++k)
                 rows[k] = area_row(std::min<std::size_t>(down.first[y] + k, source_height - 1));
-            down_pass(rows.data(), down.pairs.data() + y * (down.span / 2), down.span / 2, bytes, middle.data());
-            across_pass(middle.data(), across, width, out.data() + y * std::size_t(width) * 4);
+            down_pass(rows.data(), down.weights.data() + y * down.span, down.span, bytes, middle.data());
+            across_pass(middle.data(), across, pairs.data(), width, out.data() + y * std::size_t(width) * 4);
         }
     });
     return out;
