@@ -1,10 +1,17 @@
 // The recorder copies every written frame out of the mapped texture: a 4K frame
-// should cost about what a plain copy of the same bytes costs.
+// should cost about what a plain copy of the same bytes costs. A monitor larger
+// than the H.264 decoder reads is cropped and scaled to 4096 x 1152 on every frame:
+// the fixed-use scaler against the plain copy of its output size and against the
+// general resampler it matches, all in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "counters.h"
+#include "core/base/bands.h"
+#include "core/base/resample.h"
 #include "recording/record/frame_copy.h"
 
 namespace {
@@ -36,5 +43,86 @@ void BM_copy_cropped_rows_memcpy(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * width * height * 4);
 }
 BENCHMARK(BM_copy_cropped_rows_memcpy)->Name("BM_copy_cropped_rows_memcpy/3840x2160")->Unit(benchmark::kMillisecond);
+
+// A texture of the monitor's size with a pitch a little wider than its rows, filled
+// with something other than one flat colour, opaque as captured monitors are.
+std::vector<std::uint8_t> monitor_texture(std::uint32_t h, std::size_t texture_pitch) {
+    std::vector<std::uint8_t> texture(texture_pitch * h);
+    for (std::size_t i = 0; i < texture.size(); ++i)
+        texture[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 2654435761u >> 13);
+    return texture;
+}
+
+void BM_copy_cropped_rows_output(benchmark::State& state) {
+    constexpr std::uint32_t w = 4096, h = 1152;
+    constexpr std::size_t texture_pitch = std::size_t(w) * 4 + 256;
+    const std::vector<std::uint8_t> texture = monitor_texture(h, texture_pitch);
+    const MappedFrameView frame{texture.data(), texture_pitch, w, h};
+    const bench::FaultCount faults;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> out = copy_cropped_rows(frame, 0, 0, w, h);
+        benchmark::DoNotOptimize(out.data());
+    }
+    faults.report(state);
+}
+BENCHMARK(BM_copy_cropped_rows_output)
+    ->Name("BM_copy_cropped_rows/4096x1152")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The recorder's frame: crop, then the fixed-use scaler (one call, as the frame loop makes it).
+void BM_scaled_frame_copy(benchmark::State& state) {
+    const auto w = std::uint32_t(state.range(0)), h = std::uint32_t(state.range(1));
+    // The third argument limits the threads (0: all of them).
+    matte_thread_limit() = unsigned(state.range(2));
+    const std::size_t texture_pitch = std::size_t(w) * 4 + 256;
+    const std::vector<std::uint8_t> texture = monitor_texture(h, texture_pitch);
+    const MappedFrameView frame{texture.data(), texture_pitch, w, h};
+    const RecordingGeometry geometry = recording_geometry(std::int32_t(w), std::int32_t(h), std::nullopt);
+    const bench::FaultCount faults;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> out = copy_frame_pixels(frame, geometry);
+        benchmark::DoNotOptimize(out.data());
+    }
+    faults.report(state);
+    matte_thread_limit() = 0;
+    state.SetLabel(std::to_string(geometry.width) + "x" + std::to_string(geometry.height));
+}
+BENCHMARK(BM_scaled_frame_copy)
+    ->Args({5120, 1440, 0})
+    ->Args({7680, 2160, 0})
+    ->Args({5120, 1440, 1})
+    ->Args({7680, 2160, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The reference: the plain crop, then the general resampler's Triangle filter.
+void BM_scaled_frame_copy_general(benchmark::State& state) {
+    const auto w = std::uint32_t(state.range(0)), h = std::uint32_t(state.range(1));
+    // The third argument limits the threads (0: all of them).
+    matte_thread_limit() = unsigned(state.range(2));
+    const std::size_t texture_pitch = std::size_t(w) * 4 + 256;
+    const std::vector<std::uint8_t> texture = monitor_texture(h, texture_pitch);
+    const MappedFrameView frame{texture.data(), texture_pitch, w, h};
+    const RecordingGeometry geometry = recording_geometry(std::int32_t(w), std::int32_t(h), std::nullopt);
+    const bench::FaultCount faults;
+    for (auto _ : state) {
+        RasterImage cropped{w, h, copy_cropped_rows(frame, 0, 0, w, h)};
+        RasterImage out = resize_image(cropped, std::uint32_t(geometry.width), std::uint32_t(geometry.height),
+                                       ResampleFilter::Triangle);
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+    faults.report(state);
+    matte_thread_limit() = 0;
+}
+BENCHMARK(BM_scaled_frame_copy_general)
+    ->Args({5120, 1440, 0})
+    ->Args({7680, 2160, 0})
+    ->Args({5120, 1440, 1})
+    ->Args({7680, 2160, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

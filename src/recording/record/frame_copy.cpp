@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "recording/record/frame_scale.h"
+
 std::vector<std::uint8_t> copy_cropped_rows(const MappedFrameView& frame, std::uint32_t crop_left,
                                             std::uint32_t crop_top, std::uint32_t width, std::uint32_t height) {
     const std::size_t out_stride = std::size_t(width) * 4;
@@ -19,6 +21,17 @@ std::vector<std::uint8_t> copy_cropped_rows(const MappedFrameView& frame, std::u
                     frame.data + row * frame.row_pitch + std::size_t(crop_left) * 4, count);
     }
     return out;
+}
+
+std::vector<std::uint8_t> copy_frame_pixels(const MappedFrameView& frame, const RecordingGeometry& geometry) {
+    const auto crop_left = std::uint32_t(geometry.crop_left);
+    const auto crop_top = std::uint32_t(geometry.crop_top);
+    if (geometry.source_width == geometry.width && geometry.source_height == geometry.height)
+        return copy_cropped_rows(frame, crop_left, crop_top, std::uint32_t(geometry.width),
+                                 std::uint32_t(geometry.height));
+    return scale_cropped_frame(frame, crop_left, crop_top, std::uint32_t(geometry.source_width),
+                               std::uint32_t(geometry.source_height), std::uint32_t(geometry.width),
+                               std::uint32_t(geometry.height));
 }
 
 GifFrame gif_frame_from(std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height,

@@ -67,9 +67,7 @@ private:
 
     // The recorded area of a mapped texture, in the encode size.
     std::vector<std::uint8_t> frame_pixels(const MappedFrameView& mapped) const {
-        const RecordingGeometry& g = setup_.geometry;
-        return copy_cropped_rows(mapped, std::uint32_t(g.crop_left), std::uint32_t(g.crop_top),
-                                 std::uint32_t(g.width), std::uint32_t(g.height));
+        return copy_frame_pixels(mapped, setup_.geometry);
     }
 
     // Nothing new on screen: keep the sound going and, after a second, show the

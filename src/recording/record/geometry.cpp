@@ -16,6 +16,15 @@ std::int32_t at_least_two(std::int32_t side) { return side < 3 ? 2 : side; }
 // Bit 0 and the sign bit cleared: rounded down to even, never negative.
 std::int32_t even(std::int32_t side) { return side & 0x7FFFFFFE; }
 
+std::int64_t macroblocks(std::int64_t width, std::int64_t height) {
+    return ((width + 15) / 16) * ((height + 15) / 16);
+}
+
+bool decodable(std::int64_t width, std::int64_t height) {
+    return width <= decoder_max_side && height <= decoder_max_side &&
+           macroblocks(width, height) <= decoder_max_macroblocks;
+}
+
 std::uint32_t gif_side(float side) {
     std::uint32_t v = saturating_u32(side);
     if (v < 3) v = 2;
@@ -43,9 +52,25 @@ RecordingGeometry recording_geometry(std::int32_t item_width, std::int32_t item_
         g.crop_left = std::max(region->left, 0);
         g.crop_top = std::max(region->top, 0);
     }
-    g.width = even(width);
-    g.height = even(height);
+    g.source_width = even(width);
+    g.source_height = even(height);
+    const FrameSize frame = decodable_frame_size(g.source_width, g.source_height);
+    g.width = frame.width;
+    g.height = frame.height;
     return g;
+}
+
+FrameSize decodable_frame_size(std::int32_t width, std::int32_t height) {
+    if (decodable(width, height)) return {width, height};
+    // Widths are tried from the widest down; a very tall area is bounded by its
+    // height, so the search goes on until the height in proportion fits too.
+    for (std::int64_t w = even(std::min(width, decoder_max_side)); w >= 2; w -= 2) {
+        const std::int64_t h = std::max<std::int64_t>(2, (w * height / width) & ~std::int64_t(1));
+        if (decodable(w, h)) return {std::int32_t(w), std::int32_t(h)};
+    }
+    // An area 2 pixels wide and taller than the decoder reads cannot keep its
+    // proportion: its height is cut to the limit.
+    return {2, decoder_max_side};
 }
 
 Rect region_on_monitor(const Rect& region, const Rect& monitor) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "recording/record/frame_copy.h"
 
 TEST(RecordingGeometry, SizesAreEvenAtLeastTwoAndRegionsCropInsideTheTexture) {
@@ -20,6 +23,44 @@ TEST(RecordingGeometry, SizesAreEvenAtLeastTwoAndRegionsCropInsideTheTexture) {
     };
     for (const Case& c : cases) EXPECT_EQ(recording_geometry(c.item_w, c.item_h, c.region), c.expected);
     EXPECT_EQ(region_on_monitor(Rect{-1900, 100, -1000, 700}, Rect{-1920, 0, 0, 1080}), (Rect{20, 100, 920, 700}));
+}
+
+TEST(RecordingGeometry, AreasBeyondTheH264DecoderAreScaledToTheLargestSizeItReads) {
+    struct Case {
+        std::int32_t w, h;
+        FrameSize expected;
+    };
+    const Case cases[] = {
+        {5120, 1440, {4096, 1152}},  // super-wide monitor
+        {7680, 2160, {4096, 1152}},
+        {5120, 2880, {4096, 2304}},  // 5K: exactly 36,864 macroblocks
+        // The proportion alone (3762 x 2508) still has 37,052 macroblocks; 3748 x 2498
+        // has 235 x 157; 3746 x 2496 has 235 x 156 = 36,660.
+        {4500, 3000, {3746, 2496}},
+        {4096, 2400, {4000, 2342}},  // sides within the limit, 38,400 macroblocks
+        {3840, 2160, {3840, 2160}},  // within the limits: unchanged
+        {4096, 2304, {4096, 2304}},
+        {2160, 3840, {2160, 3840}},  // portrait 4K: sides and macroblocks within
+        {3000, 8000, {1536, 4096}},  // very tall: the height bounds the width
+        {2, 9000, {2, 4096}},        // too narrow to keep its proportion
+        {8192, 2, {4096, 2}},        // the height in proportion rounds to 0: kept at 2
+        {2, 2, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        const FrameSize size = decodable_frame_size(c.w, c.h);
+        EXPECT_EQ(size, c.expected) << c.w << " x " << c.h;
+        EXPECT_TRUE(size.width % 2 == 0 && size.height % 2 == 0 && size.width >= 2 && size.height >= 2);
+        EXPECT_LE(std::max(size.width, size.height), decoder_max_side);
+        EXPECT_LE(std::int64_t((size.width + 15) / 16) * ((size.height + 15) / 16), decoder_max_macroblocks);
+    }
+
+    // The crop is sized first, the scale comes after: a 5120 x 1440 region keeps its
+    // offset and source size, and its frames are 4096 x 1152.
+    EXPECT_EQ(recording_geometry(7680, 2160, Rect{1000, 200, 6121, 1641}),
+              (RecordingGeometry{7680, 2160, 4096, 1152, 1000, 200, 5120, 1440}));
+    EXPECT_EQ(recording_geometry(5120, 1440, std::nullopt), (RecordingGeometry{5120, 1440, 4096, 1152, 0, 0, 5120, 1440}));
+    const GifSize gif = gif_size(4096, 1152);
+    EXPECT_EQ(std::pair(gif.width, gif.height), std::pair(480u, 134u));
 }
 
 TEST(RecordingGeometry, GifFramesAreAtMost480WideAndEven) {

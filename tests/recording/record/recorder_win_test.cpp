@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <thread>
 
 #include "core/base/file_win.h"
 #include "core/base/winapi.h"
+#include "recording/record/frame_scale.h"
 #include "support/fake_capture_win.h"
 #include "support/fake_sink_writer_win.h"
 
@@ -197,6 +200,58 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
     EXPECT_EQ(world.session.border_required, std::optional<boolean>(FALSE));
     EXPECT_EQ(world.session_closes.load(), 1);
     EXPECT_EQ(world.pool_closes.load(), 1);
+    EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+}
+
+TEST(RecorderThread, AMonitorWiderThanTheDecoderReadsIsRecordedScaledDown) {
+    FakedRecorder rig;
+    ASSERT_TRUE(rig.api.has_value());
+    FakeCaptureWorld& world = rig.world;
+    FakeSinkWriter& writer = rig.writer;
+    // Wider than 4096 (a strip, so that Wine's textures stay small): 4096 x 126.
+    world.item.size = {4160, 128};
+    for (std::uint8_t i = 0; i < 2; ++i)
+        world.add_frame({.content_size = {4160, 128}, .texture_width = 4160, .texture_height = 128, .seed = i,
+                         .system_relative_time = 1'000'000 + 200'000 * i});
+    RecorderJob job = job_for(test_mp4(u"zandroval-recorder-wide.mp4"), true);
+    const auto state = job.state;
+    const std::optional<std::vector<GifFrame>> gifs = rig.run(std::move(job), 2);
+
+    ASSERT_FALSE(state->error().has_value()) << *state->error();
+    // The pool keeps the monitor's size; the stream, every frame and the GIF take
+    // the scaled one, and so does the bitrate.
+    ASSERT_EQ(world.pools_made.size(), 1u);
+    EXPECT_EQ(std::pair(world.pools_made[0].size.Width, world.pools_made[0].size.Height), std::pair(4160, 128));
+    const auto frame_size = u64_attr(MF_MT_FRAME_SIZE, 4096, 126);
+    ASSERT_GE(writer.types.size(), 2u);
+    for (std::size_t t = 0; t < 2; ++t)
+        EXPECT_NE(std::ranges::find(writer.types[t], frame_size), writer.types[t].end()) << t;
+    EXPECT_NE(std::ranges::find(writer.types[0], u32_attr(MF_MT_AVG_BITRATE, 2'322'432)), writer.types[0].end());
+    ASSERT_EQ(writer.written.size(), 2u);
+    for (const auto& sample : writer.written) {
+        DWORD length = 0;
+        sample.sample->GetTotalLength(&length);
+        EXPECT_EQ(length, 4096u * 126 * 4);
+    }
+    // The first frame is the first texture scaled, not merely a frame of that size.
+    std::vector<std::uint8_t> texture(std::size_t(4160) * 128 * 4);
+    for (UINT y = 0; y < 128; ++y)
+        for (UINT x = 0; x < 4160; ++x) {
+            const auto pixel = fake_frame_pixel(0, x, y);
+            std::copy(pixel.begin(), pixel.end(), &texture[(std::size_t(y) * 4160 + x) * 4]);
+        }
+    ComPtr<IMFMediaBuffer> buffer;
+    ASSERT_HRESULT_SUCCEEDED(writer.written[0].sample->ConvertToContiguousBuffer(buffer.put()));
+    BYTE* data = nullptr;
+    DWORD length = 0;
+    ASSERT_HRESULT_SUCCEEDED(buffer->Lock(&data, nullptr, &length));
+    const std::vector<std::uint8_t> written(data, data + length);
+    buffer->Unlock();
+    EXPECT_EQ(written, scale_cropped_frame({texture.data(), 4160 * 4, 4160, 128}, 0, 0, 4160, 128, 4096, 126));
+    ASSERT_TRUE(gifs.has_value());
+    ASSERT_EQ(gifs->size(), 1u);
+    EXPECT_EQ(std::pair((*gifs)[0].width, (*gifs)[0].height), std::pair(480u, 14u));
+    writer.written.clear();
     EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
 }
 
