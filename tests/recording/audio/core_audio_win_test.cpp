@@ -250,7 +250,7 @@ private:
 class FakeEnumerator : public Fake<IMMDeviceEnumerator> {
 public:
     FakeEnumerator(CallLog& log, const Failures& failures, FakeDevice& device)
-        : log_(log), failures_(failures), defaults{&device} {}
+        : defaults{&device}, log_(log), failures_(failures) {}
 
     HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow, DWORD, IMMDeviceCollection**) override {
         return E_NOTIMPL;
