@@ -11,25 +11,37 @@ std::optional<std::thread> start_thread(std::function<void()> body) {
     }
 }
 
-void drain_packets(AudioCaptureStream& stream, AudioSender& sender) {
-    const PacketFormat format = stream.format();
+bool is_device_invalidated(const Error& error) {
+    return error.code_kind == ErrorCodeKind::HResult && error.code == device_invalidated_code;
+}
+
+CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, AudioSender& sender) {
+    const PacketFormat format = packet_format(stream.format());
+    const auto ended = [](const Error& error) {
+        return is_device_invalidated(error) ? CaptureEnd::DeviceLost : CaptureEnd::Done;
+    };
     for (;;) {
         Result<std::uint32_t> size = stream.next_packet_size();
-        if (!size || *size == 0) return;
+        if (!size) return ended(size.error());
+        if (*size == 0) return CaptureEnd::Done;
         Result<AudioPacket> packet = stream.get_buffer();
-        if (!packet) return;
-        AudioBlock block = convert_packet(packet->data, packet->frames, packet->flags, format);
+        if (!packet) return ended(packet.error());
+        const AudioBlock raw = convert_packet(packet->data, packet->frames, packet->flags, format);
         stream.release_buffer(packet->frames);
-        if (!sender.send(std::move(block))) return;
+        AudioBlock block = resample(resampler, raw);
+        if (block.empty()) continue;
+        if (!sender.send(std::move(block))) return CaptureEnd::Done;
     }
 }
 
-void run_capture_loop(AudioCaptureStream& stream, AudioSender& sender, const std::atomic<bool>& audio_stop,
-                      const Sleeper& sleep) {
+CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, AudioSender& sender,
+                            const std::atomic<bool>& audio_stop, const Sleeper& sleep) {
     while (!audio_stop.load()) {
-        drain_packets(stream, sender);
+        const CaptureEnd end = drain_packets(stream, resampler, sender);
         sleep(capture_poll_interval);
+        if (end == CaptureEnd::DeviceLost) return end;
     }
+    return CaptureEnd::Done;
 }
 
 void watch_for_stop(const RecordingState& state, std::atomic<bool>& audio_stop, const Sleeper& sleep) {
@@ -38,7 +50,7 @@ void watch_for_stop(const RecordingState& state, std::atomic<bool>& audio_stop, 
 }
 
 void run_audio_capture(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
-                       const AudioCaptureServices& services) {
+                       AudioFormat encode, const AudioCaptureServices& services) {
     auto audio_stop = std::make_shared<std::atomic<bool>>(false);
     std::optional<std::thread> watcher = services.start([state, audio_stop, sleep = services.sleep] {
         watch_for_stop(*state, *audio_stop, sleep);
@@ -46,9 +58,21 @@ void run_audio_capture(AudioSender sender, std::shared_ptr<RecordingState> state
     if (!watcher) return;
 
     // The error of a failed start is dropped: the recording keeps a silent track.
-    if (Result<std::unique_ptr<AudioCaptureStream>> stream = services.open(source); stream && *stream) {
-        run_capture_loop(**stream, sender, *audio_stop, services.sleep);
-        (*stream)->stop();
+    std::unique_ptr<AudioCaptureStream> stream;
+    if (Result<std::unique_ptr<AudioCaptureStream>> opened = services.open(source); opened)
+        stream = std::move(*opened);
+    while (stream) {
+        Resampler resampler = make_resampler(stream->format(), encode);
+        const CaptureEnd end = run_capture_loop(*stream, resampler, sender, *audio_stop, services.sleep);
+        stream->stop();
+        // Released before the next endpoint is opened.
+        stream.reset();
+        if (end == CaptureEnd::Done) break;
+        Result<std::unique_ptr<AudioCaptureStream>> next = services.open(source);
+        if (next && *next)
+            stream = std::move(*next);
+        else
+            services.report(device_lost_line);
     }
     sender.close();
     watcher->join();

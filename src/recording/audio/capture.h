@@ -3,20 +3,34 @@
 // device interface: the platform side only opens the device and makes the calls.
 //
 // Order of one capture: the watcher starts first; then the device is opened, the
-// capture loop drains every waiting packet, sends it as a block and sleeps 10 ms,
-// until the watcher has seen the recording's stop flag (it looks every 30 ms); then
-// the device is stopped and released, the sending end is dropped and the thread
-// waits for the watcher. Every failure stays inside: the channel simply closes.
+// capture loop drains every waiting packet, converts it to the encode format and
+// sends it as a block, and sleeps 10 ms, until the watcher has seen the
+// recording's stop flag (it looks every 30 ms); then the device is stopped and
+// released, the sending end is dropped and the thread waits for the watcher.
+// Every failure stays inside: the channel simply closes.
+//
+// The conversion to the encode format (sample rate, and channels folded or mapped)
+// happens here, not in the recorder: only this thread knows which device a packet
+// came from. When the default device changes mid-way (headphones plugged in, the
+// user switched output) the stream reports the device invalidated; the thread
+// then opens the new default endpoint of the same data flow and role and converts
+// from its mix format to the same encode format, with a fresh resampler (the old
+// one's held-back frame is dropped; the recorder's silence rule fills the gap).
+// When no endpoint can be opened it says so once and captures nothing more.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 
+#include "core/base/diag.h"
 #include "core/base/error.h"
+#include "recording/audio/audio_format.h"
 #include "recording/audio/channel.h"
+#include "recording/audio/encode_format.h"
 #include "recording/audio/packet.h"
 #include "recording/record/records.h"
 
@@ -24,6 +38,12 @@ using Sleeper = std::function<void(std::chrono::milliseconds)>;
 
 inline constexpr std::chrono::milliseconds capture_poll_interval{10};
 inline constexpr std::chrono::milliseconds stop_watch_interval{30};
+
+// AUDCLNT_E_DEVICE_INVALIDATED: the endpoint went away or is no longer the default.
+inline constexpr std::uint32_t device_invalidated_code = 0x88890004;
+bool is_device_invalidated(const Error& error);
+
+inline constexpr std::string_view device_lost_line = "audio: device lost, recording the rest without sound";
 
 // A packet the device lends until release_buffer.
 struct AudioPacket {
@@ -36,7 +56,8 @@ struct AudioPacket {
 class AudioCaptureStream {
 public:
     virtual ~AudioCaptureStream() = default;
-    virtual PacketFormat format() const = 0;
+    // The mix format its packets come in.
+    virtual DeviceMixFormat format() const = 0;
     // Frames in the next packet; 0 when none is waiting.
     virtual Result<std::uint32_t> next_packet_size() = 0;
     virtual Result<AudioPacket> get_buffer() = 0;
@@ -57,24 +78,36 @@ struct AudioCaptureServices {
     OpenCaptureStream open;
     Sleeper sleep;
     StartThread start = start_thread;
+    // Writes one diagnostic line.
+    std::function<void(std::string_view)> report = write_stderr_line;
 };
 
-// One packet loop: every waiting packet is converted and sent, until none is
-// waiting, a call fails or the receiving end is gone (the block is then dropped).
-void drain_packets(AudioCaptureStream& stream, AudioSender& sender);
+enum class CaptureEnd {
+    Done,        // a packet loop: nothing more to take now; the capture loop: audio_stop was set
+    DeviceLost,  // the device was invalidated
+};
 
-// Packet loops with a 10 ms sleep after each, while audio_stop is false.
-void run_capture_loop(AudioCaptureStream& stream, AudioSender& sender, const std::atomic<bool>& audio_stop,
-                      const Sleeper& sleep);
+// One packet loop: every waiting packet is converted to floats, resampled to the
+// encode format and sent when that gives samples, until none is waiting, a call
+// fails or the receiving end is gone (the block is then dropped). DeviceLost when
+// a call failed because the device was invalidated.
+CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, AudioSender& sender);
+
+// Packet loops with a 10 ms sleep after each, while audio_stop is false. After the
+// sleep that follows an invalidated device it ends with DeviceLost, so a device
+// that fails at once is not opened again in a hot loop.
+CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, AudioSender& sender,
+                            const std::atomic<bool>& audio_stop, const Sleeper& sleep);
 
 // Reads the recording's stop flag every 30 ms; once it is set, sets audio_stop.
 void watch_for_stop(const RecordingState& state, std::atomic<bool>& audio_stop, const Sleeper& sleep);
 
-// The body of the audio capture thread over the services. Ends only after the
-// recording's stop flag is set, even when capture failed, because it waits for
-// its watcher; the sending end is dropped before that wait.
+// The body of the audio capture thread over the services: blocks go out in the
+// encode format. Ends only after the recording's stop flag is set, even when
+// capture failed, because it waits for its watcher; the sending end is dropped
+// before that wait.
 void run_audio_capture(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
-                       const AudioCaptureServices& services);
+                       AudioFormat encode, const AudioCaptureServices& services);
 
 // The body of the watcher thread, with ordinary sleeps.
 void audio_stop_watcher(std::shared_ptr<RecordingState> state, std::shared_ptr<std::atomic<bool>> audio_stop);

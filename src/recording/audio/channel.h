@@ -117,7 +117,8 @@ std::pair<ChannelSender<T>, ChannelReceiver<T>> make_channel() {
     return {ChannelSender<T>(shared), ChannelReceiver<T>(shared)};
 }
 
-// Interleaved 32-bit float samples at the device's rate and channel order.
+// Interleaved 32-bit float samples, full scale +-1.0: in the encode format on the
+// channel from the capture thread to the recorder.
 using AudioBlock = std::vector<float>;
 using AudioSender = ChannelSender<AudioBlock>;
 using AudioReceiver = ChannelReceiver<AudioBlock>;

@@ -11,12 +11,17 @@
 
 // The mix format of the default endpoint of the source (System: the output
 // device, Mic: the capture device), console role. Nothing when any call fails,
-// when the source is Off, or when the format has a rate or a channel count of 0;
-// no message in any case. Needs COM on the calling thread (or the process's
-// multithreaded apartment).
+// when the source is Off, or when the format has a rate or a channel count of 0,
+// without a message; nothing either for a sample format the recording cannot
+// read, with the line "audio: device format {} not supported, recording without
+// sound". Needs COM on the calling thread (or the process's multithreaded
+// apartment).
 std::optional<DeviceMixFormat> probe_audio_device(AudioSource source);
 
 // The body of the audio capture thread: captures the source in shared mode
-// (loopback for System) and sends blocks until the recording's stop flag is set,
-// then drops the sender and returns once its watcher has ended. Reports nothing.
-void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source);
+// (loopback for System) and sends blocks in the encode format until the
+// recording's stop flag is set, then drops the sender and returns once its
+// watcher has ended. When the default device changes it captures on from the new
+// one; the only line it writes is the one for a device lost for good.
+void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
+                          AudioFormat encode);

@@ -1,8 +1,12 @@
 #include "recording/audio/core_audio_win.h"
 
+#include <mmreg.h>
 #include <objbase.h>
 
+#include <cstddef>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "core/base/winapi.h"
 #include "platform/com_ptr.h"
@@ -57,6 +61,19 @@ Status open_endpoint_client(AudioSource source, const EnumeratorFactory& factory
     return checked(hr, out.client.get());
 }
 
+static_assert(sizeof(WAVEFORMATEX) == 18);
+static_assert(sizeof(WAVEFORMATEXTENSIBLE) == 40);
+static_assert(offsetof(WAVEFORMATEXTENSIBLE, dwChannelMask) == 20);
+static_assert(offsetof(WAVEFORMATEXTENSIBLE, SubFormat) == 24);
+// The extension's bytes after the WAVEFORMATEX: valid bits, mask and sub-type.
+constexpr WORD extension_size = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+
+FormatGuid guid_fields(const GUID& guid) {
+    FormatGuid out{.data1 = guid.Data1, .data2 = guid.Data2, .data3 = guid.Data3};
+    for (std::size_t i = 0; i < out.data4.size(); ++i) out.data4[i] = guid.Data4[i];
+    return out;
+}
+
 Result<MixFormat> mix_format(IAudioClient* client) {
     WAVEFORMATEX* raw = nullptr;
     HRESULT hr = client->GetMixFormat(&raw);
@@ -76,7 +93,7 @@ public:
         endpoint_.enumerator.reset();
     }
 
-    PacketFormat format() const override { return format_; }
+    DeviceMixFormat format() const override { return format_; }
 
     Result<std::uint32_t> next_packet_size() override {
         UINT32 frames = 0;
@@ -101,7 +118,7 @@ public:
     ThreadApartment apartment_;  // first: left last
     EndpointClient endpoint_;
     ComPtr<IAudioCaptureClient> capture_;
-    PacketFormat format_;
+    DeviceMixFormat format_;
 };
 
 }  // namespace
@@ -111,19 +128,44 @@ HRESULT create_device_enumerator(IMMDeviceEnumerator** enumerator) {
                             reinterpret_cast<void**>(enumerator));
 }
 
-std::optional<DeviceMixFormat> probe_audio_device(AudioSource source, const EnumeratorFactory& factory) {
+WaveFormatFields wave_format_fields(const WAVEFORMATEX& format) {
+    WaveFormatFields fields{
+        .format_tag = format.wFormatTag,
+        .channels = format.nChannels,
+        .samples_per_sec = format.nSamplesPerSec,
+        .block_align = format.nBlockAlign,
+        .bits_per_sample = format.wBitsPerSample,
+        .extension = std::nullopt,
+    };
+    if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && format.cbSize >= extension_size) {
+        const auto& extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format);
+        fields.extension = WaveFormatFields::Extension{
+            .valid_bits_per_sample = extensible.Samples.wValidBitsPerSample,
+            .channel_mask = extensible.dwChannelMask,
+            .sub_format = guid_fields(extensible.SubFormat),
+        };
+    }
+    return fields;
+}
+
+std::optional<DeviceMixFormat> probe_audio_device(AudioSource source, const EnumeratorFactory& factory,
+                                                  const Reporter& report) {
     if (source != AudioSource::System && source != AudioSource::Mic) return std::nullopt;
     EndpointClient endpoint;
     if (!open_endpoint_client(source, factory, endpoint)) return std::nullopt;
     Result<MixFormat> format = mix_format(endpoint.client.get());
     if (!format) return std::nullopt;
-    const std::uint32_t rate = (*format)->nSamplesPerSec;
-    const std::uint16_t channels = (*format)->nChannels;
+    const WaveFormatFields fields = wave_format_fields(**format);
     format->reset();
     endpoint.client.reset();
     endpoint.device.reset();
     endpoint.enumerator.reset();
-    return usable_mix_format(rate, channels);
+    auto mix = read_mix_format(fields);
+    if (!mix) {
+        if (!mix.error().unsupported.empty()) report(unsupported_format_line(mix.error().unsupported));
+        return std::nullopt;
+    }
+    return *mix;
 }
 
 Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource source,
@@ -134,11 +176,12 @@ Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource sour
 
     Result<MixFormat> format = mix_format(client);
     if (!format) return fail(format.error());
-    stream->format_ = PacketFormat{
-        .channels = (*format)->nChannels,
-        .block_align = (*format)->nBlockAlign,
-        .bits_per_sample = (*format)->wBitsPerSample,
-    };
+    auto mix = read_mix_format(wave_format_fields(**format));
+    if (!mix) {
+        if (mix.error().unsupported.empty()) return fail("device format has no rate or no channels");
+        return fail(fmt::format("device format {} not supported", mix.error().unsupported));
+    }
+    stream->format_ = *mix;
     const DWORD flags = source == AudioSource::System ? AUDCLNT_STREAMFLAGS_LOOPBACK : 0;
     HRESULT hr = client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, capture_buffer_duration, 0, format->get(),
                                     nullptr);
@@ -154,19 +197,21 @@ Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource sour
 }
 
 void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
-                          const CoreAudioHooks& hooks) {
+                          AudioFormat encode, const CoreAudioHooks& hooks) {
     Sleeper sleep = hooks.sleep ? hooks.sleep : Sleeper([](std::chrono::milliseconds d) { precise_sleep(d); });
     AudioCaptureServices services{
         .open = [&](AudioSource s) { return open_capture_stream(s, hooks.create_enumerator); },
         .sleep = sleep,
+        .report = hooks.report,
     };
-    run_audio_capture(std::move(sender), std::move(state), source, services);
+    run_audio_capture(std::move(sender), std::move(state), source, encode, services);
 }
 
 std::optional<DeviceMixFormat> probe_audio_device(AudioSource source) {
-    return probe_audio_device(source, create_device_enumerator);
+    return probe_audio_device(source, create_device_enumerator, write_stderr_line);
 }
 
-void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source) {
-    audio_capture_thread(std::move(sender), std::move(state), source, CoreAudioHooks{});
+void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
+                          AudioFormat encode) {
+    audio_capture_thread(std::move(sender), std::move(state), source, encode, CoreAudioHooks{});
 }

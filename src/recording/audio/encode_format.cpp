@@ -2,10 +2,7 @@
 
 #include <fmt/format.h>
 
-std::optional<DeviceMixFormat> usable_mix_format(std::uint32_t rate, std::uint16_t channels) {
-    if (rate == 0 || channels == 0) return std::nullopt;
-    return DeviceMixFormat{rate, channels};
-}
+#include "recording/audio/channel_mix.h"
 
 AudioFormat encode_format_for(DeviceMixFormat device) {
     const bool cd_family = device.rate % 44'100 == 0 && device.rate % 48'000 != 0;
@@ -27,5 +24,7 @@ Resampler make_resampler(DeviceMixFormat device, AudioFormat encode) {
         .pos = 0.0,
         .in_channels = device.channels,
         .out_channels = encode.channels,
+        .weights = encode.channels == 2 ? stereo_fold_weights(device.channel_mask, device.channels)
+                                        : std::vector<float>{},
     };
 }

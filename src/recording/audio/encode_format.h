@@ -6,19 +6,8 @@
 #include <string>
 
 #include "recording/audio/audio_format.h"
+#include "recording/audio/mix_format.h"
 #include "recording/audio/resampler.h"
-
-// The device's mix format, as the audio probe reads it.
-struct DeviceMixFormat {
-    std::uint32_t rate;
-    std::uint16_t channels;
-
-    friend bool operator==(const DeviceMixFormat&, const DeviceMixFormat&) = default;
-};
-
-// A mix format the recording can use: a rate of 0 would give the resampler no
-// step and no channels no frames, so a probe that reads one counts as failed.
-std::optional<DeviceMixFormat> usable_mix_format(std::uint32_t rate, std::uint16_t channels);
 
 // 44,100 Hz when the device rate is a multiple of 44,100 and not of 48,000, else
 // 48,000 Hz; 1 channel when the device has fewer than 2, else 2.
@@ -28,5 +17,6 @@ AudioFormat encode_format_for(DeviceMixFormat device);
 std::string audio_format_line(DeviceMixFormat device, AudioFormat encode);
 
 // A fresh resampler from the device format to the encode format: step = device
-// rate / encode rate in 64-bit floating point.
+// rate / encode rate in 64-bit floating point; a surround mix with speaker
+// positions folds into stereo by their weights.
 Resampler make_resampler(DeviceMixFormat device, AudioFormat encode);

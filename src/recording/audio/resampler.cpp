@@ -15,6 +15,25 @@ std::size_t frame_index(double pos) {
     return std::size_t(std::floor(pos));
 }
 
+// One stereo frame folded from every input channel at read position i + t; the
+// channels left out (weight 0 on both sides) are not read.
+void fold_frame(const Resampler& r, std::size_t i, float t, std::vector<float>& output) {
+    float left = 0.0f;
+    float right = 0.0f;
+    for (std::size_t k = 0; k < r.in_channels; ++k) {
+        const float wl = r.weights[2 * k];
+        const float wr = r.weights[2 * k + 1];
+        if (wl == 0.0f && wr == 0.0f) continue;
+        const float a = r.pending[i * r.in_channels + k];
+        const float b = r.pending[(i + 1) * r.in_channels + k];
+        const float v = (b - a) * t + a;
+        left += wl * v;
+        right += wr * v;
+    }
+    output.push_back(left);
+    output.push_back(right);
+}
+
 }  // namespace
 
 std::vector<float> resample(Resampler& r, std::span<const float> input) {
@@ -26,12 +45,18 @@ std::vector<float> resample(Resampler& r, std::span<const float> input) {
     const std::size_t frames = r.pending.size() / r.in_channels;
     std::vector<float> output;
     if (frames < 2) return output;
+    const bool folds = r.out_channels == 2 && r.weights.size() == r.in_channels * 2;
 
     std::size_t i = 0;
     for (;;) {
         i = frame_index(r.pos);
         if (!(r.pos + 1.0 < double(frames))) break;
         const float t = float(r.pos - double(i));
+        if (folds) {
+            fold_frame(r, i, t, output);
+            r.pos += r.step;
+            continue;
+        }
         for (std::size_t j = 0; j < r.out_channels; ++j) {
             const std::size_t k = std::min(j, r.in_channels - 1);
             const float a = r.pending[i * r.in_channels + k];

@@ -182,16 +182,16 @@ Result<std::vector<GifFrame>> record(const RecorderJob& job, const RecorderHooks
                                   std::uint32_t(geometry.height), encode);
     if (!writer) return fail(std::move(writer).error());
 
-    // Declared last so that they go first: the resampler, then the receiving end
-    // (which closes the channel for the audio thread), then the writer and the rest.
+    // Declared last so that it goes first: the receiving end (which closes the
+    // channel for the audio thread), then the writer and the rest. The audio
+    // thread resamples: only it knows which device, and so which mix format, a
+    // block came from when the default device changes mid-way.
     const bool has_audio = writer->audio_stream.has_value() && source != AudioSource::Off;
     AudioReceiver receiver;
-    std::optional<Resampler> resampler;
     if (has_audio) {
         auto [sender, receiving] = make_audio_channel();
         receiver = std::move(receiving);
-        resampler = make_resampler(*device, *encode);
-        hooks.start_audio(std::move(sender), job.state, source);
+        hooks.start_audio(std::move(sender), job.state, source, *encode);
     }
 
     PoolFrameSource frames(*pair, *session);
@@ -204,7 +204,8 @@ Result<std::vector<GifFrame>> record(const RecorderJob& job, const RecorderHooks
             if (receiver.try_receive(block) != ReceiveStatus::Received) return std::nullopt;
             return block;
         },
-        [&](std::span<const float> input) { return resample(*resampler, input); },
+        // Blocks come in the encode format already.
+        [](std::span<const float> input) { return std::vector<float>(input.begin(), input.end()); },
         hooks.sleep,
         hooks.capture_clock,
     };
@@ -223,9 +224,9 @@ RecorderHooks real_recorder_hooks() {
     return RecorderHooks{
         [] { return media_foundation(); },
         [](AudioSource source) { return probe_audio_device(source); },
-        [](AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source) {
-            std::thread([sender = std::move(sender), state = std::move(state), source]() mutable {
-                audio_capture_thread(std::move(sender), std::move(state), source);
+        [](AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source, AudioFormat encode) {
+            std::thread([sender = std::move(sender), state = std::move(state), source, encode]() mutable {
+                audio_capture_thread(std::move(sender), std::move(state), source, encode);
             }).detach();
         },
         &real_capture_hooks(),

@@ -18,8 +18,9 @@ struct RecorderHooks {
     std::function<Result<const MediaFoundationApi*>()> media_foundation;
     // The audio probe: the device's mix format, or nothing (no sound then).
     std::function<std::optional<DeviceMixFormat>(AudioSource)> probe_audio;
-    // Starts the audio capture thread; the recorder never waits for it.
-    std::function<void(AudioSender, std::shared_ptr<RecordingState>, AudioSource)> start_audio;
+    // Starts the audio capture thread, which sends its blocks in the given encode
+    // format; the recorder never waits for it.
+    std::function<void(AudioSender, std::shared_ptr<RecordingState>, AudioSource, AudioFormat)> start_audio;
     const CaptureHooks* capture = nullptr;
     // The frame loop's pause between empty polls of the pool.
     std::function<void(std::chrono::milliseconds)> sleep;

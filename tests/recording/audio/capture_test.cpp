@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -17,16 +19,17 @@ struct Step {
 };
 
 Error device_error() { return make_error("device failed"); }
+Error invalidated() { return make_platform_error("device invalidated (0x88890004)", ErrorCodeKind::HResult, 0x88890004); }
 
 // A capture stream that answers from a script (then: no packet waiting) and logs
 // every call.
 class FakeStream : public AudioCaptureStream {
 public:
-    FakeStream(PacketFormat format, std::deque<Step> script, std::shared_ptr<std::vector<std::string>> log)
+    FakeStream(DeviceMixFormat format, std::deque<Step> script, std::shared_ptr<std::vector<std::string>> log)
         : format_(format), script_(std::move(script)), log_(std::move(log)) {}
     ~FakeStream() override { add("released"); }
 
-    PacketFormat format() const override { return format_; }
+    DeviceMixFormat format() const override { return format_; }
     Result<std::uint32_t> next_packet_size() override {
         add("size");
         if (script_.empty()) return 0u;
@@ -48,14 +51,20 @@ private:
         std::lock_guard lock(mutex_);
         log_->push_back(std::move(entry));
     }
-    PacketFormat format_;
+    DeviceMixFormat format_;
     std::deque<Step> script_;
     std::shared_ptr<std::vector<std::string>> log_;
     std::mutex mutex_;
 };
 
 const std::vector<std::uint8_t> pcm{0x00, 0x40, 0x00, 0xC0, 0x00, 0x20, 0x00, 0x00};  // 0.5, -0.5, 0.25, 0
-constexpr PacketFormat stereo16{.channels = 2, .block_align = 4, .bits_per_sample = 16};
+constexpr DeviceMixFormat stereo16{
+    .rate = 48'000, .channels = 2, .channel_mask = 0x3, .sample = SampleType::Int16, .block_align = 4};
+// The encode format of the tests: at the device's rate, so a block comes out
+// frame for frame, one frame later (the resampler holds the last one back).
+constexpr AudioFormat encode{48'000, 2};
+
+Resampler encoder(const DeviceMixFormat& device = stereo16) { return make_resampler(device, encode); }
 
 Step packet(std::uint32_t frames, std::uint32_t flags = 0) {
     return Step{frames, AudioPacket{.data = pcm.data(), .frames = frames, .flags = flags}};
@@ -78,20 +87,26 @@ TEST(AudioCapture, PacketLoopSendsEveryWaitingPacketAndStopsAtTheFirstGap) {
         std::deque<Step> script;
         Log calls;
         std::size_t blocks;
+        CaptureEnd end;
     };
     Case cases[] = {
         {"two packets", {packet(2), packet(1, packet_flag_silent)},
-         {"size", "get", "release 2", "size", "get", "release 1", "size"}, 2},
-        {"no packet", {Step{0u}}, {"size"}, 0},
-        {"size fails", {Step{fail(device_error())}, packet(1)}, {"size"}, 0},
-        {"buffer fails", {Step{1u, fail(device_error())}, packet(1)}, {"size", "get"}, 0},
+         {"size", "get", "release 2", "size", "get", "release 1", "size"}, 2, CaptureEnd::Done},
+        {"no packet", {Step{0u}}, {"size"}, 0, CaptureEnd::Done},
+        {"size fails", {Step{fail(device_error())}, packet(1)}, {"size"}, 0, CaptureEnd::Done},
+        {"buffer fails", {Step{1u, fail(device_error())}, packet(1)}, {"size", "get"}, 0, CaptureEnd::Done},
+        {"size finds the device invalidated", {packet(2), Step{fail(invalidated())}},
+         {"size", "get", "release 2", "size"}, 1, CaptureEnd::DeviceLost},
+        {"buffer finds the device invalidated", {Step{1u, fail(invalidated())}}, {"size", "get"}, 0,
+         CaptureEnd::DeviceLost},
     };
     for (Case& c : cases) {
         auto log = std::make_shared<Log>();
         auto [sender, receiver] = make_audio_channel();
         {
             FakeStream stream(stereo16, c.script, log);
-            drain_packets(stream, sender);
+            Resampler resampler = encoder();
+            EXPECT_EQ(drain_packets(stream, resampler, sender), c.end) << c.name;
             log->erase(std::remove(log->begin(), log->end(), "released"), log->end());
             EXPECT_EQ(*log, c.calls) << c.name;
         }
@@ -99,15 +114,23 @@ TEST(AudioCapture, PacketLoopSendsEveryWaitingPacketAndStopsAtTheFirstGap) {
     }
 }
 
-TEST(AudioCapture, PacketsBecomeBlocksOfTheirFormat) {
+TEST(AudioCapture, PacketsLeaveInTheEncodeFormat) {
     auto log = std::make_shared<Log>();
     auto [sender, receiver] = make_audio_channel();
     FakeStream stream(stereo16, {packet(2), packet(2, packet_flag_silent)}, log);
-    drain_packets(stream, sender);
+    Resampler resampler = encoder();
+    drain_packets(stream, resampler, sender);
     const std::vector<AudioBlock> blocks = received(receiver);
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_EQ(blocks[0], (AudioBlock{0.5f, -0.5f, 0.25f, 0.0f}));
-    EXPECT_EQ(blocks[1], AudioBlock(4, 0.0f));
+    EXPECT_EQ(blocks[0], (AudioBlock{0.5f, -0.5f}));
+    EXPECT_EQ(blocks[1], (AudioBlock{0.25f, 0.0f, 0.0f, 0.0f}));
+
+    // A packet that gives no output frame yet is not sent.
+    auto quiet = std::make_shared<Log>();
+    FakeStream single(stereo16, {packet(1)}, quiet);
+    Resampler fresh = encoder();
+    drain_packets(single, fresh, sender);
+    EXPECT_TRUE(received(receiver).empty());
 }
 
 TEST(AudioCapture, AGoneReceiverEndsThePacketLoopAfterTheBufferIsReleased) {
@@ -115,7 +138,8 @@ TEST(AudioCapture, AGoneReceiverEndsThePacketLoopAfterTheBufferIsReleased) {
     auto [sender, receiver] = make_audio_channel();
     receiver.close();
     FakeStream stream(stereo16, {packet(2), packet(2)}, log);
-    drain_packets(stream, sender);
+    Resampler resampler = encoder();
+    drain_packets(stream, resampler, sender);
     EXPECT_EQ(*log, (Log{"size", "get", "release 2"}));
 }
 
@@ -123,23 +147,36 @@ TEST(AudioCapture, CaptureLoopSleepsTenMillisecondsAfterEachPassUntilAudioStop) 
     auto log = std::make_shared<Log>();
     auto [sender, receiver] = make_audio_channel();
     // The first pass fails, the second finds a packet, the third finds none.
-    FakeStream stream(stereo16, {Step{fail(device_error())}, packet(1), Step{0u}}, log);
+    FakeStream stream(stereo16, {Step{fail(device_error())}, packet(2), Step{0u}}, log);
+    Resampler resampler = encoder();
     std::atomic<bool> audio_stop{false};
     std::vector<std::chrono::milliseconds> sleeps;
-    run_capture_loop(stream, sender, audio_stop, [&](std::chrono::milliseconds d) {
-        sleeps.push_back(d);
-        if (sleeps.size() == 3) audio_stop = true;
-    });
+    EXPECT_EQ(run_capture_loop(stream, resampler, sender, audio_stop,
+                               [&](std::chrono::milliseconds d) {
+                                   sleeps.push_back(d);
+                                   if (sleeps.size() == 3) audio_stop = true;
+                               }),
+              CaptureEnd::Done);
     EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>(3, capture_poll_interval)));
     EXPECT_EQ(capture_poll_interval, std::chrono::milliseconds(10));
-    EXPECT_EQ(*log, (Log{"size", "size", "get", "release 1", "size", "size"}));
+    EXPECT_EQ(*log, (Log{"size", "size", "get", "release 2", "size", "size"}));
     EXPECT_EQ(received(receiver).size(), 1u);
 
     // Set before the first pass: no call at all.
     auto quiet = std::make_shared<Log>();
     FakeStream stopped(stereo16, {packet(1)}, quiet);
-    run_capture_loop(stopped, sender, audio_stop, [](std::chrono::milliseconds) { FAIL(); });
+    run_capture_loop(stopped, resampler, sender, audio_stop, [](std::chrono::milliseconds) { FAIL(); });
     EXPECT_TRUE(quiet->empty());
+
+    // An invalidated device ends the loop, but only after the pass's sleep.
+    audio_stop = false;
+    auto lost = std::make_shared<Log>();
+    FakeStream invalid(stereo16, {Step{fail(invalidated())}, packet(2)}, lost);
+    int naps = 0;
+    EXPECT_EQ(run_capture_loop(invalid, resampler, sender, audio_stop, [&](std::chrono::milliseconds) { ++naps; }),
+              CaptureEnd::DeviceLost);
+    EXPECT_EQ(naps, 1);
+    EXPECT_EQ(*lost, (Log{"size"}));
 }
 
 TEST(AudioCapture, WatcherLooksEveryThirtyMillisecondsAndSetsAudioStop) {
@@ -195,7 +232,7 @@ TEST(AudioCapture, ThreadSendsUntilStopThenStopsReleasesClosesAndJoinsTheWatcher
     };
     std::atomic<bool> done{false};
     std::thread thread([&, tx = std::move(sender)]() mutable {
-        run_audio_capture(std::move(tx), state, AudioSource::Mic, services);
+        run_audio_capture(std::move(tx), state, AudioSource::Mic, encode, services);
         done = true;
     });
     std::vector<AudioBlock> blocks;
@@ -226,7 +263,7 @@ TEST(AudioCapture, AFailedStartSendsNothingClosesTheChannelAndStillWaitsForStop)
     };
     std::atomic<bool> done{false};
     std::thread thread([&, tx = std::move(sender)]() mutable {
-        run_audio_capture(std::move(tx), state, AudioSource::System, services);
+        run_audio_capture(std::move(tx), state, AudioSource::System, encode, services);
         done = true;
     });
     AudioBlock block;
@@ -253,8 +290,133 @@ TEST(AudioCapture, AWatcherThatCannotStartEndsTheThreadBeforeAnyCapture) {
         .sleep = [](std::chrono::milliseconds) {},
         .start = [](std::function<void()>) -> std::optional<std::thread> { return std::nullopt; },
     };
-    run_audio_capture(std::move(sender), state, AudioSource::System, services);
+    run_audio_capture(std::move(sender), state, AudioSource::System, encode, services);
     EXPECT_FALSE(opened);
     AudioBlock block;
     EXPECT_EQ(receiver.try_receive(block), ReceiveStatus::Closed);
+}
+
+namespace {
+
+// 96 kHz 5.1 float frames with 0.5 in the centre and 0.25 in the LFE.
+std::vector<std::uint8_t> surround_frames(std::size_t frames) {
+    std::vector<float> samples(frames * 6, 0.0f);
+    for (std::size_t f = 0; f < frames; ++f) {
+        samples[f * 6 + 2] = 0.5f;
+        samples[f * 6 + 3] = 0.25f;
+    }
+    std::vector<std::uint8_t> bytes(samples.size() * 4);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+constexpr DeviceMixFormat surround96{
+    .rate = 96'000, .channels = 6, .channel_mask = 0x3F, .sample = SampleType::Float32, .block_align = 24};
+
+// Runs run_audio_capture on a thread over scripted devices, one per open (then
+// opens fail), logging opens, the capture loop's sleeps and the lines reported.
+class SwitchRun {
+public:
+    explicit SwitchRun(std::vector<std::pair<DeviceMixFormat, std::deque<Step>>> devices)
+        : devices_(std::move(devices)) {
+        auto [sender, receiver] = make_audio_channel();
+        receiver_ = std::move(receiver);
+        services_ = AudioCaptureServices{
+            .open = [this](AudioSource) -> Result<std::unique_ptr<AudioCaptureStream>> {
+                log_->push_back("open");
+                if (opens_ == devices_.size()) return fail(make_platform_error("not found", ErrorCodeKind::HResult,
+                                                                               0x80070490));
+                auto& [format, script] = devices_[opens_++];
+                return std::make_unique<FakeStream>(format, script, log_);
+            },
+            .sleep =
+                [log = log_, watches = watches_](std::chrono::milliseconds d) {
+                    if (d == capture_poll_interval && (log->empty() || log->back() != "sleep"))
+                        log->push_back("sleep");
+                    if (d == stop_watch_interval) ++*watches;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                },
+            .report = [this](std::string_view line) { lines_.emplace_back(line); },
+        };
+        thread_ = std::thread([this, tx = std::move(sender)]() mutable {
+            run_audio_capture(std::move(tx), state_, AudioSource::System, AudioFormat{48'000, 2}, services_);
+        });
+    }
+    ~SwitchRun() { stop(); }
+
+    void stop() {
+        state_->stop = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::vector<AudioBlock> blocks_until(std::size_t count) {
+        std::vector<AudioBlock> blocks;
+        eventually([&] {
+            for (AudioBlock& b : received(receiver_)) blocks.push_back(std::move(b));
+            return blocks.size() >= count;
+        });
+        return blocks;
+    }
+    AudioReceiver& receiver() { return receiver_; }
+    int watches() const { return watches_->load(); }
+    // Read only after stop().
+    const Log& log() const { return *log_; }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    std::vector<std::pair<DeviceMixFormat, std::deque<Step>>> devices_;
+    std::size_t opens_ = 0;
+    std::shared_ptr<Log> log_ = std::make_shared<Log>();
+    std::shared_ptr<std::atomic<int>> watches_ = std::make_shared<std::atomic<int>>(0);
+    std::vector<std::string> lines_;
+    std::shared_ptr<RecordingState> state_ = std::make_shared<RecordingState>(std::chrono::nanoseconds(0));
+    AudioReceiver receiver_;
+    AudioCaptureServices services_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST(AudioCapture, AnInvalidatedDeviceGivesWayToTheNewDefaultInItsOwnFormat) {
+    const std::vector<std::uint8_t> surround = surround_frames(3);
+    const Step surround_packet{3u, AudioPacket{.data = surround.data(), .frames = 3, .flags = 0}};
+    SwitchRun run({{stereo16, {packet(2), packet(2), Step{fail(invalidated())}}},
+                   {surround96, {surround_packet, surround_packet}}});
+    const std::vector<AudioBlock> blocks = run.blocks_until(4);
+    run.stop();
+    ASSERT_EQ(blocks.size(), 4u);
+    // The first device's packets, frame for frame one behind.
+    EXPECT_EQ(blocks[0], (AudioBlock{0.5f, -0.5f}));
+    EXPECT_EQ(blocks[1], (AudioBlock{0.25f, 0.0f, 0.5f, -0.5f}));
+    // The second device from its own first frame, at half its rate, the centre on
+    // both sides and the LFE left out; the first device's held-back frame is gone.
+    const float centre = 0.5f * 0.7071f;
+    EXPECT_EQ(blocks[2], (AudioBlock{centre, centre}));
+    EXPECT_EQ(blocks[3], (AudioBlock{centre, centre, centre, centre}));
+
+    // The lost device is stopped and released after a poll's sleep, before the
+    // next one is opened; nothing is reported.
+    const Log& log = run.log();
+    const auto second = std::find(log.begin() + 1, log.end(), "open");
+    ASSERT_NE(second, log.end());
+    EXPECT_EQ((Log(log.begin(), second + 1)),
+              (Log{"open", "size", "get", "release 2", "size", "get", "release 2", "size", "sleep", "stop",
+                   "released", "open"}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "open"), 2);
+    EXPECT_TRUE(run.lines().empty());
+}
+
+TEST(AudioCapture, WhenNoEndpointOpensAfterALossItSaysSoOnceAndWaitsForStop) {
+    SwitchRun run({{stereo16, {packet(2), Step{1u, fail(invalidated())}}}});
+    AudioBlock block;
+    ASSERT_TRUE(eventually([&] {
+        const ReceiveStatus status = run.receiver().try_receive(block);
+        return status == ReceiveStatus::Closed;
+    }));
+    const int seen = run.watches();
+    ASSERT_TRUE(eventually([&] { return run.watches() >= seen + 3; }));
+    run.stop();
+    EXPECT_EQ(run.log(), (Log{"open", "size", "get", "release 2", "size", "get", "sleep", "stop", "released",
+                              "open"}));
+    EXPECT_EQ(run.lines(), std::vector<std::string>{std::string(device_lost_line)});
+    EXPECT_EQ(device_lost_line, "audio: device lost, recording the rest without sound");
 }

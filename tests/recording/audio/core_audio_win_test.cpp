@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -81,8 +83,8 @@ public:
                                                            ? "none"
                                                            : "asked"));
         std::lock_guard lock(mutex_);
-        *data = packets_.front().data();
-        *frames = UINT32(packets_.front().size() / 4);
+        *data = packets_.front().bytes.data();
+        *frames = packets_.front().frames;
         *flags = 0;
         return S_OK;
     }
@@ -94,35 +96,80 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetNextPacketSize(UINT32* frames) override {
         std::lock_guard lock(mutex_);
-        // Not logged: the loop polls it every 10 ms while nothing comes.
-        *frames = packets_.empty() ? 0 : UINT32(packets_.front().size() / 4);
+        // Once its packets are taken, an unplugged device answers every call so.
+        if (packets_.empty() && invalidated_when_drained_) {
+            log_.add("GetNextPacketSize invalidated");
+            return AUDCLNT_E_DEVICE_INVALIDATED;
+        }
+        // Not logged otherwise: the loop polls it every 10 ms while nothing comes.
+        *frames = packets_.empty() ? 0 : packets_.front().frames;
         return S_OK;
     }
 
-    // Stereo 16-bit frames, 4 bytes each.
-    void queue(std::vector<BYTE> packet) {
+    void queue(std::vector<BYTE> bytes, UINT32 frames) {
         std::lock_guard lock(mutex_);
-        packets_.push_back(std::move(packet));
+        packets_.push_back({std::move(bytes), frames});
+    }
+    // Stereo 16-bit frames, 4 bytes each.
+    void queue(std::vector<BYTE> stereo16) {
+        const auto frames = UINT32(stereo16.size() / 4);
+        queue(std::move(stereo16), frames);
+    }
+    void invalidate_when_drained() {
+        std::lock_guard lock(mutex_);
+        invalidated_when_drained_ = true;
     }
 
 private:
+    struct Packet {
+        std::vector<BYTE> bytes;
+        UINT32 frames;
+    };
     CallLog& log_;
     std::mutex mutex_;
-    std::deque<std::vector<BYTE>> packets_;
+    std::deque<Packet> packets_;
+    bool invalidated_when_drained_ = false;
 };
+
+// The sub-types of the wave format family: {tag-0000-0010-8000-00aa00389b71}.
+constexpr GUID wave_sub_type_guid(unsigned long tag) {
+    return GUID{tag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+}
+constexpr GUID sub_type_pcm = wave_sub_type_guid(WAVE_FORMAT_PCM);
+constexpr GUID sub_type_float = wave_sub_type_guid(WAVE_FORMAT_IEEE_FLOAT);
+constexpr GUID sub_type_ac3 = wave_sub_type_guid(0x0092);  // digital pass-through to a receiver
+
+// The audio engine's mix format: a WAVEFORMATEXTENSIBLE (cbSize 22, speaker mask,
+// sub-type), as shared-mode endpoints report it; tests change its fields.
+WAVEFORMATEXTENSIBLE extensible_mix(const GUID& sub_type, WORD bits, WORD channels, DWORD rate, DWORD mask) {
+    WAVEFORMATEXTENSIBLE mix{};
+    mix.Format = WAVEFORMATEX{.wFormatTag = WAVE_FORMAT_EXTENSIBLE,
+                              .nChannels = channels,
+                              .nSamplesPerSec = rate,
+                              .nAvgBytesPerSec = rate * channels * bits / 8,
+                              .nBlockAlign = WORD(channels * bits / 8),
+                              .wBitsPerSample = bits,
+                              .cbSize = 22};
+    mix.Samples.wValidBitsPerSample = bits;
+    mix.dwChannelMask = mask;
+    mix.SubFormat = sub_type;
+    return mix;
+}
+
+// A plain WAVEFORMATEX, without extension.
+WAVEFORMATEXTENSIBLE plain_mix(WORD tag, WORD bits, WORD channels, DWORD rate) {
+    WAVEFORMATEXTENSIBLE mix = extensible_mix(GUID{}, bits, channels, rate, 0);
+    mix.Format.wFormatTag = tag;
+    mix.Format.cbSize = 0;
+    return mix;
+}
 
 class FakeClient : public Fake<IAudioClient> {
 public:
     FakeClient(CallLog& log, const Failures& failures, FakeCaptureClient& capture)
         : log_(log), failures_(failures), capture_(capture) {}
 
-    WAVEFORMATEX mix{.wFormatTag = WAVE_FORMAT_PCM,
-                     .nChannels = 2,
-                     .nSamplesPerSec = 44'100,
-                     .nAvgBytesPerSec = 44'100 * 4,
-                     .nBlockAlign = 4,
-                     .wBitsPerSample = 16,
-                     .cbSize = 0};
+    WAVEFORMATEXTENSIBLE mix = extensible_mix(sub_type_pcm, 16, 2, 44'100, 0x3);
 
     HRESULT STDMETHODCALLTYPE Initialize(AUDCLNT_SHAREMODE mode, DWORD flags, REFERENCE_TIME duration,
                                          REFERENCE_TIME periodicity, const WAVEFORMATEX* format,
@@ -141,10 +188,12 @@ public:
     HRESULT STDMETHODCALLTYPE GetMixFormat(WAVEFORMATEX** format) override {
         log_.add("GetMixFormat");
         if (FAILED(failures_.mix_format)) return failures_.mix_format;
-        // A block of the task allocator, as the system hands out: the caller frees it.
-        auto* block = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
-        *block = mix;
-        *format = block;
+        // A block of the task allocator, as the system hands out, as long as cbSize
+        // says: the caller frees it.
+        const std::size_t size = sizeof(WAVEFORMATEX) + mix.Format.cbSize;
+        auto* block = static_cast<BYTE*>(CoTaskMemAlloc(size));
+        std::memcpy(block, &mix, std::min(size, sizeof mix));
+        *format = reinterpret_cast<WAVEFORMATEX*>(block);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDevicePeriod(REFERENCE_TIME*, REFERENCE_TIME*) override {
@@ -201,7 +250,7 @@ private:
 class FakeEnumerator : public Fake<IMMDeviceEnumerator> {
 public:
     FakeEnumerator(CallLog& log, const Failures& failures, FakeDevice& device)
-        : log_(log), failures_(failures), device_(device) {}
+        : defaults{&device}, log_(log), failures_(failures) {}
 
     HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow, DWORD, IMMDeviceCollection**) override {
         return E_NOTIMPL;
@@ -211,8 +260,10 @@ public:
         *out = nullptr;
         if (FAILED(failures_.endpoint)) return failures_.endpoint;
         if (failures_.endpoint_without_device) return S_OK;
-        device_.AddRef();
-        *out = &device_;
+        FakeDevice* device = defaults[std::min(asked_++, defaults.size() - 1)];
+        if (device == nullptr) return not_found;
+        device->AddRef();
+        *out = device;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR, IMMDevice**) override { return E_NOTIMPL; }
@@ -223,19 +274,39 @@ public:
         return E_NOTIMPL;
     }
 
+    // The default endpoint at each ask, the last one for every later ask; null:
+    // no endpoint (the user unplugged the only one).
+    std::vector<FakeDevice*> defaults;
+
 private:
     CallLog& log_;
     const Failures& failures_;
-    FakeDevice& device_;
+    std::size_t asked_ = 0;
 };
 
-// The four objects and the factory that hands out the enumerator.
+// One endpoint's device, client and capture client.
+struct FakeEndpoint {
+    FakeEndpoint(CallLog& log, const Failures& failures) : capture(log), client(log, failures, capture),
+                                                           device(log, failures, client) {}
+    FakeCaptureClient capture;
+    FakeClient client;
+    FakeDevice device;
+
+    void expect_references_returned(const std::string& name) const {
+        EXPECT_EQ(device.refs.load(), 1u) << name;
+        EXPECT_EQ(client.refs.load(), 1u) << name;
+        EXPECT_EQ(capture.refs.load(), 1u) << name;
+    }
+};
+
+// The objects of one endpoint, the enumerator and the factory that hands it out.
 struct FakeAudio {
     CallLog log;
     Failures failures;
-    FakeCaptureClient capture{log};
-    FakeClient client{log, failures, capture};
-    FakeDevice device{log, failures, client};
+    FakeEndpoint endpoint{log, failures};
+    FakeCaptureClient& capture = endpoint.capture;
+    FakeClient& client = endpoint.client;
+    FakeDevice& device = endpoint.device;
     FakeEnumerator enumerator{log, failures, device};
 
     EnumeratorFactory factory() {
@@ -249,9 +320,7 @@ struct FakeAudio {
     }
     void expect_references_returned(const std::string& name) const {
         EXPECT_EQ(enumerator.refs.load(), 1u) << name;
-        EXPECT_EQ(device.refs.load(), 1u) << name;
-        EXPECT_EQ(client.refs.load(), 1u) << name;
-        EXPECT_EQ(capture.refs.load(), 1u) << name;
+        endpoint.expect_references_returned(name);
     }
 };
 
@@ -281,16 +350,18 @@ std::vector<BYTE> stereo16(std::initializer_list<std::int16_t> values) {
 // Runs the capture thread over the fakes until the test sets stop.
 class CaptureRun {
 public:
-    CaptureRun(FakeAudio& audio, AudioSource source) {
+    CaptureRun(FakeAudio& audio, AudioSource source, AudioFormat encode = {44'100, 2}) {
         auto [sender, receiver] = make_audio_channel();
         receiver_ = std::move(receiver);
         CoreAudioHooks hooks{.create_enumerator = audio.factory(),
-                             .sleep = [watches = watches_](std::chrono::milliseconds d) {
-                                 if (d == stop_watch_interval) ++*watches;
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                             }};
-        thread_ = std::thread([this, hooks, source, tx = std::move(sender)]() mutable {
-            audio_capture_thread(std::move(tx), state_, source, hooks);
+                             .sleep =
+                                 [watches = watches_](std::chrono::milliseconds d) {
+                                     if (d == stop_watch_interval) ++*watches;
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                 },
+                             .report = [lines = lines_](std::string_view line) { lines->emplace_back(line); }};
+        thread_ = std::thread([this, hooks, source, encode, tx = std::move(sender)]() mutable {
+            audio_capture_thread(std::move(tx), state_, source, encode, hooks);
             done_ = true;
         });
     }
@@ -307,8 +378,11 @@ public:
     // The watcher's sleeps so far.
     int watches() const { return watches_->load(); }
     const std::shared_ptr<RecordingState>& state() const { return state_; }
+    // The lines reported; read only after stop().
+    const std::vector<std::string>& lines() const { return *lines_; }
 
 private:
+    std::shared_ptr<std::vector<std::string>> lines_ = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<RecordingState> state_ = std::make_shared<RecordingState>(std::chrono::nanoseconds(0));
     std::shared_ptr<std::atomic<int>> watches_ = std::make_shared<std::atomic<int>>(0);
     AudioReceiver receiver_;
@@ -321,11 +395,76 @@ private:
 TEST(CoreAudioProbe, ReadsTheMixFormatOfTheSourcesDefaultConsoleEndpoint) {
     for (AudioSource source : {AudioSource::System, AudioSource::Mic}) {
         FakeAudio audio;
-        audio.client.mix.nSamplesPerSec = 96'000;
-        audio.client.mix.nChannels = 6;
-        EXPECT_EQ(probe_audio_device(source, audio.factory()), (DeviceMixFormat{96'000, 6}));
+        audio.client.mix = extensible_mix(sub_type_float, 32, 6, 96'000, 0x3F);
+        std::vector<std::string> lines;
+        EXPECT_EQ(probe_audio_device(source, audio.factory(), [&](std::string_view l) { lines.emplace_back(l); }),
+                  (DeviceMixFormat{.rate = 96'000,
+                                   .channels = 6,
+                                   .channel_mask = 0x3F,
+                                   .sample = SampleType::Float32,
+                                   .block_align = 24}));
         EXPECT_EQ(audio.log.calls(), probe_calls(int(source)));
+        EXPECT_TRUE(lines.empty());
         audio.expect_references_returned("probe");
+    }
+}
+
+TEST(CoreAudioProbe, ReadsSurroundIntegerAndPlainMixFormats) {
+    struct Case {
+        const char* name;
+        WAVEFORMATEXTENSIBLE mix;
+        DeviceMixFormat expected;
+    };
+    const Case cases[] = {
+        {"7.1 float", extensible_mix(sub_type_float, 32, 8, 48'000, 0x63F),
+         {.rate = 48'000, .channels = 8, .channel_mask = 0x63F, .sample = SampleType::Float32, .block_align = 32}},
+        {"5.1 pcm 24", extensible_mix(sub_type_pcm, 24, 6, 48'000, 0x60F),
+         {.rate = 48'000, .channels = 6, .channel_mask = 0x60F, .sample = SampleType::Int24, .block_align = 18}},
+        {"stereo pcm 32", extensible_mix(sub_type_pcm, 32, 2, 44'100, 0x3),
+         {.rate = 44'100, .channels = 2, .channel_mask = 0x3, .sample = SampleType::Int32, .block_align = 8}},
+        {"plain pcm 16", plain_mix(WAVE_FORMAT_PCM, 16, 2, 44'100),
+         {.rate = 44'100, .channels = 2, .channel_mask = 0, .sample = SampleType::Int16, .block_align = 4}},
+        {"plain float", plain_mix(WAVE_FORMAT_IEEE_FLOAT, 32, 1, 16'000),
+         {.rate = 16'000, .channels = 1, .channel_mask = 0, .sample = SampleType::Float32, .block_align = 4}},
+    };
+    for (const Case& c : cases) {
+        FakeAudio audio;
+        audio.client.mix = c.mix;
+        EXPECT_EQ(probe_audio_device(AudioSource::System, audio.factory(), [](std::string_view) { FAIL(); }),
+                  c.expected)
+            << c.name;
+        audio.expect_references_returned(c.name);
+    }
+}
+
+TEST(CoreAudioProbe, AFormatItCannotReadIsNoFormatWithOneLine) {
+    struct Case {
+        const char* name;
+        WAVEFORMATEXTENSIBLE mix;
+        const char* line;
+    };
+    WAVEFORMATEXTENSIBLE short_extension = extensible_mix(sub_type_float, 32, 2, 48'000, 0x3);
+    short_extension.Format.cbSize = 6;  // too short to hold the mask and sub-type: never read
+    const Case cases[] = {
+        {"pass-through", extensible_mix(sub_type_ac3, 16, 2, 48'000, 0x3),
+         "audio: device format 0x00000092 not supported, recording without sound"},
+        {"8-bit", extensible_mix(sub_type_pcm, 8, 2, 48'000, 0x3),
+         "audio: device format 0x00000001 not supported, recording without sound"},
+        {"plain double", plain_mix(WAVE_FORMAT_IEEE_FLOAT, 64, 2, 48'000),
+         "audio: device format 0x0003 not supported, recording without sound"},
+        {"short extension", short_extension, "audio: device format 0xfffe not supported, recording without sound"},
+    };
+    for (const Case& c : cases) {
+        FakeAudio audio;
+        audio.client.mix = c.mix;
+        std::vector<std::string> lines;
+        EXPECT_EQ(probe_audio_device(AudioSource::System, audio.factory(),
+                                     [&](std::string_view l) { lines.emplace_back(l); }),
+                  std::nullopt)
+            << c.name;
+        EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.name;
+        EXPECT_EQ(audio.log.calls(), probe_calls(0)) << c.name;
+        audio.expect_references_returned(c.name);
     }
 }
 
@@ -341,19 +480,20 @@ TEST(CoreAudioProbe, EveryFailureGivesNoFormatAndReturnsEveryReference) {
         {"endpoint without device", [](FakeAudio& a) { a.failures.endpoint_without_device = true; }, 2},
         {"activate", [](FakeAudio& a) { a.failures.activate = E_ACCESSDENIED; }, 3},
         {"mix format", [](FakeAudio& a) { a.failures.mix_format = E_OUTOFMEMORY; }, 4},
-        {"rate 0", [](FakeAudio& a) { a.client.mix.nSamplesPerSec = 0; }, 4},
-        {"no channels", [](FakeAudio& a) { a.client.mix.nChannels = 0; }, 4},
+        {"rate 0", [](FakeAudio& a) { a.client.mix.Format.nSamplesPerSec = 0; }, 4},
+        {"no channels", [](FakeAudio& a) { a.client.mix.Format.nChannels = 0; }, 4},
     };
+    const Reporter silent = [](std::string_view) { FAIL(); };
     for (const Case& c : cases) {
         FakeAudio audio;
         c.set(audio);
-        EXPECT_EQ(probe_audio_device(AudioSource::System, audio.factory()), std::nullopt) << c.name;
+        EXPECT_EQ(probe_audio_device(AudioSource::System, audio.factory(), silent), std::nullopt) << c.name;
         const Log expected = probe_calls(0);
         EXPECT_EQ(audio.log.calls(), Log(expected.begin(), expected.begin() + c.calls)) << c.name;
         audio.expect_references_returned(c.name);
     }
     FakeAudio audio;
-    EXPECT_EQ(probe_audio_device(AudioSource::Off, audio.factory()), std::nullopt);
+    EXPECT_EQ(probe_audio_device(AudioSource::Off, audio.factory(), silent), std::nullopt);
     EXPECT_TRUE(audio.log.calls().empty());
 }
 
@@ -393,8 +533,9 @@ TEST(CoreAudioCapture, StartsInSharedModeSendsPacketsAndStopsAndReleasesAtTheEnd
                 while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block);
                 return blocks.size() == 2;
             }));
-            EXPECT_EQ(blocks[0], (AudioBlock{0.5f, -0.5f, 0.0f, 32767.0f / 32768.0f}));
-            EXPECT_EQ(blocks[1], (AudioBlock{-1.0f, 0.25f}));
+            // At the encode format's rate: frame for frame, the last one held back.
+            EXPECT_EQ(blocks[0], (AudioBlock{0.5f, -0.5f}));
+            EXPECT_EQ(blocks[1], (AudioBlock{0.0f, 32767.0f / 32768.0f}));
             EXPECT_FALSE(run.done());
             run.stop();
             EXPECT_EQ(run.receiver().try_receive(block), ReceiveStatus::Closed);
@@ -417,6 +558,8 @@ TEST(CoreAudioCapture, EveryStartFailureSendsNothingAndTheThreadStillWaitsForSto
         {"endpoint without device", [](FakeAudio& a) { a.failures.endpoint_without_device = true; }, 2},
         {"activate", [](FakeAudio& a) { a.failures.activate = E_ACCESSDENIED; }, 3},
         {"mix format", [](FakeAudio& a) { a.failures.mix_format = E_OUTOFMEMORY; }, 4},
+        {"unreadable format", [](FakeAudio& a) { a.client.mix = extensible_mix(sub_type_ac3, 16, 2, 48'000, 3); }, 4},
+        {"no channels", [](FakeAudio& a) { a.client.mix.Format.nChannels = 0; }, 4},
         {"initialize", [](FakeAudio& a) { a.failures.initialize = AUDCLNT_E_UNSUPPORTED_FORMAT; }, 5},
         {"service", [](FakeAudio& a) { a.failures.service = AUDCLNT_E_WRONG_ENDPOINT_TYPE; }, 6},
         {"start", [](FakeAudio& a) { a.failures.start = AUDCLNT_E_NOT_INITIALIZED; }, 7},
@@ -437,6 +580,7 @@ TEST(CoreAudioCapture, EveryStartFailureSendsNothingAndTheThreadStillWaitsForSto
             run.stop();
             EXPECT_TRUE(run.done()) << c.name;
             EXPECT_FALSE(run.state()->error().has_value()) << c.name;
+            EXPECT_TRUE(run.lines().empty()) << c.name;
         }
         Log expected = probe_calls(0);
         expected.insert(expected.end(), {"Initialize mode 0 flags 0x20000 duration 2000000 periodicity 0 rate 44100 "
@@ -445,4 +589,93 @@ TEST(CoreAudioCapture, EveryStartFailureSendsNothingAndTheThreadStillWaitsForSto
         EXPECT_EQ(audio.log.calls(), Log(expected.begin(), expected.begin() + c.calls)) << c.name;
         audio.expect_references_returned(c.name);
     }
+}
+
+namespace {
+
+// Float frames of a 5.1 mix with 0.5 in the centre and 1.0 in the LFE.
+std::vector<BYTE> surround_float(std::size_t frames) {
+    std::vector<float> samples(frames * 6, 0.0f);
+    for (std::size_t f = 0; f < frames; ++f) {
+        samples[f * 6 + 2] = 0.5f;
+        samples[f * 6 + 3] = 1.0f;
+    }
+    std::vector<BYTE> bytes(samples.size() * sizeof(float));
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+std::string initialize_call(int rate) {
+    return fmt::format("Initialize mode 0 flags 0x20000 duration 2000000 periodicity 0 rate {} session none", rate);
+}
+
+// The calls of one endpoint's start, from the factory to Start.
+Log start_calls(int rate) {
+    Log calls = probe_calls(0);
+    calls.insert(calls.end(), {initialize_call(rate), "GetService capture", "Start"});
+    return calls;
+}
+
+}  // namespace
+
+TEST(CoreAudioCapture, ADeviceInvalidatedMidWayGivesWayToTheNewDefaultAtItsOwnRate) {
+    FakeAudio audio;  // 44.1 kHz stereo 16-bit
+    audio.capture.queue(stereo16({16384, -16384, 0, 32767}));
+    audio.capture.queue(stereo16({-32768, 8192}));
+    audio.capture.invalidate_when_drained();
+    // Headphones plugged in: a 48 kHz 5.1 float endpoint is the new default.
+    FakeEndpoint headphones(audio.log, audio.failures);
+    headphones.client.mix = extensible_mix(sub_type_float, 32, 6, 48'000, 0x3F);
+    headphones.capture.queue(surround_float(3), 3);
+    audio.enumerator.defaults = {&audio.device, &headphones.device};
+
+    Log expected = start_calls(44'100);
+    expected.insert(expected.end(), {"GetBuffer positions none", "ReleaseBuffer 2", "GetBuffer positions none",
+                                     "ReleaseBuffer 1", "GetNextPacketSize invalidated", "Stop"});
+    const Log second = start_calls(48'000);
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.insert(expected.end(), {"GetBuffer positions none", "ReleaseBuffer 3", "Stop"});
+    {
+        CaptureRun run(audio, AudioSource::System, {44'100, 2});
+        std::vector<AudioBlock> blocks;
+        AudioBlock block;
+        ASSERT_TRUE(eventually([&] {
+            while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block);
+            return blocks.size() == 3;
+        }));
+        run.stop();
+        EXPECT_EQ(blocks[0], (AudioBlock{0.5f, -0.5f}));
+        EXPECT_EQ(blocks[1], (AudioBlock{0.0f, 32767.0f / 32768.0f}));
+        // 48 kHz into 44.1 kHz: 3 frames give 2, the centre on both sides, no LFE.
+        const float centre = 0.5f * 0.7071f;
+        EXPECT_EQ(blocks[2], (AudioBlock{centre, centre, centre, centre}));
+        EXPECT_TRUE(run.lines().empty());
+    }
+    EXPECT_EQ(audio.log.calls(), expected);
+    audio.expect_references_returned("first device");
+    headphones.expect_references_returned("second device");
+}
+
+TEST(CoreAudioCapture, WhenNoEndpointIsLeftTheRestIsSilentWithOneLine) {
+    FakeAudio audio;
+    audio.capture.queue(stereo16({16384, -16384, 0, 32767}));
+    audio.capture.invalidate_when_drained();
+    audio.enumerator.defaults = {&audio.device, nullptr};
+
+    Log expected = start_calls(44'100);
+    expected.insert(expected.end(), {"GetBuffer positions none", "ReleaseBuffer 2", "GetNextPacketSize invalidated",
+                                     "Stop", "factory", "GetDefaultAudioEndpoint flow 0 role 0"});
+    {
+        CaptureRun run(audio, AudioSource::System);
+        AudioBlock block;
+        ASSERT_TRUE(eventually([&] { return run.receiver().try_receive(block) == ReceiveStatus::Closed; }));
+        // Nothing more is tried; the thread still waits for the recording's stop.
+        const int seen = run.watches();
+        ASSERT_TRUE(eventually([&] { return run.watches() >= seen + 3; }));
+        EXPECT_FALSE(run.done());
+        run.stop();
+        EXPECT_EQ(run.lines(), (std::vector<std::string>{"audio: device lost, recording the rest without sound"}));
+    }
+    EXPECT_EQ(audio.log.calls(), expected);
+    audio.expect_references_returned("lost");
 }

@@ -21,12 +21,6 @@ TEST(EncodeFormat, LineNamesBothFormats) {
     EXPECT_EQ(audio_format_line({44'100, 6}, {44'100, 2}), "audio: device 44100 Hz/6 ch -> encode 44100 Hz/2 ch");
 }
 
-TEST(EncodeFormat, ARateOrChannelCountOfZeroIsNoUsableFormat) {
-    EXPECT_EQ(usable_mix_format(0, 2), std::nullopt);
-    EXPECT_EQ(usable_mix_format(48'000, 0), std::nullopt);
-    EXPECT_EQ(usable_mix_format(1, 1), (DeviceMixFormat{1, 1}));
-}
-
 TEST(EncodeFormat, ResamplerStartsEmptyAtTheDeviceToEncodeStep) {
     const Resampler r = make_resampler({22'050, 1}, {48'000, 1});
     EXPECT_TRUE(r.pending.empty());

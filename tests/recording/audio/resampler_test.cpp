@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "recording/audio/encode_format.h"
@@ -161,4 +162,108 @@ TEST(Resample, AResamplerThatCannotAdvanceProducesNothing) {
         EXPECT_TRUE(resample(r, ramp(8, 2)).empty()) << r.step << " " << r.in_channels;
         EXPECT_TRUE(r.pending.empty());
     }
+}
+
+namespace {
+
+// A surround device at the encode rate, so frames pass unchanged but for the fold.
+Resampler surround(std::uint16_t channels, std::uint32_t mask) {
+    return make_resampler(DeviceMixFormat{.rate = 48'000, .channels = channels, .channel_mask = mask},
+                          AudioFormat{48'000, 2});
+}
+
+// Two frames with 1.0 in one channel and 0 elsewhere; the first comes out.
+std::vector<float> only_channel(std::size_t channels, std::size_t lit) {
+    std::vector<float> samples(channels * 2, 0.0f);
+    samples[lit] = 1.0f;
+    samples[channels + lit] = 1.0f;
+    return samples;
+}
+
+constexpr std::uint32_t mask_5_1 = 0x3F;   // FL FR FC LFE BL BR
+constexpr std::uint32_t mask_7_1 = 0x63F;  // FL FR FC LFE BL BR SL SR
+
+}  // namespace
+
+TEST(Resample, SurroundChannelsFoldIntoTheirSide) {
+    struct Case {
+        const char* name;
+        std::uint16_t channels;
+        std::uint32_t mask;
+        std::size_t lit;
+        float left;
+        float right;
+    };
+    const Case cases[] = {
+        {"5.1 front left", 6, mask_5_1, 0, 1.0f, 0.0f},
+        {"5.1 front right", 6, mask_5_1, 1, 0.0f, 1.0f},
+        {"5.1 centre", 6, mask_5_1, 2, 0.7071f, 0.7071f},
+        {"5.1 lfe", 6, mask_5_1, 3, 0.0f, 0.0f},
+        {"5.1 back left", 6, mask_5_1, 4, 0.7071f, 0.0f},
+        {"5.1 back right", 6, mask_5_1, 5, 0.0f, 0.7071f},
+        {"7.1 back left", 8, mask_7_1, 4, 0.7071f, 0.0f},
+        {"7.1 back right", 8, mask_7_1, 5, 0.0f, 0.7071f},
+        {"7.1 side left", 8, mask_7_1, 6, 0.7071f, 0.0f},
+        {"7.1 side right", 8, mask_7_1, 7, 0.0f, 0.7071f},
+        // 5.1 with side surrounds, as many receivers report it.
+        {"5.1 side left", 6, 0x60F, 4, 0.7071f, 0.0f},
+        {"5.1 side right", 6, 0x60F, 5, 0.0f, 0.7071f},
+        // Front left and right of centre, back centre, a top position.
+        {"left of centre", 8, 0x1C7, 3, 0.7071f, 0.0f},
+        {"right of centre", 8, 0x1C7, 4, 0.0f, 0.7071f},
+        {"back centre", 8, 0x1C7, 5, 0.7071f, 0.7071f},
+        {"top front left", 4, 0x1007, 3, 0.0f, 0.0f},
+        // A mask with fewer positions than channels: the rest are left out.
+        {"beyond the mask", 6, 0x7, 4, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Resampler r = surround(c.channels, c.mask);
+        EXPECT_EQ(resample(r, only_channel(c.channels, c.lit)), (std::vector<float>{c.left, c.right})) << c.name;
+    }
+}
+
+TEST(Resample, FoldedChannelsAddUpWithoutALimit) {
+    // Everything at full scale: the 16-bit conversion clamps the sum later.
+    Resampler r = surround(6, mask_5_1);
+    const std::vector<float> out = resample(r, std::vector<float>(12, 1.0f));
+    const float side = 1.0f + 0.7071f + 0.7071f;
+    EXPECT_EQ(out, (std::vector<float>{side, side}));
+    // The fold goes with interpolation: at 96 kHz every second frame of the centre.
+    Resampler fast = make_resampler(DeviceMixFormat{.rate = 96'000, .channels = 6, .channel_mask = mask_5_1},
+                                    AudioFormat{48'000, 2});
+    std::vector<float> centre(6 * 5, 0.0f);
+    for (std::size_t f = 0; f < 5; ++f) centre[f * 6 + 2] = float(f);
+    EXPECT_EQ(resample(fast, centre), (std::vector<float>{0.0f, 0.0f, 2 * 0.7071f, 2 * 0.7071f}));
+}
+
+TEST(Resample, MonoStereoAndUnmaskedMixesKeepThePlainChannelMap) {
+    const std::vector<float> odd{-0.0f, 0.5f, NAN, -1.0f, INFINITY, 0.25f, 1e-40f, -0.0f};
+    struct Case {
+        const char* name;
+        DeviceMixFormat device;
+        std::size_t in;
+    };
+    const Case cases[] = {
+        {"stereo", {.rate = 48'000, .channels = 2, .channel_mask = 0x3}, 2},
+        {"stereo without mask", {.rate = 48'000, .channels = 2, .channel_mask = 0}, 2},
+        {"mono centre", {.rate = 48'000, .channels = 1, .channel_mask = 0x4}, 1},
+        {"6 channels without mask", {.rate = 48'000, .channels = 6, .channel_mask = 0}, 6},
+        {"stereo at 44.1 kHz to 48 kHz", {.rate = 44'100, .channels = 2, .channel_mask = 0x3}, 2},
+    };
+    for (const Case& c : cases) {
+        const AudioFormat encode{48'000, 2};
+        Resampler r = make_resampler(c.device, encode);
+        EXPECT_TRUE(r.weights.empty()) << c.name;
+        Resampler plain = resampler(double(c.device.rate) / 48'000.0, c.in, 2);
+        std::vector<float> input;
+        for (int n = 0; n < 6; ++n) input.insert(input.end(), odd.begin(), odd.end());
+        input.resize(input.size() / c.in * c.in);
+        const std::vector<float> got = resample(r, input);
+        const std::vector<float> want = resample(plain, input);
+        ASSERT_EQ(got.size(), want.size()) << c.name;
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0) << c.name;
+    }
+    // Without a mask, 6 channels give channels 0 and 1.
+    Resampler six = make_resampler({.rate = 48'000, .channels = 6}, {48'000, 2});
+    EXPECT_EQ(resample(six, ramp(3, 6)), (std::vector<float>{0, 1, 10, 11}));
 }

@@ -255,17 +255,20 @@ TEST(RecorderThread, AMonitorWiderThanTheDecoderReadsIsRecordedScaledDown) {
     EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
 }
 
-TEST(RecorderThread, SoundFromTheAudioThreadIsResampledAndSilenceKeepsTheTrackGoing) {
+TEST(RecorderThread, SoundFromTheAudioThreadIsWrittenAndSilenceKeepsTheTrackGoing) {
     FakedRecorder rig;
     ASSERT_TRUE(rig.api.has_value());
     FakeCaptureWorld& world = rig.world;
     FakeSinkWriter& writer = rig.writer;
     RecorderHooks& hooks = rig.hooks;
-    // A 96 kHz mono device: encoded at 48 kHz, mono, every second input frame.
+    // A 96 kHz mono device: encoded at 48 kHz, mono; the audio thread is told so
+    // and sends its blocks in that format.
     hooks.probe_audio = [](AudioSource) { return std::optional<DeviceMixFormat>({96'000, 1}); };
-    hooks.start_audio = [](AudioSender sender, std::shared_ptr<RecordingState>, AudioSource source) {
+    hooks.start_audio = [](AudioSender sender, std::shared_ptr<RecordingState>, AudioSource source,
+                           AudioFormat encode) {
         EXPECT_EQ(source, AudioSource::Mic);
-        sender.send(AudioBlock(9'601, 0.5f));  // 4,800 frames come out, one is held back
+        EXPECT_EQ(encode, (AudioFormat{48'000, 1}));
+        sender.send(AudioBlock(4'800, 0.5f));
     };
     world.add_frame({.system_relative_time = 1'000'000});
     world.add_frame({.system_relative_time = 2'000'000});
