@@ -51,6 +51,11 @@ Result<RecordingProbe> probe_recording(const MediaFoundationApi& api, const std:
             const HRESULT hr =
                 reader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, &time, sample.put());
             if (FAILED(hr)) return fail(hresult_error(hr));
+            // The decoder may change its output (a padded size, a new stride) at any
+            // sample; the flag comes with the first sample of the new type.
+            if (flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) {
+                if (Status s = refresh_video_type(*opened); !s) return fail(s.error());
+            }
             if (flags & MF_SOURCE_READERF_ENDOFSTREAM) {
                 ended = true;
                 break;

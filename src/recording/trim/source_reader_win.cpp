@@ -51,7 +51,7 @@ Result<OpenedReader> open_source_reader(const MediaFoundationApi& api, const std
 
     if (Status s = set_video_type(api, reader, MFVideoFormat_RGB32, hr); !s) return fail(s.error());
     if (hr == no_conversion) {
-        opened.format = FrameFormat::Nv12;
+        opened.video.format = FrameFormat::Nv12;
         if (Status s = set_video_type(api, reader, MFVideoFormat_NV12, hr); !s) return fail(s.error());
     }
     if (FAILED(hr)) return fail(hresult_error(hr).context("set video decode type"));
@@ -65,38 +65,93 @@ Result<OpenedReader> open_source_reader(const MediaFoundationApi& api, const std
         (void)reader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_AUDIO_STREAM, nullptr, audio->get());
     }
 
-    ComPtr<IMFMediaType> current;
-    if (Status s = checked(reader->GetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, current.put())); !s)
-        return fail(s.error());
-    if (!current) return fail(hresult_error(E_POINTER));
-    UINT64 size = 0;
-    if (Status s = checked(current->GetUINT64(MF_MT_FRAME_SIZE, &size)); !s) return fail(s.error());
-    opened.width = static_cast<std::uint32_t>(size >> 32);
-    opened.height = static_cast<std::uint32_t>(size);
-    UINT32 stride = 0;
-    if (SUCCEEDED(current->GetUINT32(MF_MT_DEFAULT_STRIDE, &stride))) {
-        opened.stride = static_cast<std::int32_t>(stride);
-    } else {
-        const std::uint32_t row = opened.format == FrameFormat::Rgb32 ? opened.width * 4 : opened.width;
-        opened.stride = static_cast<std::int32_t>(row);
-    }
+    if (Status s = refresh_video_type(opened); !s) return fail(s.error());
+    const VideoArea picture = picture_area(opened.video);
+    opened.width = static_cast<std::uint32_t>(picture.width);
+    opened.height = static_cast<std::uint32_t>(picture.height);
     return opened;
 }
+
+Status refresh_video_type(OpenedReader& opened) {
+    ComPtr<IMFMediaType> current;
+    if (Status s = checked(opened.reader->GetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, current.put()));
+        !s)
+        return s;
+    if (!current) return fail(hresult_error(E_POINTER));
+    UINT64 size = 0;
+    if (Status s = checked(current->GetUINT64(MF_MT_FRAME_SIZE, &size)); !s) return s;
+    DecodedVideoType& video = opened.video;
+    video.frame_width = static_cast<std::uint32_t>(size >> 32);
+    video.frame_height = static_cast<std::uint32_t>(size);
+    // The stride is stored as a UINT32 holding a signed value.
+    UINT32 stride = 0;
+    video.default_stride.reset();
+    if (SUCCEEDED(current->GetUINT32(MF_MT_DEFAULT_STRIDE, &stride)))
+        video.default_stride = static_cast<std::int32_t>(stride);
+    // The picture within a frame padded to the decoder's block size.
+    MFVideoArea area{};
+    UINT32 area_size = 0;
+    video.aperture.reset();
+    if (SUCCEEDED(current->GetBlob(MF_MT_MINIMUM_DISPLAY_APERTURE, reinterpret_cast<UINT8*>(&area), sizeof(area),
+                                   &area_size)) &&
+        area_size == sizeof(area)) {
+        // Fractions of a pixel are left out: the picture starts at a whole one.
+        video.aperture = VideoArea{area.OffsetX.value, area.OffsetY.value, static_cast<std::int32_t>(area.Area.cx),
+                                   static_cast<std::int32_t>(area.Area.cy)};
+    }
+    return {};
+}
+
+namespace {
+
+// Unlocks on every path; the copy's error comes first.
+Result<std::vector<std::uint8_t>> unlocked(Result<std::vector<std::uint8_t>> frame, HRESULT unlock) {
+    if (!frame) return frame;
+    if (FAILED(unlock)) return fail(hresult_error(unlock));
+    return frame;
+}
+
+// A 2-D buffer locked in place: scan line 0 is the top row, and a negative pitch runs
+// up through memory from it, so the buffer starts buffer_height − 1 rows lower.
+Result<std::vector<std::uint8_t>> read_2d(IMF2DBuffer* buffer, const DecodedVideoType& video,
+                                          std::uint32_t out_width, std::uint32_t out_height) {
+    BYTE* scanline0 = nullptr;
+    LONG pitch = 0;
+    if (Status s = checked(buffer->Lock2D(&scanline0, &pitch)); !s) return fail(s.error());
+    const FrameLayout layout = pitched_layout(video, pitch);
+    Result<std::vector<std::uint8_t>> frame = fail(make_error(
+        "short frame buffer", make_error(fmt::format("2-D buffer at {} with pitch {}", scanline0 ? "memory" : "null",
+                                                     pitch))));
+    // NV12 has no bottom-up form.
+    if (scanline0 != nullptr && (video.format == FrameFormat::Rgb32 || pitch >= 0)) {
+        const std::uint64_t rows_above = layout.buffer_height == 0 ? 0 : layout.buffer_height - 1;
+        const BYTE* start =
+            pitch < 0 ? scanline0 - rows_above * static_cast<std::uint64_t>(-std::int64_t{pitch}) : scanline0;
+        // The surface holds the type's frame: its lock gives no length to check against.
+        frame = copy_frame_rows(std::span<const std::uint8_t>(start, frame_bytes_needed(layout)), layout,
+                                out_width, out_height);
+    }
+    return unlocked(std::move(frame), buffer->Unlock2D());
+}
+
+}  // namespace
 
 Result<std::vector<std::uint8_t>> read_frame(IMFSample* sample, const OpenedReader& reader,
                                              std::uint32_t out_width, std::uint32_t out_height) {
     ComPtr<IMFMediaBuffer> buffer;
     if (Status s = checked(sample->ConvertToContiguousBuffer(buffer.put())); !s) return fail(s.error());
     if (!buffer) return fail(hresult_error(E_POINTER));
+    // A 2-D buffer's rows may be padded beyond the type's stride; Lock would copy them
+    // out to a contiguous layout, Lock2D gives them in place with their pitch.
+    ComPtr<IMF2DBuffer> surface;
+    if (SUCCEEDED(buffer->QueryInterface(IID_IMF2DBuffer, reinterpret_cast<void**>(surface.put()))) && surface)
+        return read_2d(surface.get(), reader.video, out_width, out_height);
+
     BYTE* data = nullptr;
     DWORD length = 0;
     if (Status s = checked(buffer->Lock(&data, nullptr, &length)); !s) return fail(s.error());
-    const FrameLayout layout{reader.format, reader.width, reader.height, reader.stride};
-    Result<std::vector<std::uint8_t>> frame =
-        copy_frame_rows(std::span<const std::uint8_t>(data, data == nullptr ? 0 : length), layout, out_width,
-                        out_height);
-    const HRESULT unlocked = buffer->Unlock();
-    if (!frame) return frame;
-    if (FAILED(unlocked)) return fail(hresult_error(unlocked));
-    return frame;
+    if (data == nullptr) length = 0;
+    const FrameLayout layout = pitched_layout(reader.video, contiguous_pitch(reader.video, length));
+    return unlocked(copy_frame_rows(std::span<const std::uint8_t>(data, length), layout, out_width, out_height),
+                    buffer->Unlock());
 }

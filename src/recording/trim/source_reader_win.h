@@ -11,12 +11,12 @@
 
 struct OpenedReader {
     ComPtr<IMFSourceReader> reader;
+    // The picture's size at open: the thumbnails' aspect and the trimmed copy's size.
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    // Bytes a row; negative for a bottom-up RGB32 frame.
-    std::int32_t stride = 0;
-    // RGB32 as asked, or NV12 where the reader cannot convert (Wine).
-    FrameFormat format = FrameFormat::Rgb32;
+    // The current decoded type (RGB32 as asked, or NV12 where the reader cannot
+    // convert), read again whenever the reader says it changed.
+    DecodedVideoType video;
 };
 
 // Opens path with video decoded to RGB32 (NV12 when the reader refuses RGB32 with
@@ -25,8 +25,14 @@ struct OpenedReader {
 // and the platform's own for the rest.
 Result<OpenedReader> open_source_reader(const MediaFoundationApi& api, const std::u16string& path, bool with_audio);
 
-// The sample's frame as out_width × out_height × 4 bytes, blue, green, red, top-down
-// (see copy_frame_rows): contiguous buffer, lock, copy, unlock. A buffer shorter
+// Reads the first video stream's current type again: frame size, default stride and
+// minimum display aperture. For a read whose flags carry
+// MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED, before its sample is read.
+Status refresh_video_type(OpenedReader& reader);
+
+// The sample's picture as out_width × out_height × 4 bytes, blue, green, red,
+// top-down (see copy_frame_rows). The buffer's own pitch where it is a 2-D buffer
+// (Lock2D), else the contiguous buffer's (see contiguous_pitch). A buffer shorter
 // than the frame is refused with "short frame buffer".
 Result<std::vector<std::uint8_t>> read_frame(IMFSample* sample, const OpenedReader& reader,
                                              std::uint32_t out_width, std::uint32_t out_height);

@@ -53,7 +53,7 @@ std::uint32_t even_side(std::uint32_t side) { return std::max<std::uint32_t>(sid
 
 class SourceReaderSamples final : public MediaReader {
 public:
-    SourceReaderSamples(const OpenedReader& opened, const Streams& streams, std::uint32_t width,
+    SourceReaderSamples(OpenedReader& opened, const Streams& streams, std::uint32_t width,
                         std::uint32_t height)
         : opened_(opened), streams_(streams), width_(width), height_(height) {}
 
@@ -65,6 +65,11 @@ public:
         const HRESULT hr =
             opened_.reader->ReadSample(MF_SOURCE_READER_ANY_STREAM, 0, &index, &flags, &time, sample_.put());
         if (FAILED(hr)) return fail(hresult_error(hr));
+        // The flag comes with the first sample of the decoder's new output type; the
+        // written frames keep the size the writer was opened with.
+        if ((flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) && kind_of(index) == StreamKind::Video) {
+            if (Status s = refresh_video_type(opened_); !s) return fail(s.error());
+        }
         ReadSample read{index, kind_of(index), (flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0,
                         static_cast<bool>(sample_), time, std::nullopt};
         LONGLONG duration = 0;
@@ -94,7 +99,7 @@ private:
         return StreamKind::Other;
     }
 
-    const OpenedReader& opened_;
+    OpenedReader& opened_;
     Streams streams_;
     std::uint32_t width_;
     std::uint32_t height_;

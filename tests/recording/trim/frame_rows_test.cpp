@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -103,4 +105,138 @@ TEST(FrameRows, Nv12BecomesBlueGreenRedAtKnownColoursOddSizesIncluded) {
             EXPECT_LE(std::abs(p[2] - c.r), 2) << x << "," << y;
             EXPECT_EQ(p[3], 255);
         }
+}
+
+namespace {
+
+// A picture of width × height placed at (left, top) in a frame buffer of
+// buffer_height rows pitch bytes apart; every byte outside the picture is 0xEE, so a
+// read at the wrong row, column or plane shows. RGB32 pixels are {x, y, 50, 60};
+// NV12 luma 16 + (3x + 5y) mod 200 and the chroma pair of the picture's block
+// (bx, by) {100 + 7bx + by, 60 + bx + 11by}; NV12 offsets must be even.
+std::vector<std::uint8_t> placed_picture(FrameFormat format, std::uint32_t width, std::uint32_t height,
+                                         std::uint32_t left, std::uint32_t top, std::uint32_t buffer_height,
+                                         std::int32_t stride) {
+    const std::uint32_t pitch = static_cast<std::uint32_t>(std::abs(stride));
+    const std::uint32_t uv_rows = format == FrameFormat::Nv12 ? (buffer_height + 1) / 2 : 0;
+    std::vector<std::uint8_t> buffer(std::size_t{pitch} * (buffer_height + uv_rows), 0xEE);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t row = top + y;
+            if (format == FrameFormat::Rgb32) {
+                const std::uint32_t memory = stride < 0 ? buffer_height - 1 - row : row;
+                std::uint8_t* p = buffer.data() + std::size_t{memory} * pitch + (left + x) * 4;
+                p[0] = std::uint8_t(x);
+                p[1] = std::uint8_t(y);
+                p[2] = 50;
+                p[3] = 60;
+                continue;
+            }
+            buffer[std::size_t{row} * pitch + left + x] = std::uint8_t(16 + (3 * x + 5 * y) % 200);
+            // The chroma of the picture's 2 × 2 block (offsets are even).
+            std::uint8_t* uv =
+                buffer.data() + std::size_t{buffer_height + row / 2} * pitch + (left + x) / 2 * 2;
+            uv[0] = std::uint8_t(100 + 7 * (x / 2) + y / 2);
+            uv[1] = std::uint8_t(60 + x / 2 + 11 * (y / 2));
+        }
+    return buffer;
+}
+
+}  // namespace
+
+TEST(FrameRows, APictureInAPaddedFrameEqualsTheSamePictureInATightOne) {
+    // The same picture read tight (rows one picture wide, frame as tall as it) and
+    // padded (an offset, a wider pitch and rows below it, the UV plane after those).
+    struct Case {
+        FrameFormat format;
+        std::int32_t tight_stride;
+        std::uint32_t left, top, buffer_height;
+        std::int32_t stride;
+    };
+    const Case cases[] = {
+        {FrameFormat::Rgb32, 10 * 4, 0, 0, 16, 48 * 4},
+        {FrameFormat::Rgb32, 10 * 4, 3, 2, 16, 64},
+        {FrameFormat::Rgb32, -10 * 4, 3, 2, 16, -64},  // bottom-up: the padding rows come first in memory
+        {FrameFormat::Nv12, 10, 0, 0, 16, 16},
+        {FrameFormat::Nv12, 10, 2, 4, 16, 24},  // offsets on the chroma grid
+        {FrameFormat::Nv12, 10, 0, 0, 7, 12},   // odd rows: the UV plane still starts after them
+    };
+    for (const Case& c : cases) {
+        // A picture 10 wide and 6 high; even offsets keep NV12's chroma blocks aligned.
+        const std::uint32_t width = 10, height = 6;
+        const FrameLayout tight{c.format, width, height, c.tight_stride};
+        const FrameLayout padded{c.format, width, height, c.stride, c.buffer_height, c.left, c.top};
+        const std::vector<std::uint8_t> tight_bytes = placed_picture(c.format, width, height, 0, 0, height,
+                                                                     c.tight_stride);
+        std::vector<std::uint8_t> padded_bytes =
+            placed_picture(c.format, width, height, c.left, c.top, c.buffer_height, c.stride);
+        Result<std::vector<std::uint8_t>> expected = copy_frame_rows(tight_bytes, tight, width, height);
+        Result<std::vector<std::uint8_t>> got = copy_frame_rows(padded_bytes, padded, width, height);
+        ASSERT_TRUE(expected);
+        ASSERT_TRUE(got) << got.error().outermost();
+        EXPECT_EQ(*got, *expected) << "stride " << c.stride << " at (" << c.left << ", " << c.top << ")";
+        // Nothing of the 0xEE padding reached the frame.
+        if (c.format == FrameFormat::Rgb32) {
+            EXPECT_EQ(std::count(got->begin(), got->end(), 0xEE), 0);
+        }
+        // One byte short is refused, and so is a picture reaching below the buffer's rows.
+        padded_bytes.resize(frame_bytes_needed(padded) - 1);
+        EXPECT_FALSE(copy_frame_rows(padded_bytes, padded, width, height));
+        FrameLayout low = padded;
+        low.buffer_height = c.top + height - 1;
+        const std::vector<std::uint8_t> big(4096, 0x80);
+        EXPECT_FALSE(copy_frame_rows(big, low, width, height));
+    }
+}
+
+TEST(FrameRows, ThePictureIsTheApertureOnlyWhenItLiesInsideTheFrame) {
+    struct Case {
+        std::optional<VideoArea> aperture;
+        VideoArea picture;
+    };
+    const VideoArea whole{0, 0, 1920, 1088};
+    const Case cases[] = {
+        {std::nullopt, whole},
+        {VideoArea{0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+        {VideoArea{8, 4, 1904, 1080}, {8, 4, 1904, 1080}},
+        {VideoArea{0, 8, 1920, 1081}, whole},  // reaches below the frame
+        {VideoArea{-2, 0, 1920, 1080}, whole},
+        {VideoArea{0, 0, 0, 1080}, whole},
+        {VideoArea{0, 0, 1921, 1080}, whole},
+    };
+    for (const Case& c : cases) {
+        const DecodedVideoType type{FrameFormat::Nv12, 1920, 1088, std::nullopt, c.aperture};
+        EXPECT_EQ(picture_area(type), c.picture);
+        const FrameLayout layout = pitched_layout(type, 2048);
+        EXPECT_EQ(layout.buffer_height, 1088u);
+        EXPECT_EQ(layout.width, std::uint32_t(c.picture.width));
+        EXPECT_EQ(layout.top, std::uint32_t(c.picture.top));
+    }
+}
+
+TEST(FrameRows, AContiguousBuffersPitchComesFromTheTypeElseItsLength) {
+    struct Case {
+        FrameFormat format;
+        std::uint32_t width, height;
+        std::optional<std::int32_t> default_stride;
+        std::uint64_t length;
+        std::int32_t pitch;
+    };
+    const Case cases[] = {
+        // Wine's decoder: 1366 wide, rows 1368 bytes apart, no default stride.
+        {FrameFormat::Nv12, 1366, 766, std::nullopt, 1368ull * 766 * 3 / 2, 1368},
+        {FrameFormat::Nv12, 1366, 766, std::nullopt, 1366ull * 766 * 3 / 2, 1366},
+        {FrameFormat::Nv12, 1366, 767, std::nullopt, 1368ull * (767 + 384), 1368},  // odd rows
+        {FrameFormat::Nv12, 1366, 766, std::nullopt, 1368ull * 766 * 3 / 2 + 1, 1366},  // not exact: the width
+        {FrameFormat::Nv12, 1366, 766, std::nullopt, 1364ull * 766 * 3 / 2, 1366},     // narrower than a row
+        {FrameFormat::Nv12, 1366, 766, 1408, 1368ull * 766 * 3 / 2, 1408},             // the type's stride wins
+        {FrameFormat::Rgb32, 100, 50, std::nullopt, 416ull * 50, 416},
+        {FrameFormat::Rgb32, 100, 50, -400, 400ull * 50, -400},
+        {FrameFormat::Rgb32, 100, 50, std::nullopt, 0, 400},
+        {FrameFormat::Rgb32, 100, 0, std::nullopt, 4000, 400},
+    };
+    for (const Case& c : cases) {
+        const DecodedVideoType type{c.format, c.width, c.height, c.default_stride, std::nullopt};
+        EXPECT_EQ(contiguous_pitch(type, c.length), c.pitch) << c.width << "x" << c.height << " " << c.length;
+    }
 }
