@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/appicon/appicon_win.h"
+#include "core/base/dpi_win.h"
 #include "core/base/gdi_win.h"
 #include "core/base/winapi_handles.h"
 #include "core/output/clipboard.h"
@@ -168,7 +169,7 @@ LRESULT CALLBACK recdone_window_proc(HWND window, UINT message, WPARAM wparam, L
     switch (message) {
     case WM_GETMINMAXINFO:
         if (lparam != 0) {
-            const float scale = float(GetDpiForSystem()) / 96.0f;
+            const float scale = float(system_dpi()) / 96.0f;
             auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
             info->ptMinTrackSize = {recdone_min_width(scale), recdone_min_height(scale)};
         }
@@ -248,7 +249,7 @@ RecdoneServices recdone_file_services() {
 WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16string& mp4_path,
                                       const std::optional<std::u16string>& gif_path,
                                       std::uint32_t frames_written, std::uint64_t seconds) {
-    const float scale = float(GetDpiForSystem()) / 96.0f;
+    const float scale = float(system_dpi()) / 96.0f;
     auto state = std::make_unique<RecdoneState>();
     state->model = make_recdone_model(services, scale, mp4_path, gif_path, frames_written, seconds);
     state->services = std::move(services);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/dpi_win.h"
 #include "shell/main/commands.h"
 #include "shell/main/tray_program_win.h"
 
@@ -16,7 +17,9 @@ namespace {
 // best effort: a missing export or a failure changes nothing else.
 void prepare_process() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // The manifest has made the process per-monitor aware before this runs, so the
+    // call is normally refused; it still counts where the manifest was not read.
+    set_process_dpi_awareness();
     // uxtheme's unnamed export 135 sets the process's preferred app mode; 1 allows
     // dark context menus.
     if (HMODULE uxtheme = LoadLibraryW(L"uxtheme.dll")) {

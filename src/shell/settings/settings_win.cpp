@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/appicon/appicon_win.h"
+#include "core/base/dpi_win.h"
 #include "core/base/gdi_win.h"
 #include "core/base/winapi_handles.h"
 #include "core/config/config.h"
@@ -255,7 +256,7 @@ void open_settings() {
         return;
     }
 
-    const float scale = settings_ui_scale(GetDpiForSystem());
+    const float scale = settings_ui_scale(system_dpi());
     auto state = std::make_unique<SettingsState>();
     state->model = make_settings_model(scale, load_config());
     state->label_font = make_font(scaled(scale, 15));

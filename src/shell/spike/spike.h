@@ -52,7 +52,7 @@ Status run_spike_dpi(std::string_view title, const SpikeServices& services);
 
 // --- Windows ---
 
-// The experiment on a real window (GetDpiForWindow, GetWindowRect, a window
+// The experiment on a real window (its DPI, GetWindowRect, a window
 // capture and SendMessageTimeoutW of WM_DPICHANGED); the files go to the
 // temporary folder's "zandroval-spike".
 Status spike_dpi(WindowHandle window, std::string_view title);

@@ -3,6 +3,7 @@
 #include "core/base/winapi.h"
 
 #include "core/base/diag.h"
+#include "core/base/dpi_win.h"
 #include "core/base/file_win.h"
 #include "core/base/winapi_handles.h"
 #include "core/capture/capture.h"
@@ -19,7 +20,7 @@ constexpr UINT dpi_changed_timeout_ms = 2000;
 Status spike_dpi(WindowHandle window, std::string_view title) {
     HWND hwnd = to_hwnd(window);
     SpikeServices services;
-    services.window_dpi = [hwnd] { return std::uint32_t(GetDpiForWindow(hwnd)); };
+    services.window_dpi = [hwnd] { return window_dpi(hwnd); };
     services.window_rect = [hwnd]() -> Result<SpikeRect> {
         RECT r{};
         if (!GetWindowRect(hwnd, &r)) return fail(last_win32_error());

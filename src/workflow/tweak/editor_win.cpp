@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/appicon/appicon_win.h"
+#include "core/base/dpi_win.h"
 #include "core/base/gdi_win.h"
 #include "core/base/winapi_handles.h"
 #include "core/theme/theme.h"
@@ -36,7 +37,7 @@ FontHandle font_handle(const FontOwner& font) {
 Result<std::optional<OverlayResult>> run_tweak_editor_with(TweakServices services, RasterImage capture,
                                                            std::vector<MatteStyle> styles, std::size_t start_style,
                                                            MonitorHandle monitor) {
-    const float scale = ui_scale_from_dpi(GetDpiForSystem());
+    const float scale = ui_scale_from_dpi(system_dpi());
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     if (!GetMonitorInfoW(to_hmonitor(monitor), &info)) return fail(last_win32_error().context("monitor info"));

@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include "core/base/dib_win.h"
+#include "core/base/dpi_win.h"
 #include "core/base/gdi_win.h"
 #include "core/base/winapi_handles.h"
 #include "core/theme/theme.h"
@@ -140,7 +141,7 @@ LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     switch (message) {
     case WM_GETMINMAXINFO:
         if (lparam != 0) {
-            const TweakClientSize least = tweak_min_track_size(float(GetDpiForSystem()) / 96.0f);
+            const TweakClientSize least = tweak_min_track_size(float(system_dpi()) / 96.0f);
             reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.width, least.height};
         }
         return 0;

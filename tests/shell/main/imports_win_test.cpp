@@ -1,6 +1,8 @@
 // The executable must start on a clean Windows 10 or 11 of any edition: every DLL it
 // imports has to ship with all of them. Wine carries DLLs that Windows lacks (zlib1.dll
 // among them), so a run under Wine cannot show a missing one; the import table can.
+// The same holds for functions: Wine exports the newest ones, while Windows refuses to
+// start a program that imports a function it lacks.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,8 +46,15 @@ std::vector<std::uint8_t> read_whole(const std::wstring& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The DLL names of a PE32+ image's import and delay-import tables; nullopt when the
-// file is not such an image or a table points outside it.
+// One DLL of an import or delay-import table, with the functions imported from it by
+// name; imports by ordinal carry no name and are left out.
+struct ImportedDll {
+    std::string name;
+    std::vector<std::string> functions;
+};
+
+// The import and delay-import tables of a PE32+ image; nullopt when the file is not
+// such an image or a table points outside it.
 class PeImage {
 public:
     explicit PeImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
@@ -55,12 +65,12 @@ public:
             nt_ = nt;
     }
 
-    std::optional<std::vector<std::string>> imported_dlls() const {
+    std::optional<std::vector<ImportedDll>> imports() const {
         if (!nt_) return std::nullopt;
-        std::vector<std::string> names;
-        if (!collect<IMAGE_IMPORT_DESCRIPTOR>(IMAGE_DIRECTORY_ENTRY_IMPORT, names)) return std::nullopt;
-        if (!collect<IMAGE_DELAYLOAD_DESCRIPTOR>(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT, names)) return std::nullopt;
-        return names;
+        std::vector<ImportedDll> dlls;
+        if (!collect<IMAGE_IMPORT_DESCRIPTOR>(IMAGE_DIRECTORY_ENTRY_IMPORT, dlls)) return std::nullopt;
+        if (!collect<IMAGE_DELAYLOAD_DESCRIPTOR>(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT, dlls)) return std::nullopt;
+        return dlls;
     }
 
 private:
@@ -84,8 +94,32 @@ private:
         return std::nullopt;
     }
 
+    std::optional<std::string> text_at(DWORD rva) const {
+        auto offset = file_offset(rva);
+        if (!offset || *offset >= bytes_.size()) return std::nullopt;
+        const auto* text = reinterpret_cast<const char*>(bytes_.data() + *offset);
+        return std::string(text, strnlen(text, bytes_.size() - *offset));
+    }
+
+    // The names of a lookup table of 64-bit thunks ending in a zero thunk.
+    bool collect_names(DWORD table_rva, std::vector<std::string>& functions) const {
+        if (table_rva == 0) return true;
+        auto offset = file_offset(table_rva);
+        if (!offset) return false;
+        for (;; *offset += sizeof(ULONGLONG)) {
+            const ULONGLONG* thunk = at<ULONGLONG>(*offset);
+            if (!thunk) return false;
+            if (*thunk == 0) return true;
+            if (IMAGE_SNAP_BY_ORDINAL64(*thunk)) continue;
+            // IMAGE_IMPORT_BY_NAME: a two-byte hint, then the name.
+            auto name = text_at(DWORD(*thunk & 0x7FFFFFFF) + sizeof(WORD));
+            if (!name) return false;
+            functions.push_back(std::move(*name));
+        }
+    }
+
     template <class Descriptor>
-    bool collect(int directory, std::vector<std::string>& names) const {
+    bool collect(int directory, std::vector<ImportedDll>& dlls) const {
         if (DWORD(directory) >= nt_->OptionalHeader.NumberOfRvaAndSizes) return true;
         const IMAGE_DATA_DIRECTORY entry = nt_->OptionalHeader.DataDirectory[directory];
         if (entry.VirtualAddress == 0) return true;
@@ -96,30 +130,100 @@ private:
             if (!d) return false;
             const DWORD name_rva = name_of(*d);
             if (name_rva == 0) return true;  // the all-zero entry ends the table
-            auto name = file_offset(name_rva);
-            if (!name || *name >= bytes_.size()) return false;
-            const auto* text = reinterpret_cast<const char*>(bytes_.data() + *name);
-            names.emplace_back(text, strnlen(text, bytes_.size() - *name));
+            auto name = text_at(name_rva);
+            if (!name) return false;
+            ImportedDll dll{.name = std::move(*name), .functions = {}};
+            auto table = lookup_table_of(*d);
+            if (!table || !collect_names(*table, dll.functions)) return false;
+            dlls.push_back(std::move(dll));
         }
     }
 
     static DWORD name_of(const IMAGE_IMPORT_DESCRIPTOR& d) { return d.Name; }
     static DWORD name_of(const IMAGE_DELAYLOAD_DESCRIPTOR& d) { return d.DllNameRVA; }
 
+    // The table of names; a table without one (a bound import) has only the thunks
+    // the loader fills in, which hold the same entries before binding.
+    std::optional<DWORD> lookup_table_of(const IMAGE_IMPORT_DESCRIPTOR& d) const {
+        return d.OriginalFirstThunk != 0 ? d.OriginalFirstThunk : d.FirstThunk;
+    }
+    // Old linkers wrote addresses instead of offsets into delay-import descriptors.
+    std::optional<DWORD> lookup_table_of(const IMAGE_DELAYLOAD_DESCRIPTOR& d) const {
+        if (d.Attributes.RvaBased) return d.ImportNameTableRVA;
+        const ULONGLONG base = nt_->OptionalHeader.ImageBase;
+        if (d.ImportNameTableRVA == 0) return DWORD(0);
+        if (d.ImportNameTableRVA < base) return std::nullopt;
+        return DWORD(d.ImportNameTableRVA - base);
+    }
+
     std::vector<std::uint8_t> bytes_;
     const IMAGE_NT_HEADERS64* nt_ = nullptr;  // null when the file is no PE32+ image
+};
+
+// Functions that the first release of Windows 10 (1507) lacks, with the release that
+// brought each. Naming one in an import table stops the program before any of its code
+// runs ("entry point not found"): these are looked up at run time instead.
+const std::map<std::string, std::string> newer_than_1507 = {
+    // user32: DPI awareness contexts and DPI-aware metrics
+    {"SetProcessDpiAwarenessContext", "1703"},
+    {"SetThreadDpiAwarenessContext", "1607"},
+    {"GetThreadDpiAwarenessContext", "1607"},
+    {"GetWindowDpiAwarenessContext", "1607"},
+    {"GetAwarenessFromDpiAwarenessContext", "1607"},
+    {"AreDpiAwarenessContextsEqual", "1607"},
+    {"IsValidDpiAwarenessContext", "1607"},
+    {"GetDpiForWindow", "1607"},
+    {"GetDpiForSystem", "1607"},
+    {"GetSystemMetricsForDpi", "1607"},
+    {"AdjustWindowRectExForDpi", "1607"},
+    {"SystemParametersInfoForDpi", "1607"},
+    {"EnableNonClientDpiScaling", "1607"},
+    {"GetDpiFromDpiAwarenessContext", "1803"},
+    {"GetSystemDpiForProcess", "1803"},
+    {"SetThreadDpiHostingBehavior", "1803"},
+    {"GetThreadDpiHostingBehavior", "1803"},
+    {"GetWindowDpiHostingBehavior", "1803"},
+    {"GetDpiAwarenessContextForProcess", "1803"},
+    {"SetDialogDpiChangeBehavior", "1703"},
+    {"GetDialogDpiChangeBehavior", "1703"},
+    {"SetDialogControlDpiChangeBehavior", "1703"},
+    {"GetDialogControlDpiChangeBehavior", "1703"},
+    // shcore
+    {"GetDpiForShellUIComponent", "1607"},
+    // kernel32
+    {"SetThreadDescription", "1607"},
+    {"GetThreadDescription", "1607"},
+    {"VirtualAlloc2", "1803"},
+    {"MapViewOfFile3", "1803"},
+    {"CreatePseudoConsole", "1809"},
 };
 
 }  // namespace
 
 TEST(Imports, TheExecutableImportsOnlyDllsEveryWindowsHas) {
     const PeImage exe(read_whole(zandroval_exe()));
-    const auto dlls = exe.imported_dlls();
+    const auto dlls = exe.imports();
     ASSERT_TRUE(dlls) << "not a readable PE32+ image: " << ZANDROVAL_EXE_PATH;
     std::set<std::string> imported;
-    for (const std::string& dll : *dlls) imported.insert(lower_ascii(dll));
+    for (const ImportedDll& dll : *dlls) imported.insert(lower_ascii(dll.name));
     // Every program imports kernel32; without it the table was misread.
     EXPECT_TRUE(imported.contains("kernel32.dll"));
     for (const std::string& dll : imported)
         EXPECT_TRUE(system_dlls.contains(dll)) << dll << " is not a DLL that every Windows has";
+}
+
+TEST(Imports, TheExecutableImportsNoFunctionNewerThanTheFirstWindows10) {
+    const PeImage exe(read_whole(zandroval_exe()));
+    const auto dlls = exe.imports();
+    ASSERT_TRUE(dlls) << "not a readable PE32+ image: " << ZANDROVAL_EXE_PATH;
+    std::set<std::string> functions;
+    for (const ImportedDll& dll : *dlls) functions.insert(dll.functions.begin(), dll.functions.end());
+    // Without these the names were misread: every program of ours calls them.
+    EXPECT_TRUE(functions.contains("GetProcAddress"));
+    EXPECT_TRUE(functions.contains("CreateWindowExW"));
+    for (const ImportedDll& dll : *dlls)
+        for (const std::string& function : dll.functions)
+            if (auto newer = newer_than_1507.find(function); newer != newer_than_1507.end())
+                ADD_FAILURE() << dll.name << "!" << function << " first came with Windows 10 " << newer->second
+                              << ": look it up at run time";
 }

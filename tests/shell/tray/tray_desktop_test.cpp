@@ -241,6 +241,7 @@ TEST_F(Tray, TakeoverQuestionAnsweredNoLeavesTheRegistry) {
     ASSERT_NE(program, nullptr);
     HWND box = nullptr;
     EXPECT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", question_caption)) != nullptr; }, 30s));
+    EXPECT_TRUE(save_screenshot_of("tray-takeover-question.png", box));
     if (box != nullptr) PostMessageW(box, WM_COMMAND, IDNO, 0);
     EXPECT_TRUE(program->wait_for_output(
         "zandroval: ready \u2014 PrtScn not held (see tray menu) | Ctrl+Alt+S = active window\n", 15s))
