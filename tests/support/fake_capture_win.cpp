@@ -403,6 +403,13 @@ CaptureHooks FakeCaptureWorld::hooks() {
             runtime_device.AddRef();
             return static_cast<IInspectable*>(static_cast<wgc::IDirect3DDevice*>(&runtime_device));
         },
+        .device_removed_reason = [this](ID3D11Device* device) -> HRESULT {
+            std::lock_guard lock(mutex_);
+            device->AddRef();
+            removal_checks.push_back(ComPtr<ID3D11Device>::adopt(device));
+            auto it = removed_.find(device);
+            return it == removed_.end() ? S_OK : it->second;
+        },
         .timing =
             {
                 .now = [this] { return now(); },
@@ -439,6 +446,11 @@ void FakeCaptureWorld::give_nothing(std::string step) {
 void FakeCaptureWorld::fail_activation_with(Error error) {
     std::lock_guard lock(mutex_);
     activation_error_ = std::move(error);
+}
+
+void FakeCaptureWorld::remove_device(ID3D11Device* device, HRESULT reason) {
+    std::lock_guard lock(mutex_);
+    removed_[device] = reason;
 }
 
 std::vector<std::string> FakeCaptureWorld::calls() const {
@@ -488,6 +500,7 @@ bool FakeCaptureWorld::gives_nothing(std::string_view step) const {
 FakeFrame* FakeCaptureWorld::next_frame(bool take) {
     std::lock_guard lock(mutex_);
     if (queued_.empty()) return nullptr;
+    if (!wrapped_devices.empty() && removed_.contains(wrapped_devices.back().get())) return nullptr;
     FakeFrame* frame = queued_.front();
     if (take) queued_.pop_front();
     return frame;

@@ -274,6 +274,10 @@ public:
     void give_nothing(std::string step);
     // Every activation answers this error (for example a missing runtime export).
     void fail_activation_with(Error error);
+    // The device is removed: hooks.device_removed_reason answers reason for it, and
+    // while it is the device behind the pool, the pool delivers no frame and no
+    // error, as a removed device may do.
+    void remove_device(ID3D11Device* device, HRESULT reason = DXGI_ERROR_DEVICE_REMOVED);
 
     // The journal: one entry per call, in order; frames and surfaces carry their
     // number ("frame2.get_Surface"). Empty TryGetNextFrame calls are only counted.
@@ -301,6 +305,8 @@ public:
     std::vector<HMONITOR> monitor_items;
     // The ID3D11Device behind each DXGI device passed to the device wrapper.
     std::vector<ComPtr<ID3D11Device>> wrapped_devices;
+    // The devices hooks.device_removed_reason was asked about, in order.
+    std::vector<ComPtr<ID3D11Device>> removal_checks;
     std::atomic<int> activations{0};
     std::atomic<int> mta_entries{0};
     std::atomic<int> empty_tries{0};
@@ -334,6 +340,7 @@ private:
     std::map<std::string, Scripted, std::less<>> failures_;
     std::vector<std::string> nothing_;
     std::optional<Error> activation_error_;
+    std::map<ID3D11Device*, HRESULT> removed_;
     std::vector<std::unique_ptr<FakeFrame>> frames_;
     std::deque<FakeFrame*> queued_;
     std::atomic<std::int64_t> clock_ns_{0};

@@ -11,6 +11,7 @@ const CaptureHooks& real_capture_hooks() {
                                  REFIID iid) { return activation_factory(class_name, iid); },
         .enter_mta = [] { return enter_process_mta(); },
         .device_from_dxgi = [](IUnknown* dxgi_device) { return direct3d11_device_from_dxgi(dxgi_device); },
+        .device_removed_reason = [](ID3D11Device* device) { return device->GetDeviceRemovedReason(); },
         .timing =
             {
                 .now = [] { return std::chrono::steady_clock::now(); },

@@ -27,12 +27,11 @@ Result<RasterImage> capture_handle(Handle handle, const CaptureHooks& hooks, Sta
     return capture_item_frame(item->get(), hooks);
 }
 
-// One attempt on the thread's current device; every object made is released and
-// the session and pool closed before it returns.
-Result<RasterImage> capture_on_thread_device(wgc::IGraphicsCaptureItem* item, const CaptureHooks& hooks) {
-    Result<D3dDevicePair> pair = thread_d3d_device();
-    if (!pair) return fail(pair.error());
-    Result<ComPtr<wgc::IDirect3DDevice>> device = wrap_d3d_device(pair->device.get(), hooks);
+// One attempt on a device pair; every object made is released and the session
+// and pool closed before it returns.
+Result<RasterImage> capture_on_device(const D3dDevicePair& pair, wgc::IGraphicsCaptureItem* item,
+                                      const CaptureHooks& hooks) {
+    Result<ComPtr<wgc::IDirect3DDevice>> device = wrap_d3d_device(pair.device.get(), hooks);
     if (!device) return fail(device.error());
     Result<wgc::SizeInt32> size = capture_item_size(item);
     if (!size) return fail(size.error());
@@ -48,10 +47,17 @@ Result<RasterImage> capture_on_thread_device(wgc::IGraphicsCaptureItem* item, co
     if (!texture) return fail(texture.error());
     wgc::SizeInt32 content{};
     if (HRESULT hr = (*frame)->get_ContentSize(&content); FAILED(hr)) return fail(hresult_error(hr));
-    Result<RasterImage> image = read_texture_image(*pair, texture->get(), content);
+    Result<RasterImage> image = read_texture_image(pair, texture->get(), content);
     if (!image) return fail(image.error());
     session->close();
     return image;
+}
+
+// Whether a capture failed because its device is gone. Most steps say so with their
+// error; a removed device may also just deliver no frame, so for any other failure
+// the device itself is asked.
+bool device_was_lost(const Error& error, ID3D11Device* device, const CaptureHooks& hooks) {
+    return is_device_lost(error) || hooks.device_removed_reason(device) != S_OK;
 }
 
 }  // namespace
@@ -88,12 +94,16 @@ Result<RasterImage> capture_item_frame(wgc::IGraphicsCaptureItem* item) {
 
 Result<RasterImage> capture_item_frame(wgc::IGraphicsCaptureItem* item, const CaptureHooks& hooks) {
     const auto start = std::chrono::steady_clock::now();
-    Result<RasterImage> image = capture_on_thread_device(item, hooks);
-    if (!image && is_device_lost(image.error())) {
+    Result<D3dDevicePair> pair = thread_d3d_device();
+    if (!pair) return fail(pair.error());
+    Result<RasterImage> image = capture_on_device(*pair, item, hooks);
+    if (!image && device_was_lost(image.error(), pair->device.get(), hooks)) {
         // A removed or reset device never works again; without this every later
         // capture on the thread would fail until the program restarts.
         drop_thread_d3d_device();
-        image = capture_on_thread_device(item, hooks);
+        pair = thread_d3d_device();
+        if (!pair) return fail(pair.error());
+        image = capture_on_device(*pair, item, hooks);
     }
     if (!image) return image;
     eprintln("timing: capture {}x{} in {}", image->width, image->height,

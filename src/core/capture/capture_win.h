@@ -19,8 +19,9 @@ Result<RasterImage> capture_monitor(HMONITOR monitor, const CaptureHooks& hooks)
 // One short session on the thread's device: the first frame within 3 s (else
 // "no capture frame arrived within 3s"), a fresher one within 80 ms if it comes,
 // read back as RGBA cropped to its content; prints the timing line. When a step
-// finds the device removed or reset, the thread's device is dropped and the
-// capture runs once more on a new one.
+// finds the device removed or reset, or the capture fails otherwise and the device
+// reports itself removed, the thread's device is dropped and the capture runs once
+// more on a new one.
 Result<RasterImage> capture_item_frame(wgc::IGraphicsCaptureItem* item, const CaptureHooks& hooks);
 Result<RasterImage> capture_item_frame(wgc::IGraphicsCaptureItem* item);
 

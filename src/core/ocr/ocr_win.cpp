@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "core/base/diag.h"
-#include "core/base/winapi.h"
 #include "core/ocr/text.h"
 #include "core/ocr/winrt_recognizer_win.h"
 #include "core/output/clipboard.h"
@@ -13,7 +12,7 @@ Status copy_image_text(const RasterImage& image, const OcrHooks& hooks) {
     if (!text) return fail(text.error());
     const std::vector<std::uint8_t> block = unicode_text_block(*text);
     Status stored = with_new_clipboard_generation([&]() -> Status {
-        if (!OpenClipboard(nullptr)) return fail(make_error("open clipboard", last_win32_error()));
+        if (Status opened = open_clipboard(); !opened) return opened;
         EmptyClipboard();  // a failure is ignored
         Status set = set_clipboard_data(clipboard_format_unicode_text, block);
         CloseClipboard();  // a failure is ignored

@@ -53,6 +53,16 @@ Result<bool> with_clipboard_generation(std::uint64_t generation, const std::func
 
 // --- Windows ---
 
+// OpenClipboard with no owner window. While another program holds the clipboard
+// (access denied) it is tried again about every 25 ms for up to one second (see
+// clipboard_retry.h); then, or at once for any other failure, the error "open
+// clipboard" over the platform error. The caller closes the clipboard.
+//
+// The wait blocks the calling thread, inside the clipboard-order mutex when the
+// caller holds it, and on the main thread without pumping messages: other copies
+// and the program's windows may wait up to that second.
+Status open_clipboard();
+
 // Puts bytes on the already opened clipboard in a format; the memory block is freed
 // when the clipboard refuses it. Error "SetClipboardData" over the platform error.
 Status set_clipboard_data(std::uint32_t format, std::span<const std::uint8_t> bytes);

@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 
+#include "core/base/clock.h"
 #include "core/base/winapi.h"
+#include "core/output/clipboard_retry.h"
 #include "core/output/output.h"
 #include "core/output/png.h"
 
@@ -16,11 +20,6 @@ namespace {
 struct OpenClipboardScope {
     ~OpenClipboardScope() { CloseClipboard(); }  // a failure to close is ignored
 };
-
-Status open_clipboard() {
-    if (!OpenClipboard(nullptr)) return fail(make_error("open clipboard", last_win32_error()));
-    return {};
-}
 
 // A movable global memory block for the clipboard; freed unless the system took it.
 class GlobalBlock {
@@ -111,6 +110,21 @@ Status copy_file_now(const std::u16string& file) {
 }
 
 }  // namespace
+
+Status open_clipboard() {
+    const ClipboardRetryTiming timing{
+        .now = monotonic_now,
+        .sleep = [](std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); },
+    };
+    Status opened = open_clipboard_retrying(
+        []() -> Status {
+            if (!OpenClipboard(nullptr)) return fail(last_win32_error());
+            return {};
+        },
+        timing);
+    if (!opened) return fail(make_error("open clipboard", std::move(opened).error()));
+    return {};
+}
 
 Status set_clipboard_data(std::uint32_t format, std::span<const std::uint8_t> bytes) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());

@@ -328,3 +328,53 @@ TEST(StillCaptureFakes, LostDeviceIsReplacedAndTheCaptureTriedOnceMore) {
         EXPECT_EQ(world.wrapped_devices.size(), 1u);
     }
 }
+
+TEST(StillCaptureFakes, DeviceThatDeliversNoFrameIsAskedWhetherItWasRemoved) {
+    struct Case {
+        const char* what;
+        bool removed;        // the thread's device is removed before the capture
+        bool frames_queued;  // the capture service has frames to give
+        bool captured;
+        std::size_t devices;
+        int empty_tries;
+    };
+    const Case cases[] = {
+        {"no frame and removed: a second device, one retry", true, true, true, 2, 750},
+        {"no frame and working", false, false, false, 1, 750},
+        {"no frame on the new device either: no third try", true, false, false, 2, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result<D3dDevicePair> before = thread_d3d_device();
+        ASSERT_TRUE(before.has_value());
+        FakeCaptureWorld world;
+        if (c.frames_queued) add_two_frames(world);
+        if (c.removed) world.remove_device(before->device.get());
+
+        Result<RasterImage> image = capture_window(some_window, world.hooks());
+        if (c.captured) {
+            ASSERT_TRUE(image.has_value()) << one_line(image.error());
+            expect_frame_pixels(*image, 2);
+        } else {
+            ASSERT_FALSE(image.has_value());
+            EXPECT_EQ(one_line(image.error()), "no capture frame arrived within 3s");
+        }
+        ASSERT_EQ(world.wrapped_devices.size(), c.devices);
+        EXPECT_EQ(world.wrapped_devices[0].get(), before->device.get());
+        // Only the failure on the first device asks; the retry's own failure is final.
+        ASSERT_EQ(world.removal_checks.size(), 1u);
+        EXPECT_EQ(world.removal_checks[0].get(), before->device.get());
+        // Each empty wait is the whole 3 s on the fake clock.
+        EXPECT_EQ(world.empty_tries, c.empty_tries);
+        Result<D3dDevicePair> after = thread_d3d_device();
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->device.get(), world.wrapped_devices.back().get());
+        EXPECT_EQ(count(world.calls(), "interop.CreateForWindow"), 1);
+        EXPECT_EQ(world.session_closes, int(c.devices));
+        EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+    }
+    // The system's answer for a working device.
+    Result<D3dDevicePair> pair = thread_d3d_device();
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(real_capture_hooks().device_removed_reason(pair->device.get()), S_OK);
+}

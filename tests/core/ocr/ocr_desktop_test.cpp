@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "core/ocr/winrt_recognizer_win.h"
+#include "support/clipboard_holder_win.h"
 #include "support/fake_ocr_win.h"
 
 namespace {
@@ -90,4 +92,32 @@ TEST(CopyImageText, BlankTextLeavesTheClipboard) {
     EXPECT_EQ(one_line(copied.error()), "no text found in the capture");
     EXPECT_EQ(clipboard_text(), std::wstring(L"before", 7));
     EXPECT_TRUE(mark_present());
+}
+
+TEST(CopyImageText, WaitsForAClipboardThatAnotherProgramHoldsForAMoment) {
+    FakeOcrWorld world;
+    world.set_lines({u"held text"});
+    for (bool held_for_good : {false, true}) {
+        SCOPED_TRACE(held_for_good ? "held for good" : "held for 300 ms");
+        fill_clipboard(L"before");
+        Status copied;
+        {
+            ClipboardHolder holder(held_for_good ? std::nullopt
+                                                 : std::optional(std::chrono::milliseconds(300)));
+            ASSERT_TRUE(holder.held());
+            copied = copy_image_text(blank_raster(8, 8), world.hooks());
+        }
+        if (!held_for_good) {
+            ASSERT_TRUE(copied) << one_line(copied.error());
+            EXPECT_EQ(clipboard_text(), std::wstring(L"held text", 10));
+            EXPECT_FALSE(mark_present());
+        } else {
+            ASSERT_FALSE(copied);
+            EXPECT_EQ(copied.error().outermost(), "open clipboard");
+            EXPECT_EQ(copied.error().code, std::uint32_t(ERROR_ACCESS_DENIED));
+            EXPECT_EQ(clipboard_text(), std::wstring(L"before", 7));
+            EXPECT_TRUE(mark_present());
+        }
+    }
+    EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
 }

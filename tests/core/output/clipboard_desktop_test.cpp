@@ -5,14 +5,15 @@
 #include <stb_image.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "core/base/utf.h"
 #include "core/base/winapi.h"
 #include "core/config/config.h"
 #include "core/output/output.h"
 #include "core/output/png.h"
+#include "support/clipboard_holder_win.h"
 
 namespace {
 
@@ -124,28 +125,45 @@ TEST(Clipboard, TextRoundTrip) {
     EXPECT_EQ(clipboard_text(), u"recognised \u00e9 text");
 }
 
-TEST(Clipboard, HeldByAnotherThreadFailsWithOpenClipboardAndOffersNothing) {
-    ASSERT_TRUE(put_text(u"before"));
-    std::atomic<bool> held{false}, release{false};
-    std::thread holder([&] {
-        // Another owner: a window of another thread holds the clipboard open.
-        HWND window = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        if (window != nullptr && OpenClipboard(window)) {
-            held = true;
-            while (!release) Sleep(5);
-            CloseClipboard();
+TEST(Clipboard, HeldByAnotherProgramIsWaitedForUpToASecond) {
+    struct Case {
+        const char* what;
+        std::optional<std::chrono::milliseconds> hold;  // none: held for good
+        bool copied;
+    };
+    const Case cases[] = {
+        {"released after 300 ms: the copy waits and succeeds", std::chrono::milliseconds(300), true},
+        {"held for good: the copy gives up", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(put_text(u"before"));
+        Status copied;
+        std::chrono::steady_clock::duration waited{};
+        bool released_before_the_copy_returned = false;
+        {
+            ClipboardHolder holder(c.hold);
+            ASSERT_TRUE(holder.held());
+            const auto start = std::chrono::steady_clock::now();
+            copied = copy_image_to_clipboard(sample_image(), std::nullopt);
+            waited = std::chrono::steady_clock::now() - start;
+            released_before_the_copy_returned = holder.released();
         }
-        if (window != nullptr) DestroyWindow(window);
-        held = true;
-    });
-    while (!held) Sleep(5);
-    const auto copied = copy_image_to_clipboard(sample_image(), std::nullopt);
-    release = true;
-    holder.join();
-    ASSERT_FALSE(copied);
-    EXPECT_EQ(copied.error().outermost(), "open clipboard");
-    EXPECT_EQ(copied.error().code_kind, ErrorCodeKind::Win32);
-    EXPECT_EQ(clipboard_text(), u"before");
+        if (c.copied) {
+            ASSERT_TRUE(copied) << one_line(copied.error());
+            EXPECT_TRUE(released_before_the_copy_returned);
+            EXPECT_EQ(offered_formats(), (std::vector<UINT>{CF_DIB, png_format()}));
+        } else {
+            ASSERT_FALSE(copied);
+            EXPECT_FALSE(released_before_the_copy_returned);
+            EXPECT_GE(waited, std::chrono::milliseconds(900));
+            EXPECT_EQ(copied.error().outermost(), "open clipboard");
+            EXPECT_EQ(copied.error().code_kind, ErrorCodeKind::Win32);
+            EXPECT_EQ(copied.error().code, std::uint32_t(ERROR_ACCESS_DENIED));
+            EXPECT_EQ(copied.error().chain.size(), 2u) << one_line(copied.error());
+            EXPECT_EQ(clipboard_text(), u"before");
+        }
+    }
 }
 
 TEST(Clipboard, SetDataOnAClosedClipboardFails) {

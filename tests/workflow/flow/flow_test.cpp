@@ -99,7 +99,10 @@ TEST(Flow, FailuresWhileFinishingKeepFilesAndLastStyle) {
         Status result = run_with(fake, PickerOutcome{PickerOutcome::Pick{2}});
         ASSERT_FALSE(result);
         EXPECT_EQ(one_line(result.error()), "clipboard failed: open clipboard");
-        EXPECT_EQ(fake.files.size(), 2u);  // the auto-copied one and the new one
+        // The auto-copied file and the new one both stay: the copy gave up only after
+        // waiting for a clipboard that another program held.
+        EXPECT_EQ(fake.files, (std::set<std::u16string>{u"C:\\pics\\zandroval-1-Adaptive.png",
+                                                        u"C:\\pics\\zandroval-2-Aurora.png"}));
         EXPECT_EQ(fake.find("config"), -1);
     }
     {
@@ -157,13 +160,15 @@ TEST(Flow, CopyTextDeletesTheAutoCopyOnlyOnceTheTextIsCopied) {
         EXPECT_EQ(fake.clipboard, "text");
         EXPECT_LT(fake.find("copy text"), fake.find("delete C:\\pics\\zandroval-1-Adaptive.png"));
     }
-    {
-        // No text: the clipboard still offers the auto-copied file, so it must stay.
+    // No text, or a clipboard still held by another program once the wait is over:
+    // the clipboard still offers the auto-copied file, so it must stay.
+    for (const char* failure : {"no text found in the capture", "open clipboard"}) {
+        SCOPED_TRACE(failure);
         FakeFlow fake;
-        fake.text_answer = fail("no text found in the capture");
+        fake.text_answer = fail(failure);
         Status result = run_with(fake, PickerOutcome{PickerOutcome::CopyText{}});
         ASSERT_FALSE(result);
-        EXPECT_EQ(one_line(result.error()), "no text found in the capture");
+        EXPECT_EQ(one_line(result.error()), failure);
         EXPECT_EQ(fake.files, std::set<std::u16string>{u"C:\\pics\\zandroval-1-Adaptive.png"});
         EXPECT_EQ(fake.clipboard, "image C:\\pics\\zandroval-1-Adaptive.png");
     }
