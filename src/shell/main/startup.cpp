@@ -12,6 +12,12 @@ const std::string_view takeover_question =
     "turn off \"Use the Print screen key to open screen capture\" in Settings > Bluetooth & "
     "devices > Keyboard.";
 
+namespace {
+
+constexpr std::string_view active_window_hotkey_taken = "Ctrl+Alt+S is already taken by another app";
+
+}  // namespace
+
 std::string ready_line(bool printscreen_held) {
     return fmt::format("zandroval: ready \u2014 PrtScn {} | Ctrl+Alt+S = active window",
                        printscreen_held ? "= capture overlay" : "not held (see tray menu)");
@@ -33,12 +39,23 @@ bool acquire_printscreen(const TrayStartupServices& services) {
 
 Status run_tray_program(const TrayStartupServices& services) {
     services.warm_up();
-    if (Status hotkey = services.register_active_window_hotkey(); !hotkey)
-        return fail(make_error("Ctrl+Alt+S is already taken by another app", std::move(hotkey).error()));
+    // The layouts are read once: one the user adds while the tray runs is not
+    // seen until the next start.
+    const bool left_free = altgr_s_types_a_letter(services.keyboard);
+    if (left_free) {
+        // Without hotkey 1 a second instance cannot find it taken; the first
+        // one's tray window tells instead.
+        if (services.tray_window_exists())
+            return fail(make_error(std::string(active_window_hotkey_taken),
+                                   make_error("Zandroval is already running in the tray")));
+    } else if (Status hotkey = services.register_active_window_hotkey(); !hotkey) {
+        return fail(make_error(std::string(active_window_hotkey_taken), std::move(hotkey).error()));
+    }
     bool held = acquire_printscreen(services);
     if (Status window = services.create_tray_window(); !window) return window;
     services.add_icon();
     services.print_line(ready_line(held));
+    if (left_free) services.print_line(hotkey_left_free_line);
     if (!services.onboarded()) {
         services.show_balloon();
         services.mark_onboarded();

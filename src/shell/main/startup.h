@@ -8,10 +8,16 @@
 #include <string_view>
 
 #include "core/base/error.h"
+#include "shell/main/altgr_rule.h"
 
 struct TrayStartupServices {
     // Creates the main thread's capture device; failures ignored.
     std::function<void()> warm_up;
+    // Decides whether hotkey 1 is registered at all (AltGr+S may type a letter).
+    KeyboardQuery keyboard;
+    // Whether a zandroval_tray window exists already: the single-instance check
+    // when hotkey 1 is left free.
+    std::function<bool()> tray_window_exists;
     // Thread hotkeys 1 (Ctrl+Alt+S) and 2 (PrtScn); an error carries the platform code.
     std::function<Status()> register_active_window_hotkey;
     std::function<Status()> register_printscreen_hotkey;
@@ -43,6 +49,6 @@ std::string ready_line(bool printscreen_held);
 // fails while Snipping Tool owns it. true when this thread holds the key.
 bool acquire_printscreen(const TrayStartupServices& services);
 
-// Runs start-up and the loop; fails only when Ctrl+Alt+S is taken or the tray
-// window cannot be made.
+// Runs start-up and the loop; fails only when Ctrl+Alt+S is taken (or, with it
+// left free, another tray runs) or the tray window cannot be made.
 Status run_tray_program(const TrayStartupServices& services);

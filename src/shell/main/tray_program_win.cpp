@@ -13,6 +13,7 @@
 #include "core/config/config.h"
 #include "core/output/shell_actions.h"
 #include "shell/autostart/autostart.h"
+#include "shell/main/keyboard_query_win.h"
 #include "shell/main/startup.h"
 #include "shell/printscreen/printscreen.h"
 #include "shell/settings/settings.h"
@@ -66,7 +67,9 @@ struct IconOwner {
 
 }  // namespace
 
-Status run_tray() {
+Status run_tray() { return run_tray(system_keyboard_query()); }
+
+Status run_tray(KeyboardQuery keyboard) {
     // The command cell lives for the whole tray run; the window reaches it
     // through its user data.
     auto cell = std::make_unique<std::uint8_t>(std::uint8_t(TrayCommand::None));
@@ -76,6 +79,8 @@ Status run_tray() {
 
     TrayStartupServices services{
         .warm_up = [] { (void)thread_d3d_device(); },
+        .keyboard = std::move(keyboard),
+        .tray_window_exists = [] { return FindWindowW(L"zandroval_tray", nullptr) != nullptr; },
         .register_active_window_hotkey = []() -> Status {
             if (!RegisterHotKey(nullptr, active_window_hotkey_id, MOD_CONTROL | MOD_ALT, 'S'))
                 return fail(last_error_as_hresult());

@@ -2,6 +2,10 @@
 // The tray program: start-up steps after process preparation and the tray loop,
 // wired to the platform (_win.cpp only).
 #include "core/base/error.h"
+#include "shell/main/altgr_rule.h"
 
-// Runs until Quit; fails when Ctrl+Alt+S is taken or the tray window cannot be made.
+// Runs until Quit; fails when Ctrl+Alt+S is taken (or, left free, another tray
+// runs) or the tray window cannot be made. The keyboard is the system's layouts.
 Status run_tray();
+// The same over another keyboard query.
+Status run_tray(KeyboardQuery keyboard);

@@ -13,6 +13,9 @@ Error hotkey_taken() { return make_error("Hot key is already registered. (0x8007
 // Records the start-up's calls in order. printscreen_results answers the
 // registrations of hotkey 2 one by one (later ones fail).
 struct FakeStartup {
+    // What AltGr+S types on the one layout; by default nothing (a US keyboard).
+    CtrlAltSAnswer altgr_s{0, u""};
+    bool other_tray = false;
     bool active_window_free = true;
     std::deque<bool> printscreen_results;
     bool snipping_owns = true;
@@ -25,6 +28,18 @@ struct FakeStartup {
     TrayStartupServices services() {
         TrayStartupServices s;
         s.warm_up = [this] { log.push_back("warm-up"); };
+        s.keyboard = {
+            .layouts = [] { return std::vector<std::uintptr_t>{0x04150415}; },
+            .ctrl_alt_s =
+                [this](std::uintptr_t) {
+                    log.push_back("keyboard");
+                    return altgr_s;
+                },
+        };
+        s.tray_window_exists = [this] {
+            log.push_back("find tray");
+            return other_tray;
+        };
         s.register_active_window_hotkey = [this]() -> Status {
             log.push_back("hotkey 1");
             if (!active_window_free) return fail(hotkey_taken());
@@ -111,7 +126,7 @@ TEST(TrayStartup, PrintScreenBranches) {
         fake.snipping_write_ok = c.write_ok;
         Status result = run_tray_program(fake.services());
         ASSERT_TRUE(result) << c.name;
-        std::vector<std::string> expected = {"warm-up", "hotkey 1", "hotkey 2"};
+        std::vector<std::string> expected = {"warm-up", "keyboard", "hotkey 1", "hotkey 2"};
         expected.insert(expected.end(), c.middle.begin(), c.middle.end());
         expected.insert(expected.end(), {"window", "icon", c.held ? held_line : unheld_line, "balloon",
                                          "mark-onboarded", "loop"});
@@ -127,7 +142,7 @@ TEST(TrayStartup, TakenActiveWindowHotkeyEndsBeforeTheTray) {
     EXPECT_EQ(report_form(result.error()),
               "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
               "    Hot key is already registered. (0x80070581)\n");
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"warm-up", "hotkey 1"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"warm-up", "keyboard", "hotkey 1"}));
 }
 
 TEST(TrayStartup, FailedWindowEndsWithItsError) {
@@ -137,7 +152,7 @@ TEST(TrayStartup, FailedWindowEndsWithItsError) {
     Status result = run_tray_program(fake.services());
     ASSERT_FALSE(result);
     EXPECT_EQ(one_line(result.error()), "Not enough memory resources are available. (os error 8)");
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"warm-up", "hotkey 1", "hotkey 2", "window"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"warm-up", "keyboard", "hotkey 1", "hotkey 2", "window"}));
 }
 
 TEST(TrayStartup, BalloonOnlyBeforeOnboarding) {
@@ -145,8 +160,32 @@ TEST(TrayStartup, BalloonOnlyBeforeOnboarding) {
     fake.printscreen_results = {true};
     fake.onboarded = true;
     ASSERT_TRUE(run_tray_program(fake.services()));
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"warm-up", "hotkey 1", "hotkey 2", "window", "icon",
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"warm-up", "keyboard", "hotkey 1", "hotkey 2", "window", "icon",
                                                   held_line, "loop"}));
+}
+
+// A layout whose AltGr+S types a letter: hotkey 1 is never registered, a tray
+// already running ends start-up as a taken hotkey does, and otherwise the tray
+// starts with the same ready line and a note after it.
+TEST(TrayStartup, AltGrLetterLeavesCtrlAltSFree) {
+    const std::string left_free = "hotkey: Ctrl+Alt+S left free: AltGr+S types a letter on this keyboard";
+    FakeStartup alone;
+    alone.altgr_s = {1, u"\u015b"};
+    alone.printscreen_results = {true};
+    ASSERT_TRUE(run_tray_program(alone.services()));
+    EXPECT_EQ(alone.log, (std::vector<std::string>{"warm-up", "keyboard", "find tray", "hotkey 2", "window", "icon",
+                                                   held_line, left_free, "balloon", "mark-onboarded", "loop"}));
+
+    FakeStartup second;
+    second.altgr_s = {-1, u"\u00b4"};
+    second.other_tray = true;
+    Status result = run_tray_program(second.services());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(report_form(result.error()),
+              "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
+              "    Zandroval is already running in the tray\n");
+    // Before the PrtScn registration, so no question either.
+    EXPECT_EQ(second.log, (std::vector<std::string>{"warm-up", "keyboard", "find tray"}));
 }
 
 TEST(TrayStartup, QuestionText) {

@@ -128,6 +128,8 @@ TEST_F(Tray, StartsIntoTheTrayAndOnboardsOnce) {
     EXPECT_NE(program->output().find("zandroval: ready \u2014 PrtScn = capture overlay | Ctrl+Alt+S = active window\n"),
               std::string::npos)
         << program->output();
+    // Wine's one layout, US, types nothing for AltGr+S: the hotkey is registered.
+    EXPECT_EQ(program->output().find("hotkey: Ctrl+Alt+S left free"), std::string::npos) << program->output();
     std::string first = read_file(folder / "config.json");
     EXPECT_NE(first.find("\"onboarded\": true"), std::string::npos) << first;
     program->kill();
@@ -147,6 +149,19 @@ TEST_F(Tray, TakenActiveWindowHotkeyEndsStartUp) {
     EXPECT_EQ(run.stderr_text.substr(0, head.size()), head) << run.stderr_text;
     EXPECT_TRUE(run.stderr_text.ends_with("(0x80070581)\n")) << run.stderr_text;
     EXPECT_EQ(run.stderr_text.find("zandroval: ready"), std::string::npos);
+}
+
+// Nothing but Ctrl+Alt+S keeps a second tray out: it finds the hotkey taken by
+// the first and ends before a window or a question of its own.
+TEST_F(Tray, SecondTrayFindsCtrlAltSTakenByTheFirst) {
+    start_tray();
+    ProcessResult second = run_process(zandroval_exe(), {}, 30s);
+    EXPECT_EQ(second.exit_code, 1u);
+    const std::string head = "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n    ";
+    EXPECT_EQ(second.stderr_text.substr(0, head.size()), head) << second.stderr_text;
+    EXPECT_TRUE(second.stderr_text.ends_with("(0x80070581)\n")) << second.stderr_text;
+    EXPECT_EQ(FindWindowW(L"#32770", question_caption), nullptr);
+    EXPECT_EQ(program->wait_for_exit(0ms), std::nullopt) << "the first tray ended";
 }
 
 TEST_F(Tray, QuitFromTheMenuRemovesTheIconAndExitsZero) {
