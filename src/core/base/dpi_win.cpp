@@ -24,7 +24,7 @@ Fn find(const ExportLookup& lookup, const wchar_t* module_name, const char* expo
 
 }  // namespace
 
-void* system_export(const wchar_t* module_name, const char* export_name) {
+void* lookup_system_export(const wchar_t* module_name, const char* export_name) {
     HMODULE module = GetModuleHandleW(module_name);
     // Only the system folder's copy: a DLL of the same name beside the program or
     // in the current folder is never loaded.
@@ -37,7 +37,8 @@ DpiAwarenessCall set_process_dpi_awareness(const ExportLookup& lookup) {
     // Each call fails with "access denied" once the awareness is set, by the
     // manifest among others; any other failure (a system that does not know the
     // value) leaves the next call to try.
-    if (auto set_context = find<SetProcessDpiAwarenessContextFn>(lookup, L"user32.dll", "SetProcessDpiAwarenessContext")) {
+    auto set_context = find<SetProcessDpiAwarenessContextFn>(lookup, L"user32.dll", "SetProcessDpiAwarenessContext");
+    if (set_context != nullptr) {
         if (set_context(per_monitor_aware_v2_context)) return DpiAwarenessCall::per_monitor_v2;
         if (GetLastError() == ERROR_ACCESS_DENIED) return DpiAwarenessCall::already_set;
     }

@@ -14,7 +14,7 @@ using ExportLookup = std::function<void*(const wchar_t* module_name, const char*
 
 // The real lookup: user32 and gdi32 are already loaded; any other module (shcore)
 // is loaded from the system folder only, and stays loaded.
-void* system_export(const wchar_t* module_name, const char* export_name);
+void* lookup_system_export(const wchar_t* module_name, const char* export_name);
 
 // Which call made the process DPI aware.
 enum class DpiAwarenessCall {
@@ -28,11 +28,11 @@ enum class DpiAwarenessCall {
 // Makes the process per-monitor aware (version 2), else per-monitor aware, else
 // system aware, taking the first call that exists and succeeds. A refusal because
 // the awareness is already set ends the attempts: nothing can change it then.
-DpiAwarenessCall set_process_dpi_awareness(const ExportLookup& lookup = system_export);
+DpiAwarenessCall set_process_dpi_awareness(const ExportLookup& lookup = lookup_system_export);
 
 // The DPI of a window: GetDpiForWindow where the system has it, else the effective
 // DPI of the window's monitor (GetDpiForMonitor), else the screen's LOGPIXELSX.
-std::uint32_t window_dpi(HWND window, const ExportLookup& lookup = system_export);
+std::uint32_t window_dpi(HWND window, const ExportLookup& lookup = lookup_system_export);
 
 // The system DPI (what GetDpiForSystem answers on 1607 and later): LOGPIXELSX of
 // the screen; 96 when the screen has no DC.

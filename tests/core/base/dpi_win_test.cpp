@@ -31,7 +31,8 @@ struct FakeSystem {
 FakeSystem* fake = nullptr;
 
 BOOL WINAPI fake_set_context(HANDLE context) {
-    fake->called.push_back("SetProcessDpiAwarenessContext(" + std::to_string(reinterpret_cast<LONG_PTR>(context)) + ")");
+    const LONG_PTR value = reinterpret_cast<LONG_PTR>(context);
+    fake->called.push_back("SetProcessDpiAwarenessContext(" + std::to_string(value) + ")");
     SetLastError(fake->context_error);
     return fake->context_result;
 }
@@ -101,7 +102,8 @@ TEST_F(FakeLookup, ProcessAwarenessTakesTheNewestCallTheSystemHas) {
         {"1507 to 1607, 8.1", {.has_shcore_awareness = true}, DpiAwarenessCall::per_monitor, {v1}},
         {"7 and 8", {}, DpiAwarenessCall::system_aware, {system}},
         {"set by the manifest",
-         {.has_context = true, .context_result = FALSE, .context_error = ERROR_ACCESS_DENIED, .has_shcore_awareness = true},
+         {.has_context = true, .context_result = FALSE, .context_error = ERROR_ACCESS_DENIED,
+          .has_shcore_awareness = true},
          DpiAwarenessCall::already_set,
          {v2}},
         {"set by the manifest, before 1703",
@@ -170,12 +172,12 @@ TEST(SystemDpi, AnswersWhatTheNewerCallsDo) {
     // The monitor path alone, through the real shcore.
     const ExportLookup without_window_call = [](const wchar_t* module_name, const char* export_name) -> void* {
         if (std::string(export_name) == "GetDpiForWindow") return nullptr;
-        return system_export(module_name, export_name);
+        return lookup_system_export(module_name, export_name);
     };
     EXPECT_EQ(window_dpi(desktop, without_window_call), GetDpiForWindow(desktop));
 
-    EXPECT_NE(system_export(L"user32.dll", "SetProcessDPIAware"), nullptr);
-    EXPECT_NE(system_export(L"shcore.dll", "GetDpiForMonitor"), nullptr);
-    EXPECT_EQ(system_export(L"user32.dll", "NoSuchExport"), nullptr);
-    EXPECT_EQ(system_export(L"zandroval_no_such_module.dll", "GetDpiForMonitor"), nullptr);
+    EXPECT_NE(lookup_system_export(L"user32.dll", "SetProcessDPIAware"), nullptr);
+    EXPECT_NE(lookup_system_export(L"shcore.dll", "GetDpiForMonitor"), nullptr);
+    EXPECT_EQ(lookup_system_export(L"user32.dll", "NoSuchExport"), nullptr);
+    EXPECT_EQ(lookup_system_export(L"zandroval_no_such_module.dll", "GetDpiForMonitor"), nullptr);
 }

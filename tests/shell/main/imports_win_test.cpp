@@ -147,13 +147,11 @@ private:
     std::optional<DWORD> lookup_table_of(const IMAGE_IMPORT_DESCRIPTOR& d) const {
         return d.OriginalFirstThunk != 0 ? d.OriginalFirstThunk : d.FirstThunk;
     }
-    // Old linkers wrote addresses instead of offsets into delay-import descriptors.
+    // Only 32-bit images of old linkers hold addresses here; a PE32+ image's 32-bit
+    // fields cannot, so such a descriptor is a misread.
     std::optional<DWORD> lookup_table_of(const IMAGE_DELAYLOAD_DESCRIPTOR& d) const {
-        if (d.Attributes.RvaBased) return d.ImportNameTableRVA;
-        const ULONGLONG base = nt_->OptionalHeader.ImageBase;
-        if (d.ImportNameTableRVA == 0) return DWORD(0);
-        if (d.ImportNameTableRVA < base) return std::nullopt;
-        return DWORD(d.ImportNameTableRVA - base);
+        if (!d.Attributes.RvaBased) return std::nullopt;
+        return d.ImportNameTableRVA;
     }
 
     std::vector<std::uint8_t> bytes_;
@@ -188,8 +186,6 @@ const std::map<std::string, std::string> newer_than_1507 = {
     {"GetDialogDpiChangeBehavior", "1703"},
     {"SetDialogControlDpiChangeBehavior", "1703"},
     {"GetDialogControlDpiChangeBehavior", "1703"},
-    // shcore
-    {"GetDpiForShellUIComponent", "1607"},
     // kernel32
     {"SetThreadDescription", "1607"},
     {"GetThreadDescription", "1607"},
@@ -197,6 +193,63 @@ const std::map<std::string, std::string> newer_than_1507 = {
     {"MapViewOfFile3", "1803"},
     {"CreatePseudoConsole", "1809"},
 };
+
+// A small PE32+ image with one section: user32 in the import table (one function by
+// name, one by ordinal) and shcore in the delay-import table. The shift moves the
+// delay table's name table elsewhere.
+std::vector<std::uint8_t> small_image(DWORD delay_names_rva_shift = 0) {
+    constexpr DWORD section_rva = 0x1000, section_file = 0x400, section_size = 0x400;
+    constexpr ULONGLONG image_base = 0x140000000;
+    std::vector<std::uint8_t> bytes(section_file + section_size);
+    auto put = [&bytes]<class T>(std::size_t offset, const T& value) { std::memcpy(&bytes[offset], &value, sizeof(T)); };
+    auto put_text = [&bytes](std::size_t offset, const char* text) { std::memcpy(&bytes[offset], text, strlen(text)); };
+    auto rva = [](DWORD offset_in_section) { return section_rva + offset_in_section; };
+
+    IMAGE_DOS_HEADER dos{};
+    dos.e_magic = IMAGE_DOS_SIGNATURE;
+    dos.e_lfanew = 0x40;
+    put(0, dos);
+    IMAGE_NT_HEADERS64 nt{};
+    nt.Signature = IMAGE_NT_SIGNATURE;
+    nt.FileHeader.Machine = IMAGE_FILE_MACHINE_AMD64;
+    nt.FileHeader.NumberOfSections = 1;
+    nt.FileHeader.SizeOfOptionalHeader = sizeof(IMAGE_OPTIONAL_HEADER64);
+    nt.OptionalHeader.Magic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+    nt.OptionalHeader.ImageBase = image_base;
+    nt.OptionalHeader.NumberOfRvaAndSizes = IMAGE_NUMBEROF_DIRECTORY_ENTRIES;
+    nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT] = {rva(0x000), 2 * sizeof(IMAGE_IMPORT_DESCRIPTOR)};
+    nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT] = {rva(0x040),
+                                                                          2 * sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)};
+    put(0x40, nt);
+    IMAGE_SECTION_HEADER section{};
+    std::memcpy(section.Name, ".rdata", 6);
+    section.Misc.VirtualSize = section_size;
+    section.VirtualAddress = section_rva;
+    section.SizeOfRawData = section_size;
+    section.PointerToRawData = section_file;
+    put(0x40 + sizeof(IMAGE_NT_HEADERS64), section);
+
+    auto at = [](DWORD offset_in_section) { return section_file + offset_in_section; };
+    IMAGE_IMPORT_DESCRIPTOR imported{};
+    imported.OriginalFirstThunk = rva(0x100);
+    imported.Name = rva(0x200);
+    imported.FirstThunk = rva(0x180);
+    put(at(0x000), imported);
+    IMAGE_DELAYLOAD_DESCRIPTOR delayed{};
+    delayed.Attributes.RvaBased = 1;
+    delayed.DllNameRVA = rva(0x210);
+    delayed.ImportNameTableRVA = rva(0x140) + delay_names_rva_shift;
+    put(at(0x040), delayed);
+
+    put(at(0x100), ULONGLONG(rva(0x220)));                         // by name
+    put(at(0x108), ULONGLONG(IMAGE_ORDINAL_FLAG64 | 135));          // by ordinal
+    put(at(0x140), ULONGLONG(rva(0x240)));
+    put_text(at(0x200), "user32.dll");
+    put_text(at(0x210), "shcore.dll");
+    put_text(at(0x222), "GetDpiForWindow");  // after the two-byte hint
+    put_text(at(0x242), "GetDpiForMonitor");
+    return bytes;
+}
 
 }  // namespace
 
@@ -226,4 +279,19 @@ TEST(Imports, TheExecutableImportsNoFunctionNewerThanTheFirstWindows10) {
             if (auto newer = newer_than_1507.find(function); newer != newer_than_1507.end())
                 ADD_FAILURE() << dll.name << "!" << function << " first came with Windows 10 " << newer->second
                               << ": look it up at run time";
+}
+
+// The reader itself, on an image whose tables hold every kind of entry: without this a
+// misread table (or a skipped delay-import table) would pass the tests above.
+TEST(Imports, ReaderTakesNamesFromBothTablesAndSkipsOrdinals) {
+    const auto dlls = PeImage(small_image()).imports();
+    ASSERT_TRUE(dlls);
+    ASSERT_EQ(dlls->size(), 2u);
+    EXPECT_EQ((*dlls)[0].name, "user32.dll");
+    EXPECT_EQ((*dlls)[0].functions, std::vector<std::string>{"GetDpiForWindow"});
+    EXPECT_EQ((*dlls)[1].name, "shcore.dll");
+    EXPECT_EQ((*dlls)[1].functions, std::vector<std::string>{"GetDpiForMonitor"});
+    // A name table outside the image is a misread file, not an empty table.
+    EXPECT_FALSE(PeImage(small_image(0x10000)).imports());
+    EXPECT_FALSE(PeImage({}).imports());
 }

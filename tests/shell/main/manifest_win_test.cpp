@@ -87,7 +87,8 @@ TEST_F(ExecutableManifest, AsksForPerMonitorAwarenessOnEveryWindows10) {
 TEST_F(ExecutableManifest, DependsOnCommonControls6) {
     const auto detail = information(ActivationContextDetailedInformation);
     ASSERT_FALSE(detail.empty()) << GetLastError();
-    const DWORD count = reinterpret_cast<const ACTIVATION_CONTEXT_DETAILED_INFORMATION*>(detail.data())->ulAssemblyCount;
+    const auto* summary = reinterpret_cast<const ACTIVATION_CONTEXT_DETAILED_INFORMATION*>(detail.data());
+    const DWORD count = summary->ulAssemblyCount;
     std::vector<std::wstring> identities;
     for (DWORD index = 1; index <= count; ++index) {
         const auto assembly = information(AssemblyDetailedInformationInActivationContext, &index);
