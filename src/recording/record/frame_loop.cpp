@@ -70,7 +70,7 @@ private:
         return copy_frame_pixels(mapped, setup_.geometry);
     }
 
-    // Nothing new on screen: keep the sound going and, after a second, show the
+    // Nothing new on screen: keep the sound going and, after 100 ms, show the
     // newest frame again.
     Status on_empty_poll() {
         if (!newest_sample_) return {};

@@ -12,8 +12,8 @@
 // written frame, up to 240, also becomes a GIF frame.
 //
 // The pool gives frames only when the content changes, so a still screen gives
-// none. Once the clock has passed the newest video sample by a second, an empty
-// poll writes the newest captured frame again, one second after that sample;
+// none. Once the clock has passed the newest video sample by 100 ms, an empty
+// poll writes the newest captured frame again, 100 ms after that sample;
 // repeats leave the gate, frames_written and the GIF alone.
 //
 // Sound: after each written frame and on each empty poll (once a frame was
@@ -39,7 +39,7 @@
 inline constexpr std::int64_t frame_gate = 166'666;       // 1/60 s, truncated
 inline constexpr std::int64_t audio_lag_limit = 600'000;  // 60 ms
 inline constexpr std::size_t gif_frame_limit = 240;
-inline constexpr std::int64_t still_repeat_interval = 1'000'000;  // 1 s
+inline constexpr std::int64_t still_repeat_interval = 1'000'000;  // 100 ms
 
 class RecordingFrameSource {
 public:
@@ -84,8 +84,9 @@ struct FrameLoopPorts {
     RecordingSink& sink;
     // The next audio block waiting in the channel; nullopt when it is empty or closed.
     std::function<std::optional<std::vector<float>>()> take_audio_block;
-    // The resampler: a block in the device's format in, the samples ready in the
-    // encode format out.
+    // The samples of a block that are ready to write. The audio thread already sends
+    // them in the encode format, so the recorder passes them through; tests hold
+    // samples back here.
     std::function<std::vector<float>(std::span<const float>)> resample;
     std::function<void(std::chrono::milliseconds)> sleep;
     // The capture clock: the performance counter in 100-ns units, the base of the

@@ -306,19 +306,26 @@ TEST(RecorderFrameLoop, TheEndReportsAFailedFinalizeOrNoFrames) {
 
 TEST(RecorderFrameLoop, AStillScreenRecordsItsWholeLengthAndAllItsSound) {
     // One frame, then 5 s in which the pool gives nothing while 4 ms of sound
-    // arrives with every poll; the stop comes after the 125th sleep.
-    Loop loop(still_after(10'000'000, 124));
+    // arrives with every poll; the stop comes after the 1,250th sleep.
+    Loop loop(still_after(10'000'000, 1'249));
     loop.setup.audio = AudioFormat{48'000, 2};
     loop.on_sleep = [](Loop& l) { l.audio_blocks.push_back(std::vector<float>(2 * 192, 0.25f)); };
     ASSERT_TRUE(loop.run().has_value());
-    EXPECT_EQ(loop.clock, 15'000'000);
+    EXPECT_EQ(loop.clock, 60'000'000);
 
-    // Video: the frame, a repeat each second, the frame again at the stop.
+    // Video: the frame, a repeat every 100 ms, the frame again at the stop: 0 to
+    // 5 s with no gap over 100 ms plus one poll.
     const std::vector<Written> video = loop.samples('v');
-    EXPECT_EQ(loop.times('v'), (std::vector<std::int64_t>{0, 1'000'000, 2'000'000, 3'000'000, 4'000'000, 5'000'000}));
-    for (const Written& v : video) {
+    ASSERT_EQ(video.size(), 51u);
+    EXPECT_EQ(video.front().time, 0);
+    EXPECT_EQ(video.back().time, 50'000'000);
+    for (std::size_t i = 0; i < video.size(); ++i) {
+        const Written& v = video[i];
         EXPECT_EQ(v.first, 0.0f);  // all from the one frame
         EXPECT_EQ(v.duration, 333'333);
+        if (i > 0) {
+            EXPECT_LE(v.time - video[i - 1].time, 1'000'000 + 40'000) << v.time;
+        }
         // Written at the first poll after it was due.
         EXPECT_LE(v.clock - 10'000'000 - v.time, 40'000) << v.time;
     }
@@ -327,14 +334,14 @@ TEST(RecorderFrameLoop, AStillScreenRecordsItsWholeLengthAndAllItsSound) {
     // Sound: every block, in order, without a gap and without silence, each
     // written within one poll of its arrival; the track ends at the stop.
     const std::vector<Written> audio = loop.samples('a');
-    ASSERT_EQ(audio.size(), 125u);
+    ASSERT_EQ(audio.size(), 1'250u);
     expect_contiguous_audio(audio);
     for (const Written& a : audio) {
         EXPECT_EQ(a.first, 0.5f);
         EXPECT_EQ(a.duration, 40'000);
         EXPECT_LE(a.clock - 10'000'000 - (a.time + a.duration), 40'000) << a.time;
     }
-    EXPECT_EQ(audio.back().time + audio.back().duration, 5'000'000);
+    EXPECT_EQ(audio.back().time + audio.back().duration, 50'000'000);
     EXPECT_EQ(loop.sink.written.back().kind, 'v');
     EXPECT_EQ(loop.frames.log.back(), "close");
 
@@ -401,7 +408,7 @@ TEST(RecorderFrameLoop, RepeatsShowTheNewestCapturedFrameAndLeaveTheGateAlone) {
         EXPECT_EQ(std::count(loop.frames.log.begin(), loop.frames.log.end(), "map kept"), 1);
         EXPECT_EQ(loop.state.frames_written.load(), 1u);
     }
-    // After the repeat at 1 s (written at 1.04 s): a frame at 1.1 s is still 1.1 s
+    // After the repeat at 100 ms (written at 104 ms): a frame at 110 ms is still 110 ms
     // from the last captured frame, so the gate lets it through; a frame rendered
     // at 0.99 s but delivered after the repeat goes one unit after it.
     struct Case {

@@ -279,7 +279,7 @@ TEST(RecorderThread, SoundFromTheAudioThreadIsWrittenAndSilenceKeepsTheTrackGoin
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
     // Video, the block (4,800 frames: 1,000,000), video at 1,000,000; the clock then
-    // runs 1 s more: silence from 1,000,000 up to 60 ms behind it, then the stop
+    // runs 100 ms more: silence from 1,000,000 up to 60 ms behind it, then the stop
     // at 2,000,000 shows the last frame again.
     std::vector<std::pair<DWORD, LONGLONG>> expected{{0, 0}, {1, 0}, {0, 1'000'000}};
     for (LONGLONG t = 1'000'000; t < 1'400'000; t += 200'000) expected.push_back({1, t});
@@ -300,7 +300,7 @@ TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEverySecond) {
     FakeCaptureWorld& world = rig.world;
     FakeSinkWriter& writer = rig.writer;
     // A repaint at 1 s on the clock and another 10 ms later, which the 1/60 s gate
-    // drops; then nothing until the stop 3.52 s after the first.
+    // drops; then nothing until the stop 352 ms after the first.
     world.add_frame({.seed = 7, .system_relative_time = 10'000'000});
     world.add_frame({.seed = 8, .system_relative_time = 10'100'000});
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-still.mp4"));
