@@ -70,59 +70,58 @@ BENCHMARK(BM_copy_cropped_rows_output)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A monitor larger than the decoder reads, as the recorder meets it: the texture,
+// its mapping and the geometry that scales it. Its third argument limits the
+// threads (0: all of them) until it goes.
+struct LargeMonitor {
+    explicit LargeMonitor(const benchmark::State& state)
+        : w(std::uint32_t(state.range(0))),
+          h(std::uint32_t(state.range(1))),
+          texture_pitch(std::size_t(w) * 4 + 256),
+          texture(monitor_texture(h, texture_pitch)),
+          frame{texture.data(), texture_pitch, w, h},
+          geometry(recording_geometry(std::int32_t(w), std::int32_t(h), std::nullopt)) {
+        matte_thread_limit() = unsigned(state.range(2));
+    }
+    ~LargeMonitor() { matte_thread_limit() = 0; }
+
+    std::uint32_t w, h;
+    std::size_t texture_pitch;
+    std::vector<std::uint8_t> texture;
+    MappedFrameView frame;
+    RecordingGeometry geometry;
+};
+
+void large_monitor_args(benchmark::internal::Benchmark* b) {
+    b->Args({5120, 1440, 0})->Args({7680, 2160, 0})->Args({5120, 1440, 1})->Args({7680, 2160, 1});
+    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+
 // The recorder's frame: crop, then the fixed-use scaler (one call, as the frame loop makes it).
 void BM_scaled_frame_copy(benchmark::State& state) {
-    const auto w = std::uint32_t(state.range(0)), h = std::uint32_t(state.range(1));
-    // The third argument limits the threads (0: all of them).
-    matte_thread_limit() = unsigned(state.range(2));
-    const std::size_t texture_pitch = std::size_t(w) * 4 + 256;
-    const std::vector<std::uint8_t> texture = monitor_texture(h, texture_pitch);
-    const MappedFrameView frame{texture.data(), texture_pitch, w, h};
-    const RecordingGeometry geometry = recording_geometry(std::int32_t(w), std::int32_t(h), std::nullopt);
+    const LargeMonitor monitor(state);
     const bench::FaultCount faults;
     for (auto _ : state) {
-        std::vector<std::uint8_t> out = copy_frame_pixels(frame, geometry);
+        std::vector<std::uint8_t> out = copy_frame_pixels(monitor.frame, monitor.geometry);
         benchmark::DoNotOptimize(out.data());
     }
     faults.report(state);
-    matte_thread_limit() = 0;
-    state.SetLabel(std::to_string(geometry.width) + "x" + std::to_string(geometry.height));
+    state.SetLabel(std::to_string(monitor.geometry.width) + "x" + std::to_string(monitor.geometry.height));
 }
-BENCHMARK(BM_scaled_frame_copy)
-    ->Args({5120, 1440, 0})
-    ->Args({7680, 2160, 0})
-    ->Args({5120, 1440, 1})
-    ->Args({7680, 2160, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(BM_scaled_frame_copy)->Apply(large_monitor_args);
 
 // The reference: the plain crop, then the general resampler's Triangle filter.
 void BM_scaled_frame_copy_general(benchmark::State& state) {
-    const auto w = std::uint32_t(state.range(0)), h = std::uint32_t(state.range(1));
-    // The third argument limits the threads (0: all of them).
-    matte_thread_limit() = unsigned(state.range(2));
-    const std::size_t texture_pitch = std::size_t(w) * 4 + 256;
-    const std::vector<std::uint8_t> texture = monitor_texture(h, texture_pitch);
-    const MappedFrameView frame{texture.data(), texture_pitch, w, h};
-    const RecordingGeometry geometry = recording_geometry(std::int32_t(w), std::int32_t(h), std::nullopt);
+    const LargeMonitor monitor(state);
     const bench::FaultCount faults;
     for (auto _ : state) {
-        RasterImage cropped{w, h, copy_cropped_rows(frame, 0, 0, w, h)};
-        RasterImage out = resize_image(cropped, std::uint32_t(geometry.width), std::uint32_t(geometry.height),
-                                       ResampleFilter::Triangle);
+        RasterImage cropped{monitor.w, monitor.h, copy_cropped_rows(monitor.frame, 0, 0, monitor.w, monitor.h)};
+        RasterImage out = resize_image(cropped, std::uint32_t(monitor.geometry.width),
+                                       std::uint32_t(monitor.geometry.height), ResampleFilter::Triangle);
         benchmark::DoNotOptimize(out.pixels.data());
     }
     faults.report(state);
-    matte_thread_limit() = 0;
 }
-BENCHMARK(BM_scaled_frame_copy_general)
-    ->Args({5120, 1440, 0})
-    ->Args({7680, 2160, 0})
-    ->Args({5120, 1440, 1})
-    ->Args({7680, 2160, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(BM_scaled_frame_copy_general)->Apply(large_monitor_args);
 
 }  // namespace

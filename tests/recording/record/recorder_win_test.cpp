@@ -240,14 +240,8 @@ TEST(RecorderThread, AMonitorWiderThanTheDecoderReadsIsRecordedScaledDown) {
             const auto pixel = fake_frame_pixel(0, x, y);
             std::copy(pixel.begin(), pixel.end(), &texture[(std::size_t(y) * 4160 + x) * 4]);
         }
-    ComPtr<IMFMediaBuffer> buffer;
-    ASSERT_HRESULT_SUCCEEDED(writer.written[0].sample->ConvertToContiguousBuffer(buffer.put()));
-    BYTE* data = nullptr;
-    DWORD length = 0;
-    ASSERT_HRESULT_SUCCEEDED(buffer->Lock(&data, nullptr, &length));
-    const std::vector<std::uint8_t> written(data, data + length);
-    buffer->Unlock();
-    EXPECT_EQ(written, scale_cropped_frame({texture.data(), 4160 * 4, 4160, 128}, 0, 0, 4160, 128, 4096, 126));
+    EXPECT_EQ(sample_bytes(writer.written[0].sample.get()),
+              scale_cropped_frame({texture.data(), 4160 * 4, 4160, 128}, 0, 0, 4160, 128, 4096, 126));
     ASSERT_TRUE(gifs.has_value());
     ASSERT_EQ(gifs->size(), 1u);
     EXPECT_EQ(std::pair((*gifs)[0].width, (*gifs)[0].height), std::pair(480u, 14u));
