@@ -215,7 +215,8 @@ TEST(RecorderThread, AMonitorWiderThanTheDecoderReadsIsRecordedScaledDown) {
                          .system_relative_time = 1'000'000 + 200'000 * i});
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-wide.mp4"), true);
     const auto state = job.state;
-    const std::optional<std::vector<GifFrame>> gifs = rig.run(std::move(job), 2);
+    // Stopped at 1,280,000, the first pause past 1,250,000.
+    const std::optional<std::vector<GifFrame>> gifs = rig.run(std::move(job), 1'250'000);
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
     // The pool keeps the monitor's size; the stream, every frame and the GIF take
@@ -227,7 +228,7 @@ TEST(RecorderThread, AMonitorWiderThanTheDecoderReadsIsRecordedScaledDown) {
     for (std::size_t t = 0; t < 2; ++t)
         EXPECT_NE(std::ranges::find(writer.types[t], frame_size), writer.types[t].end()) << t;
     EXPECT_NE(std::ranges::find(writer.types[0], u32_attr(MF_MT_AVG_BITRATE, 2'322'432)), writer.types[0].end());
-    ASSERT_EQ(writer.written.size(), 2u);
+    ASSERT_EQ(writer.written.size(), 3u);  // the two frames and the stop
     for (const auto& sample : writer.written) {
         DWORD length = 0;
         sample.sample->GetTotalLength(&length);
@@ -288,7 +289,7 @@ TEST(RecorderThread, SoundFromTheAudioThreadIsWrittenAndSilenceKeepsTheTrackGoin
     EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
 }
 
-TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEverySecond) {
+TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEveryTenthOfASecond) {
     FakedRecorder rig;
     ASSERT_TRUE(rig.api.has_value());
     FakeCaptureWorld& world = rig.world;
