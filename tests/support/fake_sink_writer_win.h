@@ -58,6 +58,18 @@ inline std::vector<Attribute> attributes_of(IMFMediaType* type) {
     return result;
 }
 
+// The bytes of a written sample, its buffers joined; empty when they cannot be read.
+inline std::vector<std::uint8_t> sample_bytes(IMFSample* sample) {
+    ComPtr<IMFMediaBuffer> buffer;
+    if (FAILED(sample->ConvertToContiguousBuffer(buffer.put()))) return {};
+    BYTE* data = nullptr;
+    DWORD length = 0;
+    if (FAILED(buffer->Lock(&data, nullptr, &length))) return {};
+    std::vector<std::uint8_t> bytes(data, data + length);
+    buffer->Unlock();
+    return bytes;
+}
+
 inline ULONG reference_count(IUnknown* object) {
     object->AddRef();
     return object->Release();

@@ -194,18 +194,12 @@ TEST_F(Mp4WriterFake, AMediaTypeThatCannotBeMadeIsThePlatformErrorAlone) {
     EXPECT_EQ(writer.refs(), 1u);
 }
 
-std::vector<std::uint8_t> sample_bytes(IMFSample* sample) {
+// The bytes of a sample the writer made: exactly one buffer.
+std::vector<std::uint8_t> single_buffer_bytes(IMFSample* sample) {
     DWORD buffers = 0;
     EXPECT_HRESULT_SUCCEEDED(sample->GetBufferCount(&buffers));
     EXPECT_EQ(buffers, 1u);
-    ComPtr<IMFMediaBuffer> buffer;
-    if (FAILED(sample->GetBufferByIndex(0, buffer.put()))) return {};
-    BYTE* data = nullptr;
-    DWORD length = 0;
-    if (FAILED(buffer->Lock(&data, nullptr, &length))) return {};
-    std::vector<std::uint8_t> bytes(data, data + length);
-    buffer->Unlock();
-    return bytes;
+    return sample_bytes(sample);
 }
 
 LONGLONG time_of(IMFSample* sample) {
@@ -231,7 +225,7 @@ TEST_F(Mp4WriterFake, AVideoSampleCarriesTheFrameBytesTimeAndDuration) {
     EXPECT_EQ(writer.written[0].stream, opened->video_stream);
     EXPECT_EQ(time_of(sample), 166'666);
     EXPECT_EQ(duration_of(sample), 333'333);
-    EXPECT_EQ(sample_bytes(sample), frame);
+    EXPECT_EQ(single_buffer_bytes(sample), frame);
 
     ASSERT_TRUE(finalize_mp4(*opened));
     EXPECT_EQ(writer.calls.back(), "Finalize");
@@ -257,7 +251,7 @@ TEST_F(Mp4WriterFake, AnAudioBlockIsSixteenBitPcmAndReturnsItsDuration) {
     EXPECT_EQ(writer.written[0].stream, 1u);
     EXPECT_EQ(time_of(sample), 1'234'567);
     EXPECT_EQ(duration_of(sample), 416);
-    EXPECT_EQ(sample_bytes(sample),
+    EXPECT_EQ(single_buffer_bytes(sample),
               (std::vector<std::uint8_t>{0xFF, 0x7F, 0x01, 0x80, 0xFF, 0x3F, 0x00, 0x00, 0x01, 0x80}));
 
     // The recorder's silence block: 20 ms at 44.1 kHz stereo.
@@ -265,7 +259,7 @@ TEST_F(Mp4WriterFake, AnAudioBlockIsSixteenBitPcmAndReturnsItsDuration) {
     duration = write_audio_samples(api, opened->sink_writer.get(), 1, silence, 44'100, 2, 0);
     ASSERT_TRUE(duration);
     EXPECT_EQ(*duration, 200'000);
-    EXPECT_EQ(sample_bytes(writer.written[1].sample.get()), std::vector<std::uint8_t>(882 * 4, 0));
+    EXPECT_EQ(single_buffer_bytes(writer.written[1].sample.get()), std::vector<std::uint8_t>(882 * 4, 0));
 }
 
 TEST_F(Mp4WriterFake, SampleFailuresAreThePlatformErrorAndWriteNothing) {

@@ -107,18 +107,6 @@ struct FakedRecorder {
     }
 };
 
-// The bytes of a written sample.
-std::vector<std::uint8_t> sample_bytes(IMFSample* sample) {
-    ComPtr<IMFMediaBuffer> buffer;
-    if (FAILED(sample->ConvertToContiguousBuffer(buffer.put()))) return {};
-    BYTE* data = nullptr;
-    DWORD length = 0;
-    if (FAILED(buffer->Lock(&data, nullptr, &length))) return {};
-    std::vector<std::uint8_t> bytes(data, data + length);
-    buffer->Unlock();
-    return bytes;
-}
-
 }  // namespace
 
 TEST(RecorderThread, StopsCleanlyWhereWineLacksTheCaptureInterop) {
