@@ -119,9 +119,7 @@ private:
         if (!setup_.audio) return {};
         while (std::optional<std::vector<float>> block = ports_.take_audio_block()) {
             if (block->empty()) continue;
-            const std::vector<float> out = ports_.resample(*block);
-            if (out.empty()) continue;
-            if (Status s = write_audio_block(out); !s) return s;
+            if (Status s = write_audio_block(*block); !s) return s;
         }
         while (audio_clock_ < time - audio_lag_limit)
             if (Status s = write_audio_block(silence_); !s) return s;

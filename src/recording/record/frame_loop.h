@@ -17,8 +17,8 @@
 // repeats leave the gate, frames_written and the GIF alone.
 //
 // Sound: after each written frame and on each empty poll (once a frame was
-// written) the waiting blocks are resampled and written at the audio clock, then
-// silence fills the track up to 60 ms behind the frame's time or the clock. At the
+// written) the waiting blocks, already in the encode format, are written at the
+// audio clock, then silence fills the track up to 60 ms behind the frame's time or the clock. At the
 // stop the channel is drained, silence fills up to 60 ms before the stop, and the
 // newest frame is written once more at the stop time, so the file lasts as long as
 // the recording. A track with no sound yet at the stop gets one silence block.
@@ -84,10 +84,6 @@ struct FrameLoopPorts {
     RecordingSink& sink;
     // The next audio block waiting in the channel; nullopt when it is empty or closed.
     std::function<std::optional<std::vector<float>>()> take_audio_block;
-    // The samples of a block that are ready to write. The audio thread already sends
-    // them in the encode format, so the recorder passes them through; tests hold
-    // samples back here.
-    std::function<std::vector<float>(std::span<const float>)> resample;
     std::function<void(std::chrono::milliseconds)> sleep;
     // The capture clock: the performance counter in 100-ns units, the base of the
     // frames' capture times.

@@ -204,8 +204,6 @@ Result<std::vector<GifFrame>> record(const RecorderJob& job, const RecorderHooks
             if (receiver.try_receive(block) != ReceiveStatus::Received) return std::nullopt;
             return block;
         },
-        // Blocks come in the encode format already.
-        [](std::span<const float> input) { return std::vector<float>(input.begin(), input.end()); },
         hooks.sleep,
         hooks.capture_clock,
     };

@@ -133,13 +133,6 @@ struct Loop {
                 audio_blocks.pop_front();
                 return block;
             },
-            // A stand-in resampler: doubles each value, and holds back one-sample blocks.
-            [](std::span<const float> in) {
-                std::vector<float> out;
-                if (in.size() > 1)
-                    for (float v : in) out.push_back(v * 2);
-                return out;
-            },
             [&](std::chrono::milliseconds ms) {
                 EXPECT_EQ(ms.count(), 4);
                 ++sleeps;
@@ -200,13 +193,13 @@ TEST(RecorderFrameLoop, GateDropsFramesCloserThanASixtiethAndTimesCountFromTheFi
     EXPECT_EQ(loop.frames.log.back(), "close");
 }
 
-TEST(RecorderFrameLoop, AudioBlocksAreResampledAtTheAudioClockAndSilenceFillsTheLag) {
+TEST(RecorderFrameLoop, AudioBlocksAreWrittenAtTheAudioClockAndSilenceFillsTheLag) {
     Loop loop({0, 100'000, 1'000'000});
     loop.setup.audio = AudioFormat{48'000, 2};
-    loop.audio_blocks = {{0.25f, 0.25f}, {}, {0.5f}, {0.1f, 0.1f, 0.1f, 0.1f}};
+    loop.audio_blocks = {{0.5f, 0.5f}, {}, {0.2f, 0.2f, 0.2f, 0.2f}};
     ASSERT_TRUE(loop.run().has_value());
-    // Frame 0: the waiting blocks (2 and 4 samples doubled: 1 and 2 frames) at the
-    // clock; the empty block and the held-back one give nothing. Frame 100,000 is
+    // Frame 0: the waiting blocks (2 and 4 samples: 1 and 2 frames) at the audio
+    // clock; the empty block gives nothing. Frame 100,000 is
     // gated. Frame 1,000,000: silence until the clock is no more than 60 ms behind.
     // The stop at 1,040,000: silence up to 60 ms before it, then the newest frame.
     const std::vector<Written>& w = loop.sink.written;
@@ -309,7 +302,7 @@ TEST(RecorderFrameLoop, AStillScreenRecordsItsWholeLengthAndAllItsSound) {
     // arrives with every poll; the stop comes after the 1,250th sleep.
     Loop loop(still_after(10'000'000, 1'249));
     loop.setup.audio = AudioFormat{48'000, 2};
-    loop.on_sleep = [](Loop& l) { l.audio_blocks.push_back(std::vector<float>(2 * 192, 0.25f)); };
+    loop.on_sleep = [](Loop& l) { l.audio_blocks.push_back(std::vector<float>(2 * 192, 0.5f)); };
     ASSERT_TRUE(loop.run().has_value());
     EXPECT_EQ(loop.clock, 60'000'000);
 
