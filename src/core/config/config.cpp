@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/utf.h"
+#include "core/output/output.h"
 
 namespace {
 
@@ -168,13 +169,6 @@ std::optional<std::string> format_config(const Config& config) {
     // record_audio read from a file is valid UTF-8; text set in memory that is not
     // is written with U+FFFD rather than failing.
     return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-std::u16string join_path(std::u16string_view first, std::u16string_view second) {
-    std::u16string joined(first);
-    if (!joined.empty() && joined.back() != u'\\' && joined.back() != u'/') joined += u'\\';
-    joined += second;
-    return joined;
 }
 
 std::u16string folder_with_default(const std::optional<std::u16string>& configured,

@@ -30,9 +30,6 @@ std::optional<Config> parse_config(std::string_view bytes);
 // unpaired surrogate (it cannot be written as a JSON string).
 std::optional<std::string> format_config(const Config& config);
 
-// Joins two path parts with a backslash, unless the first is empty or already
-// ends in a separator.
-std::u16string join_path(std::u16string_view first, std::u16string_view second);
 // The folder rule of save_folder and video_folder: the configured folder when set
 // (even an empty one); else the known folder (nullopt: its lookup failed) joined
 // with "Zandroval": an empty known folder gives "Zandroval", a failure ".\Zandroval".

@@ -25,6 +25,10 @@ struct LocalTime {
 // the style name lowercased (full Unicode lowercase mapping).
 std::u16string capture_file_name(const LocalTime& time, std::string_view style_name);
 
+// Joins two path parts with a backslash, unless the first is empty or already
+// ends in a separator.
+std::u16string join_path(std::u16string_view first, std::u16string_view second);
+
 // --- Windows ---
 
 // Creates a folder with all missing ancestors; an existing folder is success.

@@ -4,7 +4,6 @@
 
 #include "core/base/file_win.h"
 #include "core/base/winapi.h"
-#include "core/config/config.h"
 #include "core/output/png.h"
 
 namespace {

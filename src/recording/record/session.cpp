@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/base/utf.h"
-#include "core/config/config.h"
+#include "core/output/output.h"
 
 RecordingFiles recording_files(const std::u16string& folder, std::string_view stamp) {
     const std::u16string stem = u"zandroval-" + utf8_to_utf16_lossy(stamp);

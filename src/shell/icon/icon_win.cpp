@@ -2,7 +2,6 @@
 #include "shell/icon/icon.h"
 
 #include "core/base/utf.h"
-#include "core/config/config.h"
 #include "core/output/output.h"
 
 Status generate_icon(const std::u16string& folder) {

@@ -2,7 +2,6 @@
 
 #include "core/base/diag.h"
 #include "core/capture/capture.h"
-#include "core/config/config.h"
 #include "core/output/output.h"
 #include "core/output/png.h"
 #include "core/window/window.h"

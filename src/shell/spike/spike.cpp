@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/base/utf.h"
-#include "core/config/config.h"
+#include "core/output/output.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/base/utf.h"
+#include "core/output/output.h"
 
 void PrintTo(const Config& c, std::ostream* os) {
     auto path = [](const std::optional<std::u16string>& p) {

@@ -10,7 +10,6 @@
 
 #include "core/base/utf.h"
 #include "core/base/winapi.h"
-#include "core/config/config.h"
 #include "core/output/output.h"
 #include "core/output/png.h"
 #include "support/clipboard_holder_win.h"

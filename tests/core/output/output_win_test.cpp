@@ -9,7 +9,6 @@
 #include "core/base/file_win.h"
 #include "core/base/utf.h"
 #include "core/base/winapi.h"
-#include "core/config/config.h"
 #include "core/output/png.h"
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include "core/base/utf.h"
 #include "core/base/winapi.h"
-#include "core/config/config.h"
 #include "core/output/output.h"
 
 namespace {
