@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/theme/theme.h"  // RegistryValue
+#include "core/registry/registry_value.h"
 
 // The value's type and bytes, or the Win32 error code (ERROR_BAD_FILE_TYPE for a
 // type above REG_QWORD). The name is UTF-8. The 2048-byte buffer grows for as long

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/base/handles.h"
+#include "core/registry/registry_value.h"
 
 // Eleven 32-bit words: ten COLORREF colours (0x00BBGGRR) and the light flag. A
 // window copies the whole record when it is created.
@@ -32,13 +32,6 @@ inline constexpr Palette dark_palette{0x001C1A18, 0x00201E1C, 0x00282522, 0x003B
 inline constexpr Palette light_palette{0x00F1F4F6, 0x00FBFCFD, 0x00E4E9EC, 0x00C9D0D6,
                                        0x001E2123, 0x0061696F, 0x007C848A, 0x00EB6325,
                                        0x00FFFFFF, 0x00D1D8DD, 1};
-
-// A registry value as read: its type (REG_NONE 0 .. REG_QWORD 11) and raw bytes.
-struct RegistryValue {
-    std::uint32_t type = 0;
-    std::vector<std::uint8_t> bytes;
-    friend bool operator==(const RegistryValue&, const RegistryValue&) = default;
-};
 
 // The choice of current_palette. theme_env: ZANDROVAL_THEME as UTF-16 (nullopt when
 // unset); exactly "dark" or "light" decides. Otherwise the AppsUseLightTheme value
