@@ -19,7 +19,7 @@ import sys
 MODULES = {
     "core": {"base", "config", "theme", "registry", "appicon", "capture", "window", "styles",
              "compose", "annotate", "ocr", "output"},
-    "recording": {"record", "audio", "recdone", "trim"},
+    "recording": {"record", "mp4", "audio", "recdone", "trim"},
     "workflow": {"overlay", "scroll", "flow", "picker", "pin", "tweak"},
     "shell": {"main", "tray", "printscreen", "autostart", "settings", "icon", "spike"},
 }

@@ -28,10 +28,10 @@
 
 #include "core/base/diag.h"
 #include "core/base/error.h"
-#include "recording/audio/audio_format.h"
 #include "recording/audio/channel.h"
 #include "recording/audio/encode_format.h"
 #include "recording/audio/packet.h"
+#include "recording/mp4/audio_format.h"
 #include "recording/record/records.h"
 
 using Sleeper = std::function<void(std::chrono::milliseconds)>;

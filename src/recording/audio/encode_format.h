@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "recording/audio/audio_format.h"
 #include "recording/audio/mix_format.h"
 #include "recording/audio/resampler.h"
+#include "recording/mp4/audio_format.h"
 
 // 44,100 Hz when the device rate is a multiple of 44,100 and not of 48,000, else
 // 48,000 Hz; 1 channel when the device has fewer than 2, else 2.

@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "core/base/error.h"
-#include "recording/audio/audio_format.h"
+#include "recording/mp4/audio_format.h"
+#include "recording/mp4/mp4_samples.h"
 #include "recording/record/frame_copy.h"
 #include "recording/record/geometry.h"
-#include "recording/record/mp4_samples.h"
 #include "recording/record/records.h"
 
 inline constexpr std::int64_t frame_gate = 166'666;       // 1/60 s, truncated

@@ -9,9 +9,9 @@
 #include "core/capture/session_win.h"
 #include "platform/precise_sleep_win.h"
 #include "recording/audio/core_audio_win.h"
+#include "recording/mp4/mp4_writer_win.h"
 #include "recording/record/capture_clock.h"
 #include "recording/record/frame_loop.h"
-#include "recording/record/mp4_writer_win.h"
 
 namespace {
 

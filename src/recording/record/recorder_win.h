@@ -10,7 +10,7 @@
 #include "core/capture/capture_hooks_win.h"
 #include "recording/audio/channel.h"
 #include "recording/audio/encode_format.h"
-#include "recording/record/media_foundation_win.h"
+#include "recording/mp4/media_foundation_win.h"
 #include "recording/record/records.h"
 
 struct RecorderHooks {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/com_ptr.h"
-#include "recording/record/media_foundation_win.h"
+#include "recording/mp4/media_foundation_win.h"
 #include "recording/trim/frame_rows.h"
 
 struct OpenedReader {

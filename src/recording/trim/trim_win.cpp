@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/base/winapi.h"
-#include "recording/record/mp4_writer_win.h"
+#include "recording/mp4/mp4_writer_win.h"
 #include "recording/trim/source_reader_win.h"
 #include "recording/trim/trim_filter.h"
 

@@ -2,7 +2,7 @@
 // Probing and trimming over a given Media Foundation table and file operations
 // (_win.cpp only), for tests; trim.h's functions use the process's table and the
 // file system.
-#include "recording/record/media_foundation_win.h"
+#include "recording/mp4/media_foundation_win.h"
 #include "recording/trim/trim.h"
 #include "recording/trim/trim_file.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/com_ptr.h"
-#include "recording/record/media_foundation_win.h"
+#include "recording/mp4/media_foundation_win.h"
 
 namespace fake_reader {
 

@@ -1,11 +1,11 @@
-#include "recording/record/mp4_writer_win.h"
+#include "recording/mp4/mp4_writer_win.h"
 
 #include <cstring>
 #include <limits>
 
 #include "core/base/winapi.h"
-#include "recording/record/mp4_media_types.h"
-#include "recording/record/mp4_samples.h"
+#include "recording/mp4/mp4_media_types.h"
+#include "recording/mp4/mp4_samples.h"
 
 namespace {
 

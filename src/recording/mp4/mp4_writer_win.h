@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/com_ptr.h"
-#include "recording/audio/audio_format.h"
-#include "recording/record/media_foundation_win.h"
+#include "recording/mp4/audio_format.h"
+#include "recording/mp4/media_foundation_win.h"
 
 struct Mp4Writer {
     ComPtr<IMFSinkWriter> sink_writer;

@@ -1,4 +1,4 @@
-#include "recording/record/mp4_media_types.h"
+#include "recording/mp4/mp4_media_types.h"
 
 #include <type_traits>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "recording/record/media_foundation_win.h"
+#include "recording/mp4/media_foundation_win.h"
 
 #include "core/base/winapi.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/error.h"
-#include "recording/audio/audio_format.h"
+#include "recording/mp4/audio_format.h"
 
 // The media-type attributes the writer sets (MF_MT_...).
 enum class MediaAttribute : std::uint8_t {

@@ -1,4 +1,4 @@
-#include "recording/record/mp4_samples.h"
+#include "recording/mp4/mp4_samples.h"
 
 std::int16_t pcm16_from_float(float sample) {
     // Written out rather than std::clamp, which passes NaN through to an undefined

@@ -1,4 +1,4 @@
-#include "recording/record/mp4_samples.h"
+#include "recording/mp4/mp4_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // refuses every call, so the open sequence, its failure steps and the sample
 // helpers are proven through the Media Foundation table with the writer faked;
 // media types, buffers and samples are Wine's own.
-#include "recording/record/mp4_writer_win.h"
+#include "recording/mp4/mp4_writer_win.h"
 
 #include <mferror.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/record/mp4_samples.h"
+#include "recording/mp4/mp4_samples.h"
 #include "support/fake_sink_writer_win.h"
 
 namespace {
