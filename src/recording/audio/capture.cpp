@@ -44,16 +44,16 @@ CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, Au
     return CaptureEnd::Done;
 }
 
-void watch_for_stop(const RecordingState& state, std::atomic<bool>& audio_stop, const Sleeper& sleep) {
-    while (!state.stop.load()) sleep(stop_watch_interval);
+void watch_for_stop(const std::atomic<bool>& recording_stop, std::atomic<bool>& audio_stop, const Sleeper& sleep) {
+    while (!recording_stop.load()) sleep(stop_watch_interval);
     audio_stop.store(true);
 }
 
-void run_audio_capture(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
-                       AudioFormat encode, const AudioCaptureServices& services) {
+void run_audio_capture(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode,
+                       const AudioCaptureServices& services) {
     auto audio_stop = std::make_shared<std::atomic<bool>>(false);
-    std::optional<std::thread> watcher = services.start([state, audio_stop, sleep = services.sleep] {
-        watch_for_stop(*state, *audio_stop, sleep);
+    std::optional<std::thread> watcher = services.start([recording_stop, audio_stop, sleep = services.sleep] {
+        watch_for_stop(*recording_stop, *audio_stop, sleep);
     });
     if (!watcher) return;
 
@@ -78,6 +78,6 @@ void run_audio_capture(AudioSender sender, std::shared_ptr<RecordingState> state
     watcher->join();
 }
 
-void audio_stop_watcher(std::shared_ptr<RecordingState> state, std::shared_ptr<std::atomic<bool>> audio_stop) {
-    watch_for_stop(*state, *audio_stop, [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
+void audio_stop_watcher(RecordingStop recording_stop, std::shared_ptr<std::atomic<bool>> audio_stop) {
+    watch_for_stop(*recording_stop, *audio_stop, [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
 }

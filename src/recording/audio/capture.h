@@ -28,13 +28,17 @@
 
 #include "core/base/diag.h"
 #include "core/base/error.h"
+#include "recording/audio/audio_source.h"
 #include "recording/audio/channel.h"
 #include "recording/audio/encode_format.h"
 #include "recording/audio/packet.h"
 #include "recording/mp4/audio_format.h"
-#include "recording/record/records.h"
 
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
+
+// The recording's stop flag, held by reference count: the reference keeps the
+// recording's state alive for as long as the audio threads run.
+using RecordingStop = std::shared_ptr<const std::atomic<bool>>;
 
 inline constexpr std::chrono::milliseconds capture_poll_interval{10};
 inline constexpr std::chrono::milliseconds stop_watch_interval{30};
@@ -100,14 +104,14 @@ CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, Au
                             const std::atomic<bool>& audio_stop, const Sleeper& sleep);
 
 // Reads the recording's stop flag every 30 ms; once it is set, sets audio_stop.
-void watch_for_stop(const RecordingState& state, std::atomic<bool>& audio_stop, const Sleeper& sleep);
+void watch_for_stop(const std::atomic<bool>& recording_stop, std::atomic<bool>& audio_stop, const Sleeper& sleep);
 
 // The body of the audio capture thread over the services: blocks go out in the
 // encode format. Ends only after the recording's stop flag is set, even when
 // capture failed, because it waits for its watcher; the sending end is dropped
 // before that wait.
-void run_audio_capture(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
-                       AudioFormat encode, const AudioCaptureServices& services);
+void run_audio_capture(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode,
+                       const AudioCaptureServices& services);
 
 // The body of the watcher thread, with ordinary sleeps.
-void audio_stop_watcher(std::shared_ptr<RecordingState> state, std::shared_ptr<std::atomic<bool>> audio_stop);
+void audio_stop_watcher(RecordingStop recording_stop, std::shared_ptr<std::atomic<bool>> audio_stop);

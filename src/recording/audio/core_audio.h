@@ -5,9 +5,10 @@
 #include <memory>
 #include <optional>
 
+#include "recording/audio/audio_source.h"
+#include "recording/audio/capture.h"
 #include "recording/audio/channel.h"
 #include "recording/audio/encode_format.h"
-#include "recording/record/records.h"
 
 // The mix format of the default endpoint of the source (System: the output
 // device, Mic: the capture device), console role. Nothing when any call fails,
@@ -23,5 +24,4 @@ std::optional<DeviceMixFormat> probe_audio_device(AudioSource source);
 // recording's stop flag is set, then drops the sender and returns once its
 // watcher has ended. When the default device changes it captures on from the new
 // one; the only line it writes is the one for a device lost for good.
-void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
-                          AudioFormat encode);
+void audio_capture_thread(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode);

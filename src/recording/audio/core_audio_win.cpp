@@ -196,22 +196,21 @@ Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource sour
     return std::unique_ptr<AudioCaptureStream>(std::move(stream));
 }
 
-void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
-                          AudioFormat encode, const CoreAudioHooks& hooks) {
+void audio_capture_thread(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode,
+                          const CoreAudioHooks& hooks) {
     Sleeper sleep = hooks.sleep ? hooks.sleep : Sleeper([](std::chrono::milliseconds d) { precise_sleep(d); });
     AudioCaptureServices services{
         .open = [&](AudioSource s) { return open_capture_stream(s, hooks.create_enumerator); },
         .sleep = sleep,
         .report = hooks.report,
     };
-    run_audio_capture(std::move(sender), std::move(state), source, encode, services);
+    run_audio_capture(std::move(sender), std::move(recording_stop), source, encode, services);
 }
 
 std::optional<DeviceMixFormat> probe_audio_device(AudioSource source) {
     return probe_audio_device(source, create_device_enumerator, write_stderr_line);
 }
 
-void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
-                          AudioFormat encode) {
-    audio_capture_thread(std::move(sender), std::move(state), source, encode, CoreAudioHooks{});
+void audio_capture_thread(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode) {
+    audio_capture_thread(std::move(sender), std::move(recording_stop), source, encode, CoreAudioHooks{});
 }

@@ -48,5 +48,5 @@ std::optional<DeviceMixFormat> probe_audio_device(AudioSource source, const Enum
 Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource source,
                                                                 const EnumeratorFactory& factory);
 
-void audio_capture_thread(AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source,
-                          AudioFormat encode, const CoreAudioHooks& hooks);
+void audio_capture_thread(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode,
+                          const CoreAudioHooks& hooks);

@@ -224,7 +224,7 @@ RecorderHooks real_recorder_hooks() {
         [](AudioSource source) { return probe_audio_device(source); },
         [](AudioSender sender, std::shared_ptr<RecordingState> state, AudioSource source, AudioFormat encode) {
             std::thread([sender = std::move(sender), state = std::move(state), source, encode]() mutable {
-                audio_capture_thread(std::move(sender), std::move(state), source, encode);
+                audio_capture_thread(std::move(sender), stop_flag(state), source, encode);
             }).detach();
         },
         &real_capture_hooks(),

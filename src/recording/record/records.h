@@ -9,10 +9,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/base/handles.h"
+#include "recording/audio/audio_source.h"
 
 // Shared by reference count between the session, the toolbar, the recorder thread
 // and the audio stop watcher; the only record shared while a recording runs.
@@ -45,16 +45,11 @@ private:
     std::optional<std::string> error_;
 };
 
-// Where the recorder's sound comes from. System and Mic are also the endpoint's
-// data flow (render 0, capture 1).
-enum class AudioSource : std::uint8_t {
-    System = 0,  // loopback of the default output device
-    Mic = 1,     // the default capture device
-    Off = 2,
-};
-
-// The record_audio setting: exactly "system" or "mic"; any other text is Off.
-AudioSource audio_source_from_setting(std::string_view text);
+// The state's stop flag as the audio threads hold it: a reference that shares the
+// state's ownership, so the state lives as long as they do.
+inline std::shared_ptr<const std::atomic<bool>> stop_flag(const std::shared_ptr<RecordingState>& state) {
+    return {state, &state->stop};
+}
 
 // The recorder thread's input, moved into it whole.
 struct RecorderJob {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "recording/record/records.h"
+
 namespace {
 
 // One scripted answer of the device: a packet size, then (when it is not 0) the
@@ -183,7 +185,7 @@ TEST(AudioCapture, WatcherLooksEveryThirtyMillisecondsAndSetsAudioStop) {
     RecordingState state(std::chrono::nanoseconds(0));
     std::atomic<bool> audio_stop{false};
     int sleeps = 0;
-    watch_for_stop(state, audio_stop, [&](std::chrono::milliseconds d) {
+    watch_for_stop(state.stop, audio_stop, [&](std::chrono::milliseconds d) {
         EXPECT_EQ(d, std::chrono::milliseconds(30));
         EXPECT_FALSE(audio_stop.load());
         if (++sleeps == 4) state.stop = true;
@@ -232,7 +234,7 @@ TEST(AudioCapture, ThreadSendsUntilStopThenStopsReleasesClosesAndJoinsTheWatcher
     };
     std::atomic<bool> done{false};
     std::thread thread([&, tx = std::move(sender)]() mutable {
-        run_audio_capture(std::move(tx), state, AudioSource::Mic, encode, services);
+        run_audio_capture(std::move(tx), stop_flag(state), AudioSource::Mic, encode, services);
         done = true;
     });
     std::vector<AudioBlock> blocks;
@@ -263,7 +265,7 @@ TEST(AudioCapture, AFailedStartSendsNothingClosesTheChannelAndStillWaitsForStop)
     };
     std::atomic<bool> done{false};
     std::thread thread([&, tx = std::move(sender)]() mutable {
-        run_audio_capture(std::move(tx), state, AudioSource::System, encode, services);
+        run_audio_capture(std::move(tx), stop_flag(state), AudioSource::System, encode, services);
         done = true;
     });
     AudioBlock block;
@@ -290,7 +292,7 @@ TEST(AudioCapture, AWatcherThatCannotStartEndsTheThreadBeforeAnyCapture) {
         .sleep = [](std::chrono::milliseconds) {},
         .start = [](std::function<void()>) -> std::optional<std::thread> { return std::nullopt; },
     };
-    run_audio_capture(std::move(sender), state, AudioSource::System, encode, services);
+    run_audio_capture(std::move(sender), stop_flag(state), AudioSource::System, encode, services);
     EXPECT_FALSE(opened);
     AudioBlock block;
     EXPECT_EQ(receiver.try_receive(block), ReceiveStatus::Closed);
@@ -339,7 +341,7 @@ public:
             .report = [this](std::string_view line) { lines_.emplace_back(line); },
         };
         thread_ = std::thread([this, tx = std::move(sender)]() mutable {
-            run_audio_capture(std::move(tx), state_, AudioSource::System, AudioFormat{48'000, 2}, services_);
+            run_audio_capture(std::move(tx), stop_flag(state_), AudioSource::System, AudioFormat{48'000, 2}, services_);
         });
     }
     ~SwitchRun() { stop(); }

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "platform/com_ptr.h"
+#include "recording/record/records.h"
 
 namespace {
 
@@ -361,7 +362,7 @@ public:
                                  },
                              .report = [lines = lines_](std::string_view line) { lines->emplace_back(line); }};
         thread_ = std::thread([this, hooks, source, encode, tx = std::move(sender)]() mutable {
-            audio_capture_thread(std::move(tx), state_, source, encode, hooks);
+            audio_capture_thread(std::move(tx), stop_flag(state_), source, encode, hooks);
             done_ = true;
         });
     }

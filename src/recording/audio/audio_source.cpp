@@ -1,4 +1,4 @@
-#include "recording/record/records.h"
+#include "recording/audio/audio_source.h"
 
 AudioSource audio_source_from_setting(std::string_view text) {
     if (text == "system") return AudioSource::System;
