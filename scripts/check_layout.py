@@ -10,8 +10,12 @@
   only itself. Modules of one subsystem may include each other.
 - Portable sources (every .cpp not ending in _win.cpp) and the headers they reach
   never include <windows.h>, a _win.h header, or a conditional directive.
+- The modules' includes (headers and sources, _win files too) form no cycle of any
+  length: one line per cycle names its modules in order, each edge with one include
+  that makes it.
 Prints one line per finding and exits 1 when there is any.
 """
+import collections
 import pathlib
 import re
 import sys
@@ -50,8 +54,59 @@ def check_folders(tree: pathlib.Path, top: str, extra: set[str], findings: list[
         findings.append(f"{top}/{rel}: not in a module folder ({top}/<subsystem>/<module>/)")
 
 
-def main() -> int:
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
+def module(rel: str) -> str:
+    """The module of a path relative to src/: src/platform/ is one module, else
+    <subsystem>/<module>."""
+    parts = rel.split("/")
+    return parts[0] if parts[0] == "platform" else "/".join(parts[:2])
+
+
+def shortest_path(edges: dict[str, dict[str, tuple[str, str]]], start: str, goal: str) -> list[str] | None:
+    """The modules of a shortest include path from start to goal, both ends included."""
+    came_from = {start: start}
+    queue = collections.deque([start])
+    while queue:
+        here = queue.popleft()
+        if here == goal:
+            path = [goal]
+            while path[-1] != start:
+                path.append(came_from[path[-1]])
+            return path[::-1]
+        for there in sorted(edges.get(here, {})):
+            if there not in came_from:
+                came_from[there] = here
+                queue.append(there)
+    return None
+
+
+def check_cycles(includes: dict[str, list[tuple[str, str]]], findings: list[str]) -> None:
+    """One finding per include cycle between modules: for every edge, the shortest
+    cycle through it, each cycle once, starting at its first module by name."""
+    # edges[a][b]: the first include (file, header) by which module a reaches b.
+    edges: dict[str, dict[str, tuple[str, str]]] = collections.defaultdict(dict)
+    for rel, found in sorted(includes.items()):
+        for kind, name in found:
+            if kind == '"' and name in includes and module(name) != module(rel):
+                edges[module(rel)].setdefault(module(name), (rel, name))
+    cycles: set[tuple[str, ...]] = set()
+    for mine in sorted(edges):
+        for theirs in sorted(edges[mine]):
+            back = shortest_path(edges, theirs, mine)
+            if back is None:
+                continue
+            cycle = [mine] + back[:-1]
+            first = cycle.index(min(cycle))
+            cycles.add(tuple(cycle[first:] + cycle[:first]))
+    for cycle in sorted(cycles):
+        steps = []
+        for i, here in enumerate(cycle):
+            rel, name = edges[here][cycle[(i + 1) % len(cycle)]]
+            steps.append(f'src/{rel} includes "{name}"')
+        findings.append(f"include cycle {' -> '.join(cycle + (cycle[0],))}: {'; '.join(steps)}")
+
+
+def check(root: pathlib.Path) -> list[str]:
+    """Every finding for the tree at root, in the order they are printed."""
     src = root / "src"
     findings: list[str] = []
     check_folders(src, "src", {"platform"}, findings)
@@ -94,6 +149,13 @@ def main() -> int:
         if CONDITIONAL.search(texts[rel]):
             findings.append(f"src/{rel}: a conditional directive in portable code{why}")
 
+    check_cycles(includes, findings)
+    return findings
+
+
+def main() -> int:
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
+    findings = check(root)
     for line in findings:
         print(line)
     return 1 if findings else 0
