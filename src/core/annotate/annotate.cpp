@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/annotate/raster.h"
+#include "core/annotate/two_points.h"
 #include "core/base/bands.h"
 
 namespace {
@@ -21,6 +22,14 @@ struct Mapping {
     float scale, offset_x, offset_y;
     Point operator()(float x, float y) const { return {x * scale + offset_x, y * scale + offset_y}; }
 };
+
+// The two points of a line or rectangle kind on the image.
+struct MappedPoints {
+    Point p1, p2;
+};
+MappedPoints mapped(const Mapping& map, const TwoPointPayload auto& payload) {
+    return {map(payload.x1, payload.y1), map(payload.x2, payload.y2)};
+}
 
 // What an annotation needs before it is drawn band by band, worked out once: the
 // mask of a Text or Step (none when the rasteriser has none) and the outline of an
@@ -50,8 +59,7 @@ Prepared prepare(const Annotation& annotation, const Mapping& map, bool caret_he
         prepared.mask =
             rasterize_text(std::to_string(step->number), truncate_coordinate(r * 1.15f));
     } else if (const auto* oval = std::get_if<annotation::Oval>(&annotation.kind)) {
-        const Point p1 = map(oval->x1, oval->y1);
-        const Point p2 = map(oval->x2, oval->y2);
+        const auto [p1, p2] = mapped(map, *oval);
         const float ax = std::fabs(p2.x - p1.x) * 0.5f;
         const float ay = std::fabs(p2.y - p1.y) * 0.5f;
         const float cx = (p1.x + p2.x) * 0.5f;
@@ -81,22 +89,19 @@ struct Painter {
 
     void operator()(const annotation::Arrow& a) const {
         const float w = stroke();
-        const ArrowGeometry g = arrow_geometry(map(a.x1, a.y1), map(a.x2, a.y2), w,
-                                               badge_size(map.scale, annotation.size));
-        const Point tail = map(a.x1, a.y1);
+        const auto [tail, head] = mapped(map, a);
+        const ArrowGeometry g = arrow_geometry(tail, head, w, badge_size(map.scale, annotation.size));
         draw_capsule(image, tail.x, tail.y, g.shaft_end.x, g.shaft_end.y, w, colour(), band);
         fill_triangle(image, g.tip, g.left, g.right, colour(), band);
     }
 
     void operator()(const annotation::Line& a) const {
-        const Point p1 = map(a.x1, a.y1);
-        const Point p2 = map(a.x2, a.y2);
+        const auto [p1, p2] = mapped(map, a);
         draw_capsule(image, p1.x, p1.y, p2.x, p2.y, stroke(), colour(), band);
     }
 
     void operator()(const annotation::Box& a) const {
-        const Point p1 = map(a.x1, a.y1);
-        const Point p2 = map(a.x2, a.y2);
+        const auto [p1, p2] = mapped(map, a);
         const float x0 = std::fmin(p1.x, p2.x), x1 = std::fmax(p1.x, p2.x);
         const float y0 = std::fmin(p1.y, p2.y), y1 = std::fmax(p1.y, p2.y);
         const float w = stroke();
@@ -123,8 +128,7 @@ struct Painter {
     }
 
     void operator()(const annotation::Mark& a) const {
-        const Point p1 = map(a.x1, a.y1);
-        const Point p2 = map(a.x2, a.y2);
+        const auto [p1, p2] = mapped(map, a);
         tint_rect(image, p1.x, p1.y, p2.x, p2.y, colour(), band);
     }
 
@@ -137,8 +141,7 @@ struct Painter {
     }
 
     void operator()(const annotation::Blur& a) const {
-        const Point p1 = map(a.x1, a.y1);
-        const Point p2 = map(a.x2, a.y2);
+        const auto [p1, p2] = mapped(map, a);
         pixelate_rect(image, p1.x, p1.y, p2.x, p2.y, blur_cell(map.scale), band);
     }
 
@@ -182,7 +185,8 @@ void draw_annotations(RasterImage& image, const std::vector<Annotation>& annotat
     auto grid = [&](const Annotation& a) -> std::optional<std::int64_t> {
         const auto* blur = std::get_if<annotation::Blur>(&a.kind);
         if (!blur) return std::nullopt;
-        return pixelate_top(image, map(blur->x1, blur->y1).y, map(blur->x2, blur->y2).y) % cell;
+        const auto [p1, p2] = mapped(map, *blur);
+        return pixelate_top(image, p1.y, p2.y) % cell;
     };
     const auto height = std::int64_t(image.height);
     for (std::size_t first = 0; first < annotations.size();) {

@@ -4,28 +4,12 @@
 #include <utility>
 #include <variant>
 
+#include "core/annotate/two_points.h"
 #include "workflow/tweak/layout.h"
 #include "workflow/tweak/preview.h"
 #include "workflow/tweak/text_input.h"
 
 namespace {
-
-bool is_line_kind(const Annotation& a) { return a.kind.index() == tool_arrow || a.kind.index() == tool_line; }
-
-bool is_rectangle_kind(const Annotation& a) {
-    const std::size_t k = a.kind.index();
-    return k == tool_box || k == tool_oval || k == tool_mark || k == tool_blur;
-}
-
-// The two points of a line or rectangle kind (every such payload has x1..y2).
-template <class F>
-void with_points(Annotation& a, F&& f) {
-    std::visit(
-        [&](auto& payload) {
-            if constexpr (requires { payload.x2; }) f(payload.x1, payload.y1, payload.x2, payload.y2);
-        },
-        a.kind);
-}
 
 // A new annotation of tool kind at p: both points at p, the text empty, the step
 // numbered by the caller.
@@ -188,12 +172,10 @@ TweakInputEffects tweak_moved(TweakEditor& editor, ClientPoint point) {
     if (state.creating) {
         const CaptureHit hit = tweak_client_to_capture(state, point);
         if (!hit.inside || !state.created || *state.created >= state.annotations.size()) return {};
-        Annotation& a = state.annotations[*state.created];
-        if (!is_line_kind(a) && !is_rectangle_kind(a)) return {};
-        with_points(a, [&](float&, float&, float& x2, float& y2) {
-            x2 = hit.point.x;
-            y2 = hit.point.y;
-        });
+        const auto p = two_points(state.annotations[*state.created].kind);
+        if (!p) return {};
+        p->x2 = hit.point.x;
+        p->y2 = hit.point.y;
         return render_due(editor) ? rendered_and_repainted(editor) : TweakInputEffects{};
     }
     const std::optional<std::size_t> control = hit_control(state.controls, point.x, point.y);
@@ -224,11 +206,8 @@ TweakInputEffects tweak_released(TweakEditor& editor, ClientPoint point) {
         const std::optional<std::size_t> created = std::exchange(state.created, std::nullopt);
         // A shape removed while it was drawn (Ctrl+Z) leaves nothing to keep.
         if (created && *created < state.annotations.size()) {
-            bool tiny = false;
-            with_points(state.annotations[*created], [&](float& x1, float& y1, float& x2, float& y2) {
-                tiny = std::fabs(x1 - x2) < 3.0f && std::fabs(y1 - y2) < 3.0f;
-            });
-            if (tiny) {
+            const auto p = two_points(std::as_const(state.annotations[*created]).kind);
+            if (p && std::fabs(p->x1 - p->x2) < 3.0f && std::fabs(p->y1 - p->y2) < 3.0f) {
                 remove_annotation(state, *created);  // a click without a drag adds nothing
             } else {
                 state.tool.reset();

@@ -5,41 +5,10 @@
 #include <variant>
 
 #include "core/annotate/raster.h"
+#include "core/annotate/two_points.h"
 #include "core/compose/compose.h"
 
 namespace {
-
-// The two stored points of a line or rectangle kind.
-struct TwoPoints {
-    float *x1, *y1, *x2, *y2;
-};
-
-template <class Kind>
-TwoPoints points_of(Kind& kind) {
-    return {&kind.x1, &kind.y1, &kind.x2, &kind.y2};
-}
-
-std::optional<TwoPoints> line_points(AnnotationKind& kind) {
-    if (auto* arrow = std::get_if<annotation::Arrow>(&kind)) return points_of(*arrow);
-    if (auto* line = std::get_if<annotation::Line>(&kind)) return points_of(*line);
-    return std::nullopt;
-}
-
-std::optional<TwoPoints> rect_points(AnnotationKind& kind) {
-    if (auto* box = std::get_if<annotation::Box>(&kind)) return points_of(*box);
-    if (auto* oval = std::get_if<annotation::Oval>(&kind)) return points_of(*oval);
-    if (auto* mark = std::get_if<annotation::Mark>(&kind)) return points_of(*mark);
-    if (auto* blur = std::get_if<annotation::Blur>(&kind)) return points_of(*blur);
-    return std::nullopt;
-}
-
-// The same for reading; the pointers are only read through.
-std::optional<TwoPoints> line_points(const AnnotationKind& kind) {
-    return line_points(const_cast<AnnotationKind&>(kind));
-}
-std::optional<TwoPoints> rect_points(const AnnotationKind& kind) {
-    return rect_points(const_cast<AnnotationKind&>(kind));
-}
 
 float distance(float ax, float ay, float bx, float by) {
     const float dx = ax - bx, dy = ay - by;
@@ -53,11 +22,22 @@ float segment_distance(CapturePoint p, float ax, float ay, float bx, float by) {
     return distance(p.x, p.y, ax + u * ex, ay + u * ey);
 }
 
-CaptureBounds two_point_bounds(const TwoPoints& p) {
-    return {std::fmin(*p.x1, *p.x2), std::fmin(*p.y1, *p.y2), std::fmax(*p.x1, *p.x2), std::fmax(*p.y1, *p.y2)};
+template <class Float>
+CaptureBounds two_point_bounds(const TwoPoints<Float>& p) {
+    return {std::fmin(p.x1, p.x2), std::fmin(p.y1, p.y2), std::fmax(p.x1, p.x2), std::fmax(p.y1, p.y2)};
 }
 
-bool hit_rect_kind(const Annotation& annotation, const TwoPoints& p, CapturePoint point, float t) {
+// A text's box from (x, y) with the advance and line height times factor.
+CaptureBounds text_box(const annotation::Text& text, float factor) {
+    const float width = std::fmax(float(text_characters(text.text)) * text_advance * factor, text_min_width);
+    return {text.x, text.y, text.x + width, text.y + text_line_height * factor};
+}
+
+// A step's radius on the capture: the rendered disc's at full scale, without the
+// renderer's 9-pixel minimum.
+float step_radius(float size) { return badge_size(1.0f, size); }
+
+bool hit_rect_kind(const Annotation& annotation, const TwoPoints<const float>& p, CapturePoint point, float t) {
     const CaptureBounds b = two_point_bounds(p);
     if (std::holds_alternative<annotation::Box>(annotation.kind)) {
         return segment_distance(point, b.left, b.top, b.right, b.top) <= t ||
@@ -66,9 +46,9 @@ bool hit_rect_kind(const Annotation& annotation, const TwoPoints& p, CapturePoin
                segment_distance(point, b.left, b.bottom, b.left, b.top) <= t;
     }
     if (std::holds_alternative<annotation::Oval>(annotation.kind)) {
-        const float cx = (*p.x1 + *p.x2) / 2.0f, cy = (*p.y1 + *p.y2) / 2.0f;
-        const float rx = std::fmax(std::fabs(*p.x1 - *p.x2) / 2.0f, 1.0f);
-        const float ry = std::fmax(std::fabs(*p.y1 - *p.y2) / 2.0f, 1.0f);
+        const float cx = (p.x1 + p.x2) / 2.0f, cy = (p.y1 + p.y2) / 2.0f;
+        const float rx = std::fmax(std::fabs(p.x1 - p.x2) / 2.0f, 1.0f);
+        const float ry = std::fmax(std::fabs(p.y1 - p.y2) / 2.0f, 1.0f);
         const float nx = (point.x - cx) / rx, ny = (point.y - cy) / ry;
         const float n = std::sqrt(nx * nx + ny * ny);
         return std::fabs((n - 1.0f) * std::fmin(rx, ry)) <= t;
@@ -78,16 +58,18 @@ bool hit_rect_kind(const Annotation& annotation, const TwoPoints& p, CapturePoin
 }
 
 bool hit_one(const Annotation& annotation, CapturePoint point, float t) {
-    if (const auto p = line_points(annotation.kind)) return segment_distance(point, *p->x1, *p->y1, *p->x2, *p->y2) <= t;
-    if (const auto p = rect_points(annotation.kind)) return hit_rect_kind(annotation, *p, point, t);
+    if (const auto p = two_points(annotation.kind)) {
+        if (is_line_kind(annotation.kind)) return segment_distance(point, p->x1, p->y1, p->x2, p->y2) <= t;
+        return hit_rect_kind(annotation, *p, point, t);
+    }
     if (const auto* text = std::get_if<annotation::Text>(&annotation.kind)) {
         // Unlike the bounds, the hit box leaves the size factor out.
-        const float width = std::fmax(float(text_characters(text->text)) * 11.5f, 20.0f);
-        return text->x - t <= point.x && point.x <= text->x + width + t && text->y - t <= point.y &&
-               point.y <= text->y + 26.0f + t;
+        const CaptureBounds box = text_box(*text, 1.0f);
+        return box.left - t <= point.x && point.x <= box.right + t && box.top - t <= point.y &&
+               point.y <= box.bottom + t;
     }
     const auto& step = std::get<annotation::Step>(annotation.kind);
-    return distance(point.x, point.y, step.x, step.y) <= 14.0f * annotation.size + t;
+    return distance(point.x, point.y, step.x, step.y) <= step_radius(annotation.size) + t;
 }
 
 }  // namespace
@@ -147,15 +129,11 @@ std::size_t text_characters(std::string_view text) {
 }
 
 CaptureBounds annotation_bounds(const Annotation& annotation) {
-    if (const auto p = line_points(annotation.kind)) return two_point_bounds(*p);
-    if (const auto p = rect_points(annotation.kind)) return two_point_bounds(*p);
-    const float s = annotation.size;
-    if (const auto* text = std::get_if<annotation::Text>(&annotation.kind)) {
-        const float width = std::fmax(float(text_characters(text->text)) * 11.5f * s, 20.0f);
-        return {text->x, text->y, text->x + width, text->y + 26.0f * s};
-    }
+    if (const auto p = two_points(annotation.kind)) return two_point_bounds(*p);
+    if (const auto* text = std::get_if<annotation::Text>(&annotation.kind)) return text_box(*text, annotation.size);
     const auto& step = std::get<annotation::Step>(annotation.kind);
-    return {step.x - 14.0f * s, step.y - 14.0f * s, step.x + 14.0f * s, step.y + 14.0f * s};
+    const float r = step_radius(annotation.size);
+    return {step.x - r, step.y - r, step.x + r, step.y + r};
 }
 
 std::optional<std::size_t> hit_annotation(const std::vector<Annotation>& annotations, CapturePoint point,
@@ -168,33 +146,35 @@ std::optional<std::size_t> hit_annotation(const std::vector<Annotation>& annotat
 
 HandleHit hit_handle(const Annotation& annotation, CapturePoint point, float t) {
     const float h = 1.5f * t;
-    if (const auto p = rect_points(annotation.kind)) {
+    const auto p = two_points(annotation.kind);
+    if (p && is_rectangle_kind(annotation.kind)) {
         const CaptureBounds b = two_point_bounds(*p);
         const float corners[4][2] = {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}};
         for (std::uint8_t c = 0; c < 4; ++c) {
             if (distance(point.x, point.y, corners[c][0], corners[c][1]) <= h) return {handle_corner, c};
         }
-    } else if (const auto p = line_points(annotation.kind)) {
-        if (distance(point.x, point.y, *p->x2, *p->y2) <= h) return {handle_end, 0};
-        if (distance(point.x, point.y, *p->x1, *p->y1) <= h) return {handle_start, 0};
+    } else if (p) {  // a line kind: the end point first
+        if (distance(point.x, point.y, p->x2, p->y2) <= h) return {handle_end, 0};
+        if (distance(point.x, point.y, p->x1, p->y1) <= h) return {handle_start, 0};
     }
     return {handle_body, 0};
 }
 
 void normalize_box(Annotation& annotation) {
-    const auto p = rect_points(annotation.kind);
-    if (!p) return;
+    const auto p = two_points(annotation.kind);
+    if (!p || !is_rectangle_kind(annotation.kind)) return;
     const CaptureBounds b = two_point_bounds(*p);
-    *p->x1 = b.left;
-    *p->y1 = b.top;
-    *p->x2 = b.right;
-    *p->y2 = b.bottom;
+    p->x1 = b.left;
+    p->y1 = b.top;
+    p->x2 = b.right;
+    p->y2 = b.bottom;
 }
 
 void drag_annotation(Annotation& annotation, std::uint8_t handle, std::uint8_t corner, CapturePoint point,
                      CapturePoint delta) {
-    const auto line = line_points(annotation.kind);
-    const auto rect = rect_points(annotation.kind);
+    const auto p = two_points(annotation.kind);
+    const bool line = is_line_kind(annotation.kind);
+    const bool rect = is_rectangle_kind(annotation.kind);
     if (handle == handle_body) {
         if (auto* text = std::get_if<annotation::Text>(&annotation.kind)) {
             text->x += delta.x;
@@ -203,20 +183,19 @@ void drag_annotation(Annotation& annotation, std::uint8_t handle, std::uint8_t c
             step->x += delta.x;
             step->y += delta.y;
         } else {
-            const TwoPoints& p = line ? *line : *rect;
-            *p.x1 += delta.x;
-            *p.y1 += delta.y;
-            *p.x2 += delta.x;
-            *p.y2 += delta.y;
+            p->x1 += delta.x;
+            p->y1 += delta.y;
+            p->x2 += delta.x;
+            p->y2 += delta.y;
         }
     } else if (handle == handle_start && line) {
-        *line->x1 = point.x;
-        *line->y1 = point.y;
+        p->x1 = point.x;
+        p->y1 = point.y;
     } else if (handle == handle_end && line) {
-        *line->x2 = point.x;
-        *line->y2 = point.y;
+        p->x2 = point.x;
+        p->y2 = point.y;
     } else if (handle == handle_corner && rect && corner < 4) {
-        *(corner == 0 || corner == 3 ? rect->x1 : rect->x2) = point.x;
-        *(corner == 0 || corner == 1 ? rect->y1 : rect->y2) = point.y;
+        (corner == 0 || corner == 3 ? p->x1 : p->x2) = point.x;
+        (corner == 0 || corner == 1 ? p->y1 : p->y2) = point.y;
     }
 }

@@ -63,8 +63,19 @@ float hit_tolerance(float preview_scale);
 // Characters of a UTF-8 text, counted as Unicode scalar values.
 std::size_t text_characters(std::string_view text);
 
+// The box the editor gives a text, in capture pixels at size factor 1: an advance per
+// character with a minimum width, and one line height.
+inline constexpr float text_advance = 11.5f;
+inline constexpr float text_min_width = 20.0f;
+inline constexpr float text_line_height = 26.0f;
+
+// Line and rectangle kinds: the extent of their two points. A text: its box from
+// (x, y), the advance and line height times the size factor (the minimum width not).
+// A step: the square round its centre out to its disc's radius at full scale (the
+// renderer's minimum radius left out).
 CaptureBounds annotation_bounds(const Annotation& annotation);
-// The topmost annotation under the point (tested from the last to the first).
+// The topmost annotation under the point (tested from the last to the first). A text
+// is hit over its box at size factor 1, whatever its size, plus t.
 std::optional<std::size_t> hit_annotation(const std::vector<Annotation>& annotations, CapturePoint point,
                                           float t);
 HandleHit hit_handle(const Annotation& annotation, CapturePoint point, float t);

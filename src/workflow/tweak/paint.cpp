@@ -1,8 +1,7 @@
 #include "workflow/tweak/paint.h"
 
-#include <variant>
-
 #include "core/annotate/raster.h"
+#include "core/annotate/two_points.h"
 #include "core/base/utf.h"
 #include "workflow/tweak/geometry.h"
 #include "workflow/tweak/layout.h"
@@ -27,12 +26,6 @@ TweakText label_at(const TweakState& state, std::int32_t x, std::int32_t y, std:
 
 std::u16string utf16(std::string_view text) { return utf8_to_utf16_lossy(text); }
 
-bool is_line_kind(const Annotation& a) { return a.kind.index() == tool_arrow || a.kind.index() == tool_line; }
-bool has_corners(const Annotation& a) {
-    const std::size_t k = a.kind.index();
-    return k == tool_box || k == tool_oval || k == tool_mark || k == tool_blur;
-}
-
 void add_marks(const TweakState& state, TweakPaint& plan) {
     const PreviewMapping mapping = tweak_preview_mapping(state);
     auto outline = [&](std::optional<std::size_t> index, std::uint32_t colour, bool dotted) {
@@ -48,15 +41,11 @@ void add_marks(const TweakState& state, TweakPaint& plan) {
     if (!state.selected || *state.selected >= state.annotations.size()) return;
     const Annotation& a = state.annotations[*state.selected];
     std::vector<CapturePoint> points;
-    if (has_corners(a)) {
+    if (is_rectangle_kind(a.kind)) {
         const CaptureBounds b = annotation_bounds(a);
         points = {{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}};
-    } else if (is_line_kind(a)) {
-        std::visit(
-            [&](const auto& p) {
-                if constexpr (requires { p.x2; }) points = {{p.x1, p.y1}, {p.x2, p.y2}};
-            },
-            a.kind);
+    } else if (const auto p = two_points(a.kind)) {  // a line kind: its two ends
+        points = {{p->x1, p->y1}, {p->x2, p->y2}};
     }
     for (const CapturePoint& p : points) {
         const ClientPoint c = capture_to_client(mapping, state.preview_scale, p);
