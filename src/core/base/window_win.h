@@ -1,7 +1,7 @@
 #pragma once
-// One way to make a window (_win.cpp only): its class, its creation with a state
-// record, the state's attach at WM_NCCREATE and its lookup, and the nested loop of a
-// window that must return an answer.
+// How the program's windows are made (_win.cpp only): the class, the creation with a
+// state record, the state's attach at WM_NCCREATE and its lookup, a popup menu's
+// owner, and the nested loop of a window that must return an answer.
 //
 // A window's state has one of two owners:
 // - the function that runs the window's loop (create_window, run_window_loop): it
@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <type_traits>
 
 // What RegisterClassW is given. No class of the program has a background brush:
 // each window's paint covers its client.
@@ -93,6 +94,12 @@ std::unique_ptr<State, Deleter> take_window_state(HWND window) {
     detach_window_state(window);
     return std::unique_ptr<State, Deleter>(state);
 }
+
+// A popup menu (CreatePopupMenu), destroyed with DestroyMenu.
+struct MenuDeleter {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+using OwnedMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
 
 // How a window's nested loop treats what is not meant for the window. Messages for
 // windows are translated and dispatched; thread messages (no window) are the global

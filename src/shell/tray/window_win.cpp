@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "core/base/winapi.h"
@@ -45,14 +44,10 @@ void set_field(WCHAR (&field)[N], std::u16string_view text) {
     std::copy_n(units, N, field);
 }
 
-struct MenuOwner {
-    void operator()(HMENU menu) const { DestroyMenu(menu); }
-};
-
 // Shows the tray menu at the cursor and returns the command chosen (None when it
 // was dismissed); nullopt when no menu could be made.
 std::optional<TrayCommand> run_tray_menu(HWND window) {
-    std::unique_ptr<std::remove_pointer_t<HMENU>, MenuOwner> menu(CreatePopupMenu());
+    OwnedMenu menu(CreatePopupMenu());
     if (!menu) return std::nullopt;
     // Both states come from the registry at every click, never from memory.
     for (const TrayMenuItem& item : tray_menu_items(autostart_enabled(), snipping_owns_printscreen())) {

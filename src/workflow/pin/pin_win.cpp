@@ -65,17 +65,17 @@ void close_all_pins() {
 }
 
 void run_context_menu(HWND window) {
-    HMENU menu = CreatePopupMenu();
-    if (menu == nullptr) return;
+    OwnedMenu menu(CreatePopupMenu());
+    if (!menu) return;
     for (const PinMenuItem& item : pin_menu_items) {
         const std::wstring label = to_wide(item.label);
-        AppendMenuW(menu, MF_STRING, UINT_PTR(item.command), label.c_str());
+        AppendMenuW(menu.get(), MF_STRING, UINT_PTR(item.command), label.c_str());
     }
     POINT at{};
     if (!GetCursorPos(&at)) at = {0, 0};
     SetForegroundWindow(window);
-    const UINT id = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
-    DestroyMenu(menu);
+    const UINT id = UINT(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
+    menu.reset();
 
     switch (pin_command(id)) {
     case PinCommand::CopyImage:
