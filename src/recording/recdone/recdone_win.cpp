@@ -13,8 +13,9 @@
 
 #include "core/appicon/appicon_win.h"
 #include "core/base/dpi_win.h"
-#include "core/base/gdi_win.h"
+#include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_win.h"
 #include "core/output/clipboard.h"
 #include "core/output/shell_actions.h"
 #include "core/theme/theme.h"
@@ -32,15 +33,7 @@ struct RecdoneState {
     FontOwner small_font;
     FontOwner heading_font;
     Palette palette;
-    // Set once CreateWindowExW returned the window: from then on the window frees the
-    // state at WM_NCDESTROY; before that (a creation that failed) the opener does.
-    bool owned_by_window = false;
 };
-
-FontOwner make_font(std::int32_t height, int weight) {
-    return FontOwner(CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
-}
 
 HFONT font_of(const RecdoneState& state, RecdoneFont font) {
     switch (font) {
@@ -51,21 +44,12 @@ HFONT font_of(const RecdoneState& state, RecdoneFont font) {
     return state.small_font.get();
 }
 
-void fill(HDC dc, const Rect& rect, COLORREF colour) {
-    OwnedGdi<HBRUSH> brush(CreateSolidBrush(colour));
-    RECT r = to_win_rect(rect);
-    FillRect(dc, &r, brush.get());
-}
-
 void draw_text(HDC dc, const RecdoneState& state, const RecdoneText& text) {
-    SelectedObject font(dc, font_of(state, text.font));
-    SetTextColor(dc, text.colour);
-    RECT r = to_win_rect(text.rect);
     // Paths and file names are shown as they are: no "&" prefix processing.
-    UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    UINT flags = DT_NOPREFIX;
     if (text.centred) flags |= DT_CENTER;
     if (text.end_ellipsis) flags |= DT_END_ELLIPSIS;
-    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.text.c_str()), int(text.text.size()), &r, flags);
+    draw_text_line(dc, font_of(state, text.font), text.colour, text.rect, text.text, flags);
 }
 
 void draw_thumbnail(HDC dc, const Thumbnail& thumb, const RecdoneThumbPlace& place, const Rect& strip) {
@@ -94,45 +78,33 @@ void shade(HDC dc, const Rect& rect, COLORREF colour) {
     OwnedDc source_dc(CreateCompatibleDC(dc));
     if (!source_dc) return;
     MemoryBitmap pixel(OwnedGdi<HBITMAP>(CreateCompatibleBitmap(dc, 1, 1)), source_dc.release());
-    fill(pixel.dc(), {0, 0, 1, 1}, colour);
+    fill_rect(pixel.dc(), {0, 0, 1, 1}, colour);
     BLENDFUNCTION blend{.BlendOp = AC_SRC_OVER, .BlendFlags = 0, .SourceConstantAlpha = 165, .AlphaFormat = 0};
     AlphaBlend(dc, rect.left, rect.top, rect.width(), rect.height(), pixel.dc(), 0, 0, 1, 1, blend);
 }
 
-void draw_button(HDC dc, const RecdoneState& state, const RecdoneButtonLook& button, std::int32_t corner) {
-    OwnedGdi<HBRUSH> brush(CreateSolidBrush(button.fill));
-    OwnedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, button.pen));
-    {
-        SelectedObject selected_brush(dc, brush.get());
-        SelectedObject selected_pen(dc, pen.get());
-        RoundRect(dc, button.rect.left, button.rect.top, button.rect.right, button.rect.bottom, corner, corner);
+void draw_window(HDC m, const RecdoneState& state) {
+    const RecdoneModel& model = state.model;
+    const RecdonePaint plan = recdone_paint(model, state.palette);
+    fill_rect(m, {0, 0, model.client_width, model.client_height}, state.palette.background);
+    SetBkMode(m, TRANSPARENT);
+    for (const RecdoneText& text : plan.texts) draw_text(m, state, text);
+    for (const RecdoneThumbPlace& place : plan.thumbnails)
+        draw_thumbnail(m, model.thumbnails[place.index], place, model.strip);
+    for (const Rect& r : plan.shades) shade(m, r, state.palette.background);
+    for (const Rect& r : plan.handles) fill_rect(m, r, state.palette.accent);
+    if (plan.trim_label) draw_text(m, state, *plan.trim_label);
+    if (plan.status) draw_text(m, state, *plan.status);
+    for (const RecdoneButtonLook& button : plan.buttons) {
+        round_rect(m, button.rect, plan.corner, button.fill, button.pen);
+        draw_text(m, state, button.label);
     }
-    draw_text(dc, state, button.label);
 }
 
 void paint(HWND window, const RecdoneState& state) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    const RecdoneModel& model = state.model;
-    const std::int32_t w = model.client_width, h = model.client_height;
-    OwnedDc memory_dc(CreateCompatibleDC(dc));
-    if (memory_dc) {
-        MemoryBitmap memory(OwnedGdi<HBITMAP>(CreateCompatibleBitmap(dc, w, h)), memory_dc.release());
-        HDC m = memory.dc();
-        const RecdonePaint plan = recdone_paint(model, state.palette);
-        fill(m, {0, 0, w, h}, state.palette.background);
-        SetBkMode(m, TRANSPARENT);
-        for (const RecdoneText& text : plan.texts) draw_text(m, state, text);
-        for (const RecdoneThumbPlace& place : plan.thumbnails)
-            draw_thumbnail(m, model.thumbnails[place.index], place, model.strip);
-        for (const Rect& r : plan.shades) shade(m, r, state.palette.background);
-        for (const Rect& r : plan.handles) fill(m, r, state.palette.accent);
-        if (plan.trim_label) draw_text(m, state, *plan.trim_label);
-        if (plan.status) draw_text(m, state, *plan.status);
-        for (const RecdoneButtonLook& button : plan.buttons) draw_button(m, state, button, plan.corner);
-        BitBlt(dc, 0, 0, w, h, m, 0, 0, SRCCOPY);
-    }
-    EndPaint(window, &ps);
+    const WindowPaint paint(window);
+    paint_buffered(paint.dc(), state.model.client_width, state.model.client_height,
+                   [&](HDC m) { draw_window(m, state); });
 }
 
 // Carries out a handler's effects. False when the window was destroyed (the state is
@@ -159,12 +131,8 @@ bool apply(HWND window, RecdoneState& state, const RecdoneEffects& effects) {
 }
 
 LRESULT CALLBACK recdone_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcW(window, message, wparam, lparam);
-    }
-    auto* state = reinterpret_cast<RecdoneState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
+    auto* state = window_state<RecdoneState>(window);
 
     switch (message) {
     case WM_GETMINMAXINFO:
@@ -205,8 +173,7 @@ LRESULT CALLBACK recdone_window_proc(HWND window, UINT message, WPARAM wparam, L
         apply(window, *state, recdone_released(state->model, state->services, x, y));
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (state->owned_by_window) delete state;  // the fonts go with it
+        take_window_state<RecdoneState>(window).reset();  // the fonts go with it
         return 0;
     default:
         return DefWindowProcW(window, message, wparam, lparam);
@@ -232,7 +199,7 @@ const RecdoneModel* recdone_window_model(WindowHandle window) {
     HWND hwnd = to_hwnd(window);
     wchar_t name[64] = {};
     if (GetClassNameW(hwnd, name, 64) == 0 || std::wstring_view(name) != recdone_class) return nullptr;
-    const auto* state = reinterpret_cast<const RecdoneState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    const auto* state = window_state<const RecdoneState>(hwnd);
     return state == nullptr ? nullptr : &state->model;
 }
 
@@ -254,40 +221,41 @@ WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16st
     state->model = make_recdone_model(services, scale, mp4_path, gif_path, frames_written, seconds);
     state->services = std::move(services);
     state->palette = current_palette();
-    state->button_font = make_font(recdone_scaled(scale, 14), FW_NORMAL);
-    state->small_font = make_font(recdone_scaled(scale, 12), FW_NORMAL);
-    state->heading_font = make_font(recdone_scaled(scale, 17), FW_SEMIBOLD);
+    state->button_font = create_ui_font(recdone_scaled(scale, 14), FW_NORMAL);
+    state->small_font = create_ui_font(recdone_scaled(scale, 12), FW_NORMAL);
+    state->heading_font = create_ui_font(recdone_scaled(scale, 17), FW_SEMIBOLD);
 
     HINSTANCE module = GetModuleHandleW(nullptr);
     if (module == nullptr) return WindowHandle::none;
     HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     if (arrow == nullptr) return WindowHandle::none;
 
-    WNDCLASSW window_class{
-        .style = CS_HREDRAW | CS_VREDRAW,
-        .lpfnWndProc = recdone_window_proc,
-        .cbClsExtra = 0,
-        .cbWndExtra = 0,
-        .hInstance = module,
-        .hIcon = app_icon(),
-        .hCursor = arrow,
-        .hbrBackground = nullptr,  // painting covers the client
-        .lpszMenuName = nullptr,
-        .lpszClassName = recdone_class,
-    };
-    RegisterClassW(&window_class);  // a class left from an earlier recording serves
+    register_window_class(module, {.name = recdone_class,
+                                   .procedure = recdone_window_proc,
+                                   .style = CS_HREDRAW | CS_VREDRAW,
+                                   .cursor = arrow,
+                                   .icon = app_icon()});
 
     // Resizable with a maximise box and no minimise box.
     const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
     RECT outer{0, 0, state->model.client_width, state->model.client_height};
     AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);  // on failure the client size stands
 
-    RecdoneState* raw = state.get();
-    HWND window = CreateWindowExW(WS_EX_APPWINDOW, recdone_class, L"Zandroval \u2014 recording", style, 160, 160,
-                                  outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, module, raw);
-    if (window == nullptr) return WindowHandle::none;  // the state is freed here
-    state.release()->owned_by_window = true;
-    apply_title_bar_theme(from_hwnd(window), raw->palette.background, raw->palette.is_light != 0);
+    const Palette palette = state->palette;
+    // The window releases the state at its WM_NCDESTROY, also when the creation fails
+    // after WM_NCCREATE.
+    HWND window = create_window_owning(module,
+                                       {.ex_style = WS_EX_APPWINDOW,
+                                        .class_name = recdone_class,
+                                        .title = L"Zandroval \u2014 recording",
+                                        .style = style,
+                                        .x = 160,
+                                        .y = 160,
+                                        .width = outer.right - outer.left,
+                                        .height = outer.bottom - outer.top},
+                                       std::move(state));
+    if (window == nullptr) return WindowHandle::none;
+    apply_title_bar_theme(from_hwnd(window), palette.background, palette.is_light != 0);
     SetForegroundWindow(window);
     return from_hwnd(window);
 }

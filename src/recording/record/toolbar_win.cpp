@@ -5,8 +5,9 @@
 #include <chrono>
 
 #include "core/base/clock.h"
-#include "core/base/gdi_win.h"
+#include "core/base/paint_win.h"
 #include "core/base/winapi.h"
+#include "core/base/window_win.h"
 #include "core/theme/theme.h"
 #include "recording/record/toolbar.h"
 
@@ -26,47 +27,24 @@ constexpr UINT_PTR clock_timer = 1;
 // WDA_EXCLUDEFROMCAPTURE: the toolbar is left out of every capture, the recording's included.
 constexpr DWORD exclude_from_capture = 0x11;
 
-UniqueFont make_font(int height, int weight) {
-    return UniqueFont(CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
-}
-
-ToolbarState* state_of(HWND window) { return reinterpret_cast<ToolbarState*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
-
-RECT to_rect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
-void fill(HDC dc, const Rect& r, COLORREF color) {
-    OwnedGdi<HBRUSH> brush(CreateSolidBrush(color));
-    const RECT rect = to_rect(r);
-    FillRect(dc, &rect, brush.get());
-}
-
-void draw_text(HDC dc, HFONT font, COLORREF color, const std::wstring& text, const Rect& r, UINT format) {
-    SelectedObject selected(dc, font);
-    SetTextColor(dc, color);
-    RECT rect = to_rect(r);
-    DrawTextW(dc, text.c_str(), int(text.size()), &rect, DT_SINGLELINE | DT_VCENTER | format);
-}
-
 std::uint64_t elapsed_seconds(const RecordingState& state) {
     const auto elapsed = monotonic_now() - state.start;
     return elapsed.count() > 0 ? std::uint64_t(elapsed.count() / 1'000'000'000) : 0;
 }
 
 void paint(HWND window, const ToolbarState& s) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    fill(dc, Rect{0, 0, toolbar_width, toolbar_height}, s.palette.panel);
+    const WindowPaint paint(window);
+    HDC dc = paint.dc();
+    fill_rect(dc, Rect{0, 0, toolbar_width, toolbar_height}, s.palette.panel);
     SetBkMode(dc, TRANSPARENT);
-    fill(dc, toolbar_mark_rect, toolbar_mark_color);
-    draw_text(dc, s.clock_font.get(), s.palette.text, wide_from_utf8(toolbar_clock_text(elapsed_seconds(*s.state))),
-              toolbar_clock_rect, DT_LEFT);
+    fill_rect(dc, toolbar_mark_rect, toolbar_mark_color);
+    draw_text_line(dc, s.clock_font.get(), s.palette.text, toolbar_clock_rect,
+                   wide_from_utf8(toolbar_clock_text(elapsed_seconds(*s.state))), DT_LEFT);
     const bool hover = s.model.stop_hover;
-    fill(dc, toolbar_stop_rect, hover ? s.palette.accent : s.palette.control);
-    draw_text(dc, s.label_font.get(), hover ? s.palette.accent_text : s.palette.text, L"Stop", toolbar_stop_rect,
-              DT_CENTER);
-    draw_text(dc, s.label_font.get(), s.palette.text_hint, L"Esc", toolbar_hint_rect, DT_LEFT);
-    EndPaint(window, &ps);
+    fill_rect(dc, toolbar_stop_rect, hover ? s.palette.accent : s.palette.control);
+    draw_text_line(dc, s.label_font.get(), hover ? s.palette.accent_text : s.palette.text, toolbar_stop_rect,
+                   L"Stop", DT_CENTER);
+    draw_text_line(dc, s.label_font.get(), s.palette.text_hint, toolbar_hint_rect, L"Esc", DT_LEFT);
 }
 
 void apply(HWND window, ToolbarEffect effect) {
@@ -77,12 +55,8 @@ void apply(HWND window, ToolbarEffect effect) {
 }  // namespace
 
 LRESULT CALLBACK recording_toolbar_proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcW(window, message, wp, lp);
-    }
-    ToolbarState* s = state_of(window);
+    if (message == WM_NCCREATE) return attach_window_state(window, wp, lp);
+    ToolbarState* s = window_state<ToolbarState>(window);
     switch (message) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
@@ -119,39 +93,42 @@ LRESULT CALLBACK recording_toolbar_proc(HWND window, UINT message, WPARAM wp, LP
 Status run_recording_toolbar(const std::shared_ptr<RecordingState>& state, HMONITOR monitor) {
     auto toolbar = std::make_unique<ToolbarState>();
     toolbar->palette = current_palette();
-    toolbar->clock_font = make_font(-16, 600);
-    toolbar->label_font = make_font(-13, FW_NORMAL);
+    toolbar->clock_font = create_ui_font(16, FW_SEMIBOLD);
+    toolbar->label_font = create_ui_font(13, FW_NORMAL);
     toolbar->state = state;
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (instance == nullptr) return fail(last_win32_error());
     HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     if (arrow == nullptr) return fail(last_win32_error());
-    WNDCLASSW window_class{};
-    window_class.style = CS_HREDRAW | CS_VREDRAW;
-    window_class.lpfnWndProc = recording_toolbar_proc;
-    window_class.hInstance = instance;
-    window_class.hCursor = arrow;
-    window_class.lpszClassName = recording_toolbar_class;
-    RegisterClassW(&window_class);  // a class left from an earlier recording serves
+    register_window_class(instance, {.name = recording_toolbar_class,
+                                     .procedure = recording_toolbar_proc,
+                                     .style = CS_HREDRAW | CS_VREDRAW,
+                                     .cursor = arrow});
 
     MONITORINFO info{};
     info.cbSize = sizeof info;
     GetMonitorInfoW(monitor, &info);
     const ToolbarPosition at = toolbar_position(
         Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom});
-    HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, recording_toolbar_class, L"Recording",
-                                  WS_POPUP | WS_VISIBLE, at.x, at.y, toolbar_width, toolbar_height, nullptr, nullptr,
-                                  instance, toolbar.get());
+    HWND window = create_window(instance,
+                                {.ex_style = WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
+                                 .class_name = recording_toolbar_class,
+                                 .title = L"Recording",
+                                 .style = WS_POPUP | WS_VISIBLE,
+                                 .x = at.x,
+                                 .y = at.y,
+                                 .width = toolbar_width,
+                                 .height = toolbar_height},
+                                toolbar.get());
     if (window == nullptr) return fail(last_win32_error());
     SetWindowDisplayAffinity(window, exclude_from_capture);
     SetForegroundWindow(window);
     SetTimer(window, clock_timer, 250, nullptr);
 
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    // Every message is dispatched. A quit that was not the toolbar's own leaves the
+    // window standing; destroyed without its state (which goes next), its WM_DESTROY
+    // posts the quit again for the caller's loop.
+    run_window_loop(window, {});
     return {};
 }

@@ -15,8 +15,9 @@
 
 #include "core/appicon/appicon_win.h"
 #include "core/base/dpi_win.h"
-#include "core/base/gdi_win.h"
+#include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_win.h"
 #include "core/config/config.h"
 #include "core/output/shell_actions.h"
 #include "core/theme/theme.h"
@@ -35,9 +36,6 @@ struct SettingsState {
     Palette palette;
     FontOwner label_font;
     FontOwner small_font;
-    // Set once CreateWindowExW returned the window: from then on the window releases
-    // the state at WM_NCDESTROY; before that open_settings does.
-    bool owned_by_window = false;
     // A click can run a modal loop (the folder picker, a message box) in which the
     // window may be destroyed; the state then outlives the click and is released
     // after it.
@@ -47,12 +45,6 @@ struct SettingsState {
 
 // The open settings window, or null. Written with atomic exchanges.
 std::atomic<HWND> settings_window{nullptr};
-
-FontOwner make_font(std::int32_t height) {
-    return FontOwner(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                                 L"Segoe UI"));
-}
 
 template <class T>
 struct ComRelease {
@@ -102,32 +94,11 @@ SettingsServices platform_services(HWND window) {
     return s;
 }
 
-void draw_settings_text(HDC dc, HFONT font, COLORREF colour, const Rect& rect, const std::u16string& text,
-                        UINT extra_flags) {
-    SelectObject(dc, font);
-    SetTextColor(dc, colour);
-    RECT r = to_win_rect(rect);
-    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &r,
-              DT_SINGLELINE | DT_VCENTER | extra_flags);
-}
-
-void draw_round_rect(HDC dc, const Rect& rect, std::int32_t corner, const SettingsLook& look) {
-    HBRUSH brush = CreateSolidBrush(look.fill);
-    HPEN pen = CreatePen(PS_SOLID, 1, look.pen);
-    HGDIOBJ old_brush = SelectObject(dc, brush);
-    HGDIOBJ old_pen = SelectObject(dc, pen);
-    RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, corner, corner);
-    SelectObject(dc, old_pen);
-    SelectObject(dc, old_brush);
-    DeleteObject(pen);
-    DeleteObject(brush);
-}
-
 void draw_rounded_button(HDC dc, const Rect& rect, const std::u16string& label, const SettingsState& state,
                          bool selected, bool hovered) {
     SettingsLook look = button_look(state.palette, selected, hovered);
-    draw_round_rect(dc, rect, scaled(state.model.ui_scale, 10), look);
-    draw_settings_text(dc, state.label_font.get(), look.text, rect, label, DT_CENTER);
+    round_rect(dc, rect, scaled(state.model.ui_scale, 10), look.fill, look.pen);
+    draw_text_line(dc, state.label_font.get(), look.text, rect, label, DT_CENTER);
 }
 
 void draw_checkbox(HDC dc, const Rect& rect, const std::u16string& label, const SettingsState& state,
@@ -135,25 +106,14 @@ void draw_checkbox(HDC dc, const Rect& rect, const std::u16string& label, const 
     const float scale = state.model.ui_scale;
     Rect square = checkbox_square(scale, rect);
     SettingsLook look = checkbox_look(state.palette, checked);
-    draw_round_rect(dc, square, scaled(scale, 6), look);
-    if (checked) draw_settings_text(dc, state.small_font.get(), look.text, square, u"\u2713", DT_CENTER);
+    round_rect(dc, square, scaled(scale, 6), look.fill, look.pen);
+    if (checked) draw_text_line(dc, state.small_font.get(), look.text, square, u"\u2713", DT_CENTER);
     Rect text{square.right + scaled(scale, 10), rect.top, rect.right, rect.bottom};
-    draw_settings_text(dc, state.label_font.get(), state.palette.text, text, label, 0);
+    draw_text_line(dc, state.label_font.get(), state.palette.text, text, label, 0);
 }
 
-void paint(HWND window, const SettingsState& state) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    const std::int32_t w = state.model.client_width, h = state.model.client_height;
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
-    HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
-    HGDIOBJ old_font = SelectObject(memory, state.label_font.get());
-
-    HBRUSH background = CreateSolidBrush(state.palette.background);
-    RECT all{0, 0, w, h};
-    FillRect(memory, &all, background);
-    DeleteObject(background);
+void draw_window(HDC memory, const SettingsState& state) {
+    fill_rect(memory, {0, 0, state.model.client_width, state.model.client_height}, state.palette.background);
     SetBkMode(memory, TRANSPARENT);
 
     // The registry-backed switches are read at every paint, so they show what the
@@ -164,21 +124,20 @@ void paint(HWND window, const SettingsState& state) {
         if (auto* t = std::get_if<SettingsTextItem>(&item)) {
             HFONT font = t->font == SettingsFont::Label ? state.label_font.get() : state.small_font.get();
             // Folder paths are shown as they are: no "&" prefix processing.
-            draw_settings_text(memory, font, t->colour, t->rect, t->text,
-                               t->end_ellipsis ? DT_END_ELLIPSIS | DT_NOPREFIX : 0);
+            draw_text_line(memory, font, t->colour, t->rect, t->text,
+                           t->end_ellipsis ? DT_END_ELLIPSIS | DT_NOPREFIX : 0);
         } else if (auto* b = std::get_if<SettingsButtonItem>(&item)) {
             draw_rounded_button(memory, b->rect, b->label, state, b->selected, b->hovered);
         } else if (auto* c = std::get_if<SettingsCheckboxItem>(&item)) {
             draw_checkbox(memory, c->rect, c->label, state, c->checked);
         }
     }
+}
 
-    BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old_font);
-    SelectObject(memory, old_bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    EndPaint(window, &ps);
+void paint(HWND window, const SettingsState& state) {
+    const WindowPaint paint(window);
+    paint_buffered(paint.dc(), state.model.client_width, state.model.client_height,
+                   [&](HDC memory) { draw_window(memory, state); });
 }
 
 void apply_theme(HWND window, SettingsState& state) {
@@ -195,12 +154,8 @@ void bring_forward(HWND window) {
 }
 
 LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcW(window, message, wparam, lparam);
-    }
-    auto* state = reinterpret_cast<SettingsState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
+    auto* state = window_state<SettingsState>(window);
     if (state == nullptr) return DefWindowProcW(window, message, wparam, lparam);
 
     switch (message) {
@@ -219,7 +174,7 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
                                     GET_Y_LPARAM(lparam));
         state->in_click = false;
         if (state->destroyed) {
-            delete state;
+            delete state;  // left to the click by WM_NCDESTROY
             return 0;
         }
         if (acted) InvalidateRect(window, nullptr, FALSE);
@@ -233,12 +188,10 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
         DestroyWindow(window);
         return 0;
     case WM_NCDESTROY: {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        std::unique_ptr<SettingsState> owned = take_window_state<SettingsState>(window);
         HWND expected = window;
         settings_window.compare_exchange_strong(expected, nullptr);
-        if (!state->owned_by_window) return 0;  // creation failed: open_settings releases it
-        if (state->in_click) state->destroyed = true;
-        else delete state;
+        if (owned->in_click) owned.release()->destroyed = true;
         return 0;
     }
     default:
@@ -259,27 +212,19 @@ void open_settings() {
     const float scale = settings_ui_scale(system_dpi());
     auto state = std::make_unique<SettingsState>();
     state->model = make_settings_model(scale, load_config());
-    state->label_font = make_font(scaled(scale, 15));
-    state->small_font = make_font(scaled(scale, 12));
+    state->label_font = create_ui_font(scaled(scale, 15), FW_NORMAL);
+    state->small_font = create_ui_font(scaled(scale, 12), FW_NORMAL);
     state->palette = current_palette();
     const std::int32_t w = state->model.client_width, h = state->model.client_height;
 
     HINSTANCE module = GetModuleHandleW(nullptr);
     if (module == nullptr) return;
 
-    WNDCLASSW window_class{
-        .style = CS_HREDRAW | CS_VREDRAW,
-        .lpfnWndProc = settings_window_proc,
-        .cbClsExtra = 0,
-        .cbWndExtra = 0,
-        .hInstance = module,
-        .hIcon = app_icon(),
-        .hCursor = LoadCursorW(nullptr, IDC_ARROW),  // null on failure: no cursor
-        .hbrBackground = nullptr,  // painting covers the client
-        .lpszMenuName = nullptr,
-        .lpszClassName = settings_class,
-    };
-    RegisterClassW(&window_class);  // fails harmlessly when the class exists
+    register_window_class(module, {.name = settings_class,
+                                   .procedure = settings_window_proc,
+                                   .style = CS_HREDRAW | CS_VREDRAW,
+                                   .cursor = LoadCursorW(nullptr, IDC_ARROW),  // null on failure: no cursor
+                                   .icon = app_icon()});
 
     // A caption with the system menu and close box; no sizing border, no min/max box.
     const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
@@ -297,13 +242,21 @@ void open_settings() {
     const int x = work.left + (work.right - work.left - outer_w) / 2;
     const int y = work.top + (work.bottom - work.top - outer_h) / 2;
 
-    HWND window = CreateWindowExW(WS_EX_APPWINDOW, settings_class, L"Zandroval settings", style, x, y, outer_w,
-                                  outer_h, nullptr, nullptr, module, state.get());
-    if (window == nullptr) return;  // the state is released here
-    SettingsState* owned = state.release();
-    owned->owned_by_window = true;
+    // The window releases the state at its WM_NCDESTROY, also when the creation fails
+    // after WM_NCCREATE.
+    HWND window = create_window_owning(module,
+                                       {.ex_style = WS_EX_APPWINDOW,
+                                        .class_name = settings_class,
+                                        .title = L"Zandroval settings",
+                                        .style = style,
+                                        .x = x,
+                                        .y = y,
+                                        .width = outer_w,
+                                        .height = outer_h},
+                                       std::move(state));
+    if (window == nullptr) return;
 
-    apply_theme(window, *owned);
+    apply_theme(window, *window_state<SettingsState>(window));
     settings_window.exchange(window);
     bring_forward(window);
 }

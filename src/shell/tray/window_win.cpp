@@ -3,10 +3,10 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "core/base/winapi.h"
+#include "core/base/window_win.h"
 #include "shell/autostart/autostart.h"
 #include "shell/printscreen/printscreen.h"
 #include "shell/tray/menu.h"
@@ -44,14 +44,10 @@ void set_field(WCHAR (&field)[N], std::u16string_view text) {
     std::copy_n(units, N, field);
 }
 
-struct MenuOwner {
-    void operator()(HMENU menu) const { DestroyMenu(menu); }
-};
-
 // Shows the tray menu at the cursor and returns the command chosen (None when it
 // was dismissed); nullopt when no menu could be made.
 std::optional<TrayCommand> run_tray_menu(HWND window) {
-    std::unique_ptr<std::remove_pointer_t<HMENU>, MenuOwner> menu(CreatePopupMenu());
+    OwnedMenu menu(CreatePopupMenu());
     if (!menu) return std::nullopt;
     // Both states come from the registry at every click, never from memory.
     for (const TrayMenuItem& item : tray_menu_items(autostart_enabled(), snipping_owns_printscreen())) {
@@ -76,17 +72,13 @@ std::optional<TrayCommand> run_tray_menu(HWND window) {
 }  // namespace
 
 LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcW(window, message, wparam, lparam);
-    }
+    if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
     if (message != 0 && message == taskbar_created_message()) {
         if (auto icon = static_cast<HICON>(GetPropW(window, icon_property))) add_tray_icon(window, icon);
         return 0;
     }
     if (message != wm_tray_callback) return DefWindowProcW(window, message, wparam, lparam);
-    auto* cell = reinterpret_cast<std::uint8_t*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* cell = window_state<std::uint8_t>(window);
     if (cell == nullptr) return 0;
     // Legacy callback: lParam is the mouse message itself.
     switch (UINT(std::uint32_t(lparam))) {
@@ -107,14 +99,14 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 Result<HWND> create_tray_window(std::uint8_t* cell) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (instance == nullptr) return fail(last_error_as_hresult());
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = tray_window_proc;
-    window_class.hInstance = instance;
-    window_class.lpszClassName = L"zandroval_tray";
-    RegisterClassW(&window_class);  // a class left registered is fine
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW,  // never on the taskbar
-                                  L"zandroval_tray", L"Zandroval", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                  instance, cell);
+    // Class style 0 and no cursor: the window is never shown.
+    register_window_class(instance, {.name = L"zandroval_tray", .procedure = tray_window_proc});
+    HWND window = create_window(instance,
+                                {.ex_style = WS_EX_TOOLWINDOW,  // never on the taskbar
+                                 .class_name = L"zandroval_tray",
+                                 .title = L"Zandroval",
+                                 .style = WS_POPUP},
+                                cell);
     if (window == nullptr) return fail(last_error_as_hresult());
     // A program running elevated would otherwise never hear the shell's broadcast.
     ChangeWindowMessageFilterEx(window, taskbar_created_message(), MSGFLT_ALLOW, nullptr);

@@ -10,8 +10,10 @@
 
 #include "core/base/clock.h"
 #include "core/base/diag.h"
+#include "core/base/paint_win.h"
 #include "core/base/winapi.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_win.h"
 #include "core/capture/capture.h"
 #include "workflow/overlay/overlay.h"
 #include "workflow/overlay/window_win.h"
@@ -88,35 +90,6 @@ ToolbarLayout measure_toolbar(HDC screen, HFONT font, const Rect& home) {
     return layout_toolbar(widths, text_height, home);
 }
 
-void register_overlay_class(HINSTANCE instance, HCURSOR cross) {
-    WNDCLASSW window_class{};
-    window_class.style = CS_HREDRAW | CS_VREDRAW;
-    window_class.lpfnWndProc = overlay_window_proc;
-    window_class.hInstance = instance;
-    window_class.hCursor = cross;
-    window_class.hbrBackground = nullptr;  // WM_ERASEBKGND erases nothing; the paint covers it all
-    window_class.lpszClassName = overlay_class_name;
-    // Registered on every run; "class already exists" is expected and ignored.
-    RegisterClassW(&window_class);
-}
-
-// The nested loop. Thread messages without a window (the global hotkeys) are
-// dropped while the overlay is open. Returns the exit code of a WM_QUIT that was
-// not the overlay's own (the window still exists then).
-std::optional<WPARAM> run_overlay_loop(HWND window) {
-    MSG msg;
-    for (;;) {
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) break;
-        if (got == -1) return std::nullopt;
-        if (msg.hwnd == nullptr) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    if (IsWindow(window)) return msg.wParam;
-    return std::nullopt;
-}
-
 }  // namespace
 
 Result<std::optional<OverlayResult>> run_overlay() {
@@ -139,7 +112,7 @@ Result<std::optional<OverlayResult>> run_overlay() {
     state->palette = current_palette();
     state->arrow = arrow;
     state->cross = cross;
-    state->font = create_toolbar_font();
+    state->font = create_ui_font(15, FW_NORMAL);
     {
         WindowDc screen(nullptr);
         auto copies = create_shaded_copies(screen.get(), frozen->canvas);
@@ -157,27 +130,29 @@ Result<std::optional<OverlayResult>> run_overlay() {
         state->model = make_overlay_model(std::move(*frozen), std::move(targets), std::move(toolbar));
     }
 
-    register_overlay_class(instance, cross);
+    register_window_class(instance, {.name = overlay_class_name,
+                                     .procedure = overlay_window_proc,
+                                     .style = CS_HREDRAW | CS_VREDRAW,
+                                     .cursor = cross});
     const OverlayModel& model = state->model;
     eprintln("{}", overlay_ready_line(freeze, monotonic_now() - started));
-    HWND window =
-        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above everything
-                        overlay_class_name, overlay_title, WS_POPUP | WS_VISIBLE, model.origin.x,
-                        model.origin.y, model.width, model.height, nullptr, nullptr, instance, state.get());
+    HWND window = create_window(instance,
+                                {.ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above everything
+                                 .class_name = overlay_class_name,
+                                 .title = overlay_title,
+                                 .style = WS_POPUP | WS_VISIBLE,
+                                 .x = model.origin.x,
+                                 .y = model.origin.y,
+                                 .width = model.width,
+                                 .height = model.height},
+                                state.get());
     if (window == nullptr) return fail(last_win32_error());
     SetForegroundWindow(window);
 
-    const std::optional<WPARAM> foreign_quit = run_overlay_loop(window);
-    if (IsWindow(window)) {
-        // The loop ended with the window still open (a quit meant for an outer
-        // loop, or a failed GetMessageW): close it without a choice before its
-        // state goes, and keep its WM_DESTROY from posting a second quit.
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-        state->model.result.reset();
-    }
-    // Pass the outer loop's quit on.
-    if (foreign_quit) PostQuitMessage(int(*foreign_quit));
+    // The global hotkeys are dropped while the overlay is open. Without its state the
+    // window's WM_DESTROY posts nothing, so a quit meant for an outer loop is passed on.
+    if (run_window_loop(window, {.drop_thread_messages = true, .repost_foreign_quit = true}))
+        state->model.result.reset();  // closed without a choice
 
     const MonitorHandle monitor = nearest_monitor(cursor_position());
     if (!state->model.result) return std::optional<OverlayResult>();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/base/dib_win.h"
+#include "core/base/paint_win.h"
 #include "core/base/winapi.h"
 #include "workflow/overlay/paint.h"
 #include "workflow/overlay/paint_win.h"
@@ -15,13 +16,10 @@ namespace {
 Result<OwnedGdi<HBITMAP>> create_top_down_dib(HDC screen, int width, int height, void** bits) {
     // Rows top-down, as the canvas has them.
     const BITMAPINFO info = top_down_dib_info(width, height);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-    if (bitmap == nullptr || *bits == nullptr) {
-        Error error = last_win32_error();
-        if (bitmap != nullptr) DeleteObject(bitmap);
-        return fail(std::move(error).context("create shaded copy"));
-    }
-    return OwnedGdi<HBITMAP>(bitmap);
+    OwnedGdi<HBITMAP> bitmap(CreateDIBSection(screen, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+    // The error is read before the owner deletes a bitmap without bits.
+    if (!bitmap || *bits == nullptr) return fail(last_win32_error().context("create shaded copy"));
+    return bitmap;
 }
 
 Result<MemoryBitmap> select_into_memory_dc(HDC screen, OwnedGdi<HBITMAP> bitmap) {
@@ -30,27 +28,9 @@ Result<MemoryBitmap> select_into_memory_dc(HDC screen, OwnedGdi<HBITMAP> bitmap)
     return MemoryBitmap(std::move(bitmap), dc);
 }
 
-RECT to_rect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
-void fill(HDC dc, const Rect& r, COLORREF colour) {
-    OwnedGdi<HBRUSH> brush(CreateSolidBrush(colour));
-    RECT rect = to_rect(r);
-    FillRect(dc, &rect, brush.get());
-}
-
-// A RoundRect filled with one colour and outlined by a 1-pixel pen of another.
-void round_rect(HDC dc, const Rect& r, int corner, COLORREF fill_colour, COLORREF outline) {
-    OwnedGdi<HBRUSH> brush(CreateSolidBrush(fill_colour));
-    OwnedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, outline));
-    SelectedObject with_brush(dc, brush.get());
-    SelectedObject with_pen(dc, pen.get());
-    RoundRect(dc, r.left, r.top, r.right, r.bottom, corner, corner);
-}
-
 void draw_toolbar(HDC dc, const OverlayState& state, const OverlayPaintPlan& plan) {
     const Palette& p = state.palette;
     round_rect(dc, state.model.toolbar_rect, 20, p.panel, p.border);
-    SelectedObject with_font(dc, state.font.get());
     SetBkMode(dc, TRANSPARENT);
     for (std::size_t i = 0; i < state.model.buttons.size() && i < overlay_button_count; ++i) {
         const OverlayButton& button = state.model.buttons[i];
@@ -61,10 +41,7 @@ void draw_toolbar(HDC dc, const OverlayState& state, const OverlayPaintPlan& pla
         } else if (plan.looks[i] == ButtonLook::Hovered) {
             colour = p.text;
         }
-        SetTextColor(dc, colour);
-        RECT rect = to_rect(button.rect);
-        std::wstring label(button.label.begin(), button.label.end());
-        DrawTextW(dc, label.c_str(), int(label.size()), &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        draw_text_line(dc, state.font.get(), colour, button.rect, button.label, DT_CENTER);
     }
 }
 
@@ -74,7 +51,7 @@ void show_bright(const OverlayState& state, HDC dc, const Rect& r) {
 }
 
 void draw_frame(HDC dc, const Rect& rect, std::int32_t thickness, COLORREF colour) {
-    for (const Rect& r : frame_rects(rect, thickness)) fill(dc, r, colour);
+    for (const Rect& r : frame_rects(rect, thickness)) fill_rect(dc, r, colour);
 }
 
 void draw_plan(HDC dc, const OverlayState& state, const OverlayPaintPlan& plan) {
@@ -122,17 +99,11 @@ Result<MemoryBitmap> create_back_buffer(HDC screen, int width, int height) {
     return select_into_memory_dc(screen, OwnedGdi<HBITMAP>(bitmap));
 }
 
-OwnedGdi<HFONT> create_toolbar_font() {
-    return OwnedGdi<HFONT>(CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                       DEFAULT_PITCH, L"Segoe UI"));
-}
-
 // Everything goes into the back buffer first, then one blit to the window: no
 // flicker, and WM_ERASEBKGND erases nothing.
 void paint_overlay(HWND window, OverlayState& state) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
+    const WindowPaint paint(window);
+    HDC dc = paint.dc();
     if (dc == nullptr) return;
     if (!state.back_buffer) {
         if (auto buffer = create_back_buffer(dc, state.model.width, state.model.height))
@@ -146,5 +117,4 @@ void paint_overlay(HWND window, OverlayState& state) {
         // No memory for a back buffer: draw straight to the window rather than not at all.
         draw_plan(dc, state, plan);
     }
-    EndPaint(window, &ps);
 }

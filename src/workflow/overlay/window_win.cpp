@@ -2,6 +2,8 @@
 // carries out the effect.
 #include "workflow/overlay/window_win.h"
 
+#include "core/base/window_win.h"
+
 namespace {
 
 // Client coordinates as the message packs them: signed 16-bit.
@@ -23,12 +25,8 @@ bool carry_out(HWND window, OverlayEffect effect) {
 }  // namespace
 
 LRESULT CALLBACK overlay_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcW(window, message, wparam, lparam);
-    }
-    auto* state = reinterpret_cast<OverlayState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
+    auto* state = window_state<OverlayState>(window);
     if (state == nullptr) return DefWindowProcW(window, message, wparam, lparam);
     OverlayModel& model = state->model;
     switch (message) {

@@ -28,6 +28,3 @@ LRESULT CALLBACK overlay_window_proc(HWND window, UINT message, WPARAM wparam, L
 
 // One WM_PAINT: into the back buffer, then one blit to the window.
 void paint_overlay(HWND window, OverlayState& state);
-
-// The toolbar font: Segoe UI, 15 px, weight 400.
-OwnedGdi<HFONT> create_toolbar_font();

@@ -3,8 +3,9 @@
 #include "workflow/picker/picker.h"
 
 #include "core/base/dib_win.h"
-#include "core/base/gdi_win.h"
+#include "core/base/paint_win.h"
 #include "core/base/winapi.h"
+#include "core/base/window_win.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,16 +35,6 @@ constexpr wchar_t picker_title[] = L"Zandroval \u2014 pick a matte";
 constexpr wchar_t footer_text[] =
     L"\u2713 copied \u2014 1\u20137 or click to switch   \u00b7   T tweak   \u00b7   C copy text   \u00b7   "
     L"P pin   \u00b7   E edit   \u00b7   PrtScn snip again   \u00b7   Esc";
-
-UniqueFont make_font(int height) {
-    return UniqueFont(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                  DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
-}
-
-PickerState* state_of(HWND window) {
-    return reinterpret_cast<PickerState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
 
 void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
@@ -76,24 +67,10 @@ bool apply(HWND window, PickerState& state, PickerReaction reaction) {
     return false;
 }
 
-void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-    RECT rect{left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
-void paint(HWND window, PickerState& state) {
-    PAINTSTRUCT ps;
-    HDC paint_dc = BeginPaint(window, &ps);
-    HDC dc = CreateCompatibleDC(paint_dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(paint_dc, state.width, state.height);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+void draw_strip(HDC dc, const PickerState& state) {
     const Palette& palette = state.palette;
-
-    fill(dc, 0, 0, state.width, state.height, palette.panel);
+    fill_rect(dc, {0, 0, state.width, state.height}, palette.panel);
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ old_font = SelectObject(dc, state.label_font.get());
     for (std::size_t i = 0; i < state.tiles.size(); ++i) {
         const PickerTile& t = state.tiles[i];
         const BITMAPINFO info = top_down_dib_info(t.width, t.height);
@@ -102,39 +79,29 @@ void paint(HWND window, PickerState& state) {
         const bool selected = static_cast<std::int32_t>(i) == state.model.selected;
         if (selected) {
             // A 2-px ring with a 1-px gap of panel colour around the image.
-            fill(dc, t.x - 3, t.y - 3, t.x + t.width + 3, t.y - 1, palette.accent);
-            fill(dc, t.x - 3, t.y + t.height + 1, t.x + t.width + 3, t.y + t.height + 3, palette.accent);
-            fill(dc, t.x - 3, t.y - 3, t.x - 1, t.y + t.height + 3, palette.accent);
-            fill(dc, t.x + t.width + 1, t.y - 3, t.x + t.width + 3, t.y + t.height + 3, palette.accent);
+            fill_rect(dc, {t.x - 3, t.y - 3, t.x + t.width + 3, t.y - 1}, palette.accent);
+            fill_rect(dc, {t.x - 3, t.y + t.height + 1, t.x + t.width + 3, t.y + t.height + 3}, palette.accent);
+            fill_rect(dc, {t.x - 3, t.y - 3, t.x - 1, t.y + t.height + 3}, palette.accent);
+            fill_rect(dc, {t.x + t.width + 1, t.y - 3, t.x + t.width + 3, t.y + t.height + 3}, palette.accent);
         }
-        SetTextColor(dc, selected ? palette.accent : palette.text);
-        RECT label{t.x, t.y + t.height + 2, t.x + t.width, t.y + t.height + 22};
-        std::wstring text = to_wide(t.label);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        draw_text_line(dc, state.label_font.get(), selected ? palette.accent : palette.text,
+                       {t.x, t.y + t.height + 2, t.x + t.width, t.y + t.height + 22}, t.label, DT_CENTER);
     }
-    SelectObject(dc, state.footer_font.get());
-    SetTextColor(dc, palette.text_hint);
-    RECT footer{0, state.height - 24, state.width, state.height - 4};
-    DrawTextW(dc, footer_text, -1, &footer, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(dc, old_font);
+    draw_text_line(dc, state.footer_font.get(), palette.text_hint,
+                   {0, state.height - 24, state.width, state.height - 4}, footer_text, DT_CENTER);
+}
 
-    BitBlt(paint_dc, 0, 0, state.width, state.height, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, old_bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    EndPaint(window, &ps);
+void paint(HWND window, const PickerState& state) {
+    const WindowPaint paint(window);
+    paint_buffered(paint.dc(), state.width, state.height, [&](HDC dc) { draw_strip(dc, state); });
 }
 
 std::int32_t low_x(LPARAM lp) { return static_cast<std::int16_t>(LOWORD(lp)); }
 std::int32_t high_y(LPARAM lp) { return static_cast<std::int16_t>(HIWORD(lp)); }
 
 LRESULT CALLBACK picker_window_proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcW(window, message, wp, lp);
-    }
-    PickerState* state = state_of(window);
+    if (message == WM_NCCREATE) return attach_window_state(window, wp, lp);
+    PickerState* state = window_state<PickerState>(window);
     switch (message) {
         case WM_DESTROY: PostQuitMessage(0); return 0;
         case WM_ERASEBKGND: return 1;
@@ -177,8 +144,8 @@ Result<PickerOutcome> run_picker(std::vector<RasterImage> previews, const std::v
     previews.clear();
     for (const PickerTile& t : state->tiles)
         state->model.tiles.push_back({.x = t.x, .y = t.y, .width = t.width, .height = t.height});
-    state->label_font = make_font(-14);
-    state->footer_font = make_font(-12);
+    state->label_font = create_ui_font(14, FW_NORMAL);
+    state->footer_font = create_ui_font(12, FW_NORMAL);
     state->width = clamp_to_i32(layout.width);
     state->height = clamp_to_i32(layout.height);
     state->model.opened_at = std::chrono::steady_clock::now();
@@ -189,38 +156,29 @@ Result<PickerOutcome> run_picker(std::vector<RasterImage> previews, const std::v
     if (instance == nullptr) return fail(last_win32_error());
     HCURSOR cursor = LoadCursorW(nullptr, IDC_ARROW);
     if (cursor == nullptr) return fail(last_win32_error());
-    WNDCLASSW window_class{};
-    window_class.style = CS_HREDRAW | CS_VREDRAW;
-    window_class.lpfnWndProc = picker_window_proc;
-    window_class.hInstance = instance;
-    window_class.hCursor = cursor;
-    window_class.lpszClassName = picker_class;
-    RegisterClassW(&window_class);  // fails harmlessly when the class exists already
+    register_window_class(instance, {.name = picker_class,
+                                     .procedure = picker_window_proc,
+                                     .style = CS_HREDRAW | CS_VREDRAW,
+                                     .cursor = cursor});
 
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above everything
-                                  picker_class, picker_title, WS_POPUP | WS_VISIBLE, clamp_to_i32(layout.x),
-                                  clamp_to_i32(layout.y), state->width, state->height, nullptr, nullptr, instance,
-                                  state.get());
+    HWND window = create_window(instance,
+                                {.ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above everything
+                                 .class_name = picker_class,
+                                 .title = picker_title,
+                                 .style = WS_POPUP | WS_VISIBLE,
+                                 .x = clamp_to_i32(layout.x),
+                                 .y = clamp_to_i32(layout.y),
+                                 .width = state->width,
+                                 .height = state->height},
+                                state.get());
     if (window == nullptr) return fail(last_win32_error());
     give_window_region(window, OwnedGdi<HRGN>(CreateRoundRectRgn(0, 0, state->width, state->height, 16, 16)));
     SetForegroundWindow(window);
 
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.hwnd == nullptr && msg.message == WM_HOTKEY) {
-            // Either hotkey shoots again from the picker.
-            if (IsWindow(window)) PostMessageW(window, WM_SNIP_AGAIN, 0, 0);
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    // A quit that was not the picker's own left the window standing: destroy it without
-    // its state, which posts the quit again for the caller's loop.
-    if (IsWindow(window)) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-    }
+    // Either hotkey shoots again from the picker. A quit that was not the picker's own
+    // leaves the window standing; destroyed without its state, its WM_DESTROY posts
+    // the quit again for the caller's loop.
+    run_window_loop(window, {.hotkey_message = WM_SNIP_AGAIN});
     if (!state->model.outcome) return PickerOutcome{PickerOutcome::Cancel{}};
     return std::move(*state->model.outcome);
 }

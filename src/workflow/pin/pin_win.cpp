@@ -9,11 +9,13 @@
 #include <windowsx.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "core/base/dib_win.h"
-#include "core/base/gdi_win.h"
+#include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_win.h"
 #include "core/output/clipboard.h"
 #include "core/theme/theme.h"
 #include "workflow/pin/list.h"
@@ -29,40 +31,32 @@ namespace {
 
 std::atomic<std::size_t> live_states{0};
 
-PinState* new_state(PinState state) {
+// Every pin state is counted from its making to its release.
+struct ReleasePinState {
+    void operator()(PinState* state) const {
+        delete state;
+        --live_states;
+    }
+};
+using OwnedPinState = std::unique_ptr<PinState, ReleasePinState>;
+
+OwnedPinState new_state(PinState state) {
     ++live_states;
-    return new PinState(std::move(state));
+    return OwnedPinState(new PinState(std::move(state)));
 }
 
-void release_state(PinState* state) {
-    if (state == nullptr) return;
-    delete state;
-    --live_states;
-}
-
-// The state handed to CreateWindowExW until WM_NCCREATE takes it over. A creation
-// that fails after that still sends WM_NCDESTROY, which releases the state; one that
-// fails before leaves it to the opener.
-thread_local PinState* state_in_creation = nullptr;
-
-PinState* state_of(HWND window) { return reinterpret_cast<PinState*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
+PinState* state_of(HWND window) { return window_state<PinState>(window); }
 
 void paint(HWND window, const PinState& state) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    if (dc != nullptr) {
-        const PinPaint plan = pin_paint(state.width, state.height, state.zoom);
-        const BITMAPINFO info = top_down_dib_info(LONG(state.width), LONG(state.height));
-        SetStretchBltMode(dc, HALFTONE);
-        StretchDIBits(dc, pin_border, pin_border, plan.image_width, plan.image_height, 0, 0, int(state.width),
-                      int(state.height), state.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-        OwnedGdi<HBRUSH> brush(CreateSolidBrush(state.accent));
-        for (const Rect& edge : plan.border) {
-            RECT r = to_win_rect(edge);
-            FillRect(dc, &r, brush.get());
-        }
-    }
-    EndPaint(window, &ps);
+    const WindowPaint paint(window);
+    HDC dc = paint.dc();
+    if (dc == nullptr) return;
+    const PinPaint plan = pin_paint(state.width, state.height, state.zoom);
+    const BITMAPINFO info = top_down_dib_info(LONG(state.width), LONG(state.height));
+    SetStretchBltMode(dc, HALFTONE);
+    StretchDIBits(dc, pin_border, pin_border, plan.image_width, plan.image_height, 0, 0, int(state.width),
+                  int(state.height), state.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    for (const Rect& edge : plan.border) fill_rect(dc, edge, state.accent);
 }
 
 void close_all_pins() {
@@ -71,17 +65,17 @@ void close_all_pins() {
 }
 
 void run_context_menu(HWND window) {
-    HMENU menu = CreatePopupMenu();
-    if (menu == nullptr) return;
+    OwnedMenu menu(CreatePopupMenu());
+    if (!menu) return;
     for (const PinMenuItem& item : pin_menu_items) {
         const std::wstring label = to_wide(item.label);
-        AppendMenuW(menu, MF_STRING, UINT_PTR(item.command), label.c_str());
+        AppendMenuW(menu.get(), MF_STRING, UINT_PTR(item.command), label.c_str());
     }
     POINT at{};
     if (!GetCursorPos(&at)) at = {0, 0};
     SetForegroundWindow(window);
-    const UINT id = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
-    DestroyMenu(menu);
+    const UINT id = UINT(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
+    menu.reset();
 
     switch (pin_command(id)) {
     case PinCommand::CopyImage:
@@ -101,9 +95,7 @@ LRESULT destroyed(HWND window) {
     // The failed creation's caller reads the last error after this.
     const DWORD last_error = GetLastError();
     remove_pin_window(from_hwnd(window));
-    PinState* state = state_of(window);
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    release_state(state);
+    take_window_state<PinState, ReleasePinState>(window).reset();
     SetLastError(last_error);
     return 0;
 }
@@ -113,12 +105,7 @@ LRESULT destroyed(HWND window) {
 LRESULT CALLBACK pin_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // Messages that need no state.
     switch (message) {
-    case WM_NCCREATE: {
-        auto* state = static_cast<PinState*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-        if (state != nullptr && state == state_in_creation) state_in_creation = nullptr;
-        return DefWindowProcW(window, message, wparam, lparam);
-    }
+    case WM_NCCREATE: return attach_window_state(window, wparam, lparam);
     case WM_ERASEBKGND: return 1;
     case WM_GETMINMAXINFO:
         if (lparam != 0) reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {pin_min_width, pin_min_height};
@@ -199,35 +186,28 @@ Status show_pin(const RasterImage& capture, MonitorHandle monitor) {
     HCURSOR move_cursor = LoadCursorW(nullptr, IDC_SIZEALL);
     if (move_cursor == nullptr) return fail(last_win32_error());
 
-    const WNDCLASSW window_class{
-        .style = CS_HREDRAW | CS_VREDRAW,
-        .lpfnWndProc = pin_window_proc,
-        .cbClsExtra = 0,
-        .cbWndExtra = 0,
-        .hInstance = module,
-        .hIcon = nullptr,
-        .hCursor = move_cursor,      // dragging anywhere moves the pin
-        .hbrBackground = nullptr,    // painting covers the window
-        .lpszMenuName = nullptr,
-        .lpszClassName = pin_class_name,
-    };
-    RegisterClassW(&window_class);  // a class left from an earlier pin serves
+    register_window_class(module, {.name = pin_class_name,
+                                   .procedure = pin_window_proc,
+                                   .style = CS_HREDRAW | CS_VREDRAW,
+                                   .cursor = move_cursor});  // dragging anywhere moves the pin
 
-    PinState* raw = new_state(std::move(*state));
-    state_in_creation = raw;
+    OwnedPinState owned = new_state(std::move(*state));
     SetLastError(0);  // a creation refused without a code must not report an older one
     const Rect& r = placement.window;
     // WS_EX_TOOLWINDOW keeps the pin off the taskbar; WS_THICKFRAME lets it be sized
-    // although WM_NCCALCSIZE gives it no frame.
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, pin_class_name, pin_title,
-                                  WS_POPUP | WS_VISIBLE | WS_THICKFRAME, r.left, r.top, r.width(), r.height(),
-                                  nullptr, nullptr, module, raw);
+    // although WM_NCCALCSIZE gives it no frame. The window releases the state at its
+    // WM_NCDESTROY, also when the creation fails after WM_NCCREATE.
+    HWND window = create_window_owning(module,
+                                       {.ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                                        .class_name = pin_class_name,
+                                        .title = pin_title,
+                                        .style = WS_POPUP | WS_VISIBLE | WS_THICKFRAME,
+                                        .x = r.left,
+                                        .y = r.top,
+                                        .width = r.width(),
+                                        .height = r.height()},
+                                       std::move(owned));
     const DWORD code = GetLastError();
-    const bool taken = state_in_creation == nullptr;
-    state_in_creation = nullptr;
-    // Once WM_NCCREATE took the state, the window releases it, also when the
-    // creation failed after that (its WM_NCDESTROY).
-    if (!taken) release_state(raw);
     if (window == nullptr) {
         if (code == 0) return fail("create pin window failed");
         return fail(win32_error(code).context("create pin window"));

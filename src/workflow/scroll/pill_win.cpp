@@ -1,6 +1,8 @@
 #include "workflow/scroll/pill_win.h"
 
+#include "core/base/paint_win.h"
 #include "core/base/winapi.h"
+#include "core/base/window_win.h"
 #include "workflow/scroll/pill.h"
 
 namespace {
@@ -9,30 +11,19 @@ namespace {
 constexpr DWORD exclude_from_capture = 0x11;
 
 void paint(HWND window, const ScrollPillState& state) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    RECT client{0, 0, state.width, state.height};
-    OwnedGdi<HBRUSH> brush(CreateSolidBrush(state.palette.panel));
-    FillRect(dc, &client, brush.get());
+    const WindowPaint paint(window);
+    HDC dc = paint.dc();
+    const Rect client{0, 0, state.width, state.height};
+    fill_rect(dc, client, state.palette.panel);
     SetBkMode(dc, TRANSPARENT);
-    {
-        SelectedObject font(dc, state.font.get());
-        SetTextColor(dc, state.palette.text);
-        const std::wstring text = to_wide(state.pill_text);
-        DrawTextW(dc, text.c_str(), int(text.size()), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
-    EndPaint(window, &ps);
+    draw_text_line(dc, state.font.get(), state.palette.text, client, state.pill_text, DT_CENTER);
 }
 
 }  // namespace
 
 LRESULT CALLBACK scroll_pill_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcW(window, message, wparam, lparam);
-    }
-    auto* state = reinterpret_cast<ScrollPillState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
+    auto* state = window_state<ScrollPillState>(window);
     switch (message) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
@@ -51,27 +42,28 @@ Result<std::unique_ptr<ScrollPill>> ScrollPill::show(HMONITOR monitor, std::u16s
     state.palette = current_palette();
     state.width = scroll_pill_width;
     state.height = scroll_pill_height;
-    state.font.reset(CreateFontW(-15, 0, 0, 0, 500, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI"));
+    state.font = create_ui_font(15, 500);
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (instance == nullptr) return fail(last_win32_error());
-    // Class style 0, no cursor, icon or background brush: the pill paints itself.
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = scroll_pill_proc;
-    window_class.hInstance = instance;
-    window_class.lpszClassName = scroll_pill_class;
-    RegisterClassW(&window_class);  // a class left from an earlier capture serves
+    // Class style 0, no cursor or icon: the pill paints itself.
+    register_window_class(instance, {.name = scroll_pill_class, .procedure = scroll_pill_proc});
 
     MONITORINFO info{};
     info.cbSize = sizeof info;
     GetMonitorInfoW(monitor, &info);  // a failure leaves the work area zero
     const PillOrigin at =
         scroll_pill_origin(Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom});
-    // WS_EX_TOOLWINDOW: off the taskbar; WS_EX_TOPMOST: above the target.
-    pill->window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, scroll_pill_class, L"Zandroval",
-                                    WS_POPUP | WS_VISIBLE, at.x, at.y, scroll_pill_width, scroll_pill_height, nullptr,
-                                    nullptr, instance, &state);
+    pill->window_ = create_window(instance,
+                                  {.ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above the target
+                                   .class_name = scroll_pill_class,
+                                   .title = L"Zandroval",
+                                   .style = WS_POPUP | WS_VISIBLE,
+                                   .x = at.x,
+                                   .y = at.y,
+                                   .width = scroll_pill_width,
+                                   .height = scroll_pill_height},
+                                  &state);
     if (pill->window_ == nullptr) return fail(last_win32_error());
     SetWindowDisplayAffinity(pill->window_, exclude_from_capture);  // failure ignored (Wine answers 8)
     return pill;

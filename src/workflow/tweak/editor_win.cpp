@@ -11,8 +11,9 @@
 
 #include "core/appicon/appicon_win.h"
 #include "core/base/dpi_win.h"
-#include "core/base/gdi_win.h"
+#include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_win.h"
 #include "core/theme/theme.h"
 #include "workflow/tweak/controller.h"
 #include "workflow/tweak/layout.h"
@@ -22,11 +23,6 @@
 namespace {
 
 using FontOwner = OwnedGdi<HFONT>;
-
-FontOwner make_font(std::int32_t height) {
-    return FontOwner(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
-}
 
 FontHandle font_handle(const FontOwner& font) {
     return static_cast<FontHandle>(reinterpret_cast<std::uintptr_t>(font.get()));
@@ -44,8 +40,8 @@ Result<std::optional<OverlayResult>> run_tweak_editor_with(TweakServices service
     const Rect work = from_win_rect(info.rcWork);
     const TweakClientSize client = tweak_client_size(scale, work.width(), work.height());
 
-    const FontOwner label_font = make_font(tweak_scaled(scale, 14));
-    const FontOwner small_font = make_font(tweak_scaled(scale, 12));
+    const FontOwner label_font = create_ui_font(tweak_scaled(scale, 14), FW_NORMAL);
+    const FontOwner small_font = create_ui_font(tweak_scaled(scale, 12), FW_NORMAL);
     auto editor = std::make_unique<TweakEditor>();
     editor->services = std::move(services);
     editor->state = make_tweak_state(std::move(capture), std::move(styles), start_style, scale, client.width,
@@ -64,29 +60,28 @@ Result<std::optional<OverlayResult>> run_tweak_editor_with(TweakServices service
     if (module == nullptr) return fail(last_win32_error().context("module handle"));
     HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     if (arrow == nullptr) return fail(last_win32_error().context("load cursor"));
-    WNDCLASSW window_class{
-        .style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,  // the one window that takes double-clicks
-        .lpfnWndProc = tweak_window_proc,
-        .cbClsExtra = 0,
-        .cbWndExtra = 0,
-        .hInstance = module,
-        .hIcon = app_icon(),
-        .hCursor = arrow,
-        .hbrBackground = nullptr,  // painting covers the client
-        .lpszMenuName = nullptr,
-        .lpszClassName = tweak_window_class,
-    };
-    RegisterClassW(&window_class);  // a class left from an earlier opening serves
+    // The one window that takes double-clicks.
+    register_window_class(module, {.name = tweak_window_class,
+                                   .procedure = tweak_window_proc,
+                                   .style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                                   .cursor = arrow,
+                                   .icon = app_icon()});
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     RECT outer{0, 0, client.width, client.height};
     AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);  // on failure the client size stands
     const TweakPoint origin = tweak_window_origin(work, client);
 
-    // WS_EX_APPWINDOW: an ordinary window with its own taskbar button.
-    HWND window = CreateWindowExW(WS_EX_APPWINDOW, tweak_window_class, L"Zandroval \u2014 tweak", style, origin.x,
-                                  origin.y, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                  module, editor.get());
+    HWND window = create_window(module,
+                                {.ex_style = WS_EX_APPWINDOW,  // an ordinary window with its own taskbar button
+                                 .class_name = tweak_window_class,
+                                 .title = L"Zandroval \u2014 tweak",
+                                 .style = style,
+                                 .x = origin.x,
+                                 .y = origin.y,
+                                 .width = outer.right - outer.left,
+                                 .height = outer.bottom - outer.top},
+                                editor.get());
     if (window == nullptr) return fail(last_win32_error().context("create the tweak editor"));
 
     const UINT blink = GetCaretBlinkTime();
@@ -95,20 +90,9 @@ Result<std::optional<OverlayResult>> run_tweak_editor_with(TweakServices service
     apply_title_bar_theme(from_hwnd(window), palette.background, palette.is_light != 0);
     SetForegroundWindow(window);
 
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.hwnd == nullptr && msg.message == WM_HOTKEY) {
-            PostMessageW(window, tweak_wm_reshoot, 0, 0);  // a failed post is ignored
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    // A quit that was not the editor's own left the window standing: destroy it without
-    // its state, which posts the quit again for the caller's loop.
-    if (IsWindow(window)) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-    }
+    // Either hotkey shoots again from the editor. A quit that was not the editor's own
+    // leaves the window standing; destroyed without its state, its WM_DESTROY posts
+    // the quit again for the caller's loop.
+    run_window_loop(window, {.hotkey_message = tweak_wm_reshoot});
     return std::move(state.outcome);
 }

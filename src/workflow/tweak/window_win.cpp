@@ -7,8 +7,9 @@
 
 #include "core/base/dib_win.h"
 #include "core/base/dpi_win.h"
-#include "core/base/gdi_win.h"
+#include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_win.h"
 #include "core/theme/theme.h"
 #include "workflow/tweak/controller.h"
 #include "workflow/tweak/editor.h"
@@ -17,36 +18,13 @@
 
 namespace {
 
-TweakEditor* editor_of(HWND window) {
-    return reinterpret_cast<TweakEditor*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
 HFONT font_of(const TweakState& state, TweakFont font) {
     const FontHandle handle = font == TweakFont::Label ? state.label_font : state.small_font;
     return reinterpret_cast<HFONT>(static_cast<std::uintptr_t>(handle));
 }
 
-void fill(HDC dc, const Rect& rect, COLORREF colour) {
-    OwnedGdi<HBRUSH> brush(CreateSolidBrush(colour));
-    RECT r{rect.left, rect.top, rect.right, rect.bottom};
-    FillRect(dc, &r, brush.get());
-}
-
 void draw_text(HDC dc, const TweakState& state, const TweakText& text) {
-    SelectedObject font(dc, font_of(state, text.font));
-    SetTextColor(dc, text.colour);
-    RECT r{text.rect.left, text.rect.top, text.rect.right, text.rect.bottom};
-    UINT flags = DT_SINGLELINE | DT_VCENTER;
-    if (text.centred) flags |= DT_CENTER;
-    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.text.c_str()), int(text.text.size()), &r, flags);
-}
-
-void round_rect(HDC dc, const Rect& r, COLORREF fill_colour, COLORREF pen_colour, int pen_width, int corner) {
-    OwnedGdi<HBRUSH> brush(CreateSolidBrush(fill_colour));
-    OwnedGdi<HPEN> pen(CreatePen(PS_SOLID, pen_width, pen_colour));
-    SelectedObject selected_brush(dc, brush.get());
-    SelectedObject selected_pen(dc, pen.get());
-    RoundRect(dc, r.left, r.top, r.right, r.bottom, corner, corner);
+    draw_text_line(dc, font_of(state, text.font), text.colour, text.rect, text.text, text.centred ? DT_CENTER : 0);
 }
 
 void draw_preview(HDC dc, const TweakState& state, const Rect& picture) {
@@ -74,33 +52,29 @@ void draw_marks(HDC dc, const TweakPaint& plan) {
     for (const Rect& h : plan.handles) Rectangle(dc, h.left, h.top, h.right, h.bottom);
 }
 
-void paint(HWND window, const TweakState& state) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    const std::int32_t w = state.client_width, h = state.client_height;
-    OwnedDc memory_dc(CreateCompatibleDC(dc));
-    if (memory_dc && w > 0 && h > 0) {
-        MemoryBitmap memory(OwnedGdi<HBITMAP>(CreateCompatibleBitmap(dc, w, h)), memory_dc.release());
-        HDC m = memory.dc();
-        const TweakPaint plan = tweak_paint(state);
-        fill(m, {0, 0, w, h}, plan.background);
-        SetBkMode(m, TRANSPARENT);
-        draw_preview(m, state, plan.picture);
-        draw_marks(m, plan);
-        draw_text(m, state, plan.hint);
-        for (const TweakText& title : plan.titles) draw_text(m, state, title);
-        for (const TweakControlLook& c : plan.controls) {
-            round_rect(m, c.rect, c.fill, c.pen, c.pen_width, c.corner);
-            if (c.label) draw_text(m, state, *c.label);
-        }
-        if (plan.slider) {
-            fill(m, plan.slider->track, plan.slider->track_colour);
-            fill(m, plan.slider->filled, plan.slider->accent);
-            round_rect(m, plan.slider->knob, plan.slider->accent, plan.slider->accent, 1, 14);
-        }
-        BitBlt(dc, 0, 0, w, h, m, 0, 0, SRCCOPY);
+void draw_editor(HDC m, const TweakState& state) {
+    const TweakPaint plan = tweak_paint(state);
+    fill_rect(m, {0, 0, state.client_width, state.client_height}, plan.background);
+    SetBkMode(m, TRANSPARENT);
+    draw_preview(m, state, plan.picture);
+    draw_marks(m, plan);
+    draw_text(m, state, plan.hint);
+    for (const TweakText& title : plan.titles) draw_text(m, state, title);
+    for (const TweakControlLook& c : plan.controls) {
+        round_rect(m, c.rect, c.corner, c.fill, c.pen, c.pen_width);
+        if (c.label) draw_text(m, state, *c.label);
     }
-    EndPaint(window, &ps);
+    if (plan.slider) {
+        fill_rect(m, plan.slider->track, plan.slider->track_colour);
+        fill_rect(m, plan.slider->filled, plan.slider->accent);
+        round_rect(m, plan.slider->knob, 14, plan.slider->accent, plan.slider->accent);
+    }
+}
+
+void paint(HWND window, const TweakState& state) {
+    const WindowPaint paint(window);
+    const std::int32_t w = state.client_width, h = state.client_height;
+    if (w > 0 && h > 0) paint_buffered(paint.dc(), w, h, [&](HDC m) { draw_editor(m, state); });
 }
 
 // Carries out a handler's effects; false when the window is gone (and the editor's
@@ -133,11 +107,7 @@ ClientPoint point_of(LPARAM lparam) { return {GET_X_LPARAM(lparam), GET_Y_LPARAM
 }  // namespace
 
 LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcW(window, message, wparam, lparam);
-    }
+    if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
     switch (message) {
     case WM_GETMINMAXINFO:
         if (lparam != 0) {
@@ -150,7 +120,7 @@ LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: break;
     }
-    TweakEditor* editor = editor_of(window);
+    TweakEditor* editor = window_state<TweakEditor>(window);
     if (editor == nullptr) return DefWindowProcW(window, message, wparam, lparam);
 
     switch (message) {

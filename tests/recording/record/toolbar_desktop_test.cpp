@@ -81,6 +81,18 @@ TEST(RecordingToolbarWindow, ClosesOnWmCloseFromOutsideAndOnTheRecordersStop) {
     EXPECT_EQ(FindWindowW(recording_toolbar_class, nullptr), nullptr);
 }
 
+// A quit meant for an outer loop (the tray's) ends the toolbar's loop with the window
+// still standing: the window must go before the state it reads, and the quit must
+// still reach the outer loop.
+TEST(RecordingToolbarWindow, AQuitForTheOuterLoopClosesTheWindowAndIsPostedAgain) {
+    const DWORD thread = GetCurrentThreadId();
+    Status shown = run_with(fresh_state(), [thread](HWND) { PostThreadMessageW(thread, WM_QUIT, 7, 0); });
+    EXPECT_TRUE(shown.has_value());
+    EXPECT_EQ(FindWindowW(recording_toolbar_class, nullptr), nullptr);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST(RecordTestCommand, FailsCleanlyWhereWineLacksTheCaptureInterop) {
     const ProcessResult result = run_process(zandroval_exe(), {L"--record-test", L"30"}, 60s);
     ASSERT_FALSE(result.timed_out);

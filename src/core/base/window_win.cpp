@@ -1,0 +1,60 @@
+#include "core/base/window_win.h"
+
+void register_window_class(HINSTANCE instance, const WindowClassSpec& spec) {
+    const WNDCLASSW window_class{
+        .style = spec.style,
+        .lpfnWndProc = spec.procedure,
+        .cbClsExtra = 0,
+        .cbWndExtra = 0,
+        .hInstance = instance,
+        .hIcon = spec.icon,
+        .hCursor = spec.cursor,
+        .hbrBackground = nullptr,  // WM_ERASEBKGND erases nothing; the paint covers the client
+        .lpszMenuName = nullptr,
+        .lpszClassName = spec.name,
+    };
+    RegisterClassW(&window_class);  // a class left from an earlier window serves
+}
+
+HWND create_window(HINSTANCE instance, const WindowSpec& spec, WindowStateHandOff& hand_off) {
+    return CreateWindowExW(spec.ex_style, spec.class_name, spec.title, spec.style, spec.x, spec.y, spec.width,
+                           spec.height, nullptr, nullptr, instance, &hand_off);
+}
+
+LRESULT attach_window_state(HWND window, WPARAM wparam, LPARAM lparam) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    // A window of the class made elsewhere, without a hand-off, has no state.
+    if (auto* hand_off = static_cast<WindowStateHandOff*>(create->lpCreateParams)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hand_off->state));
+        hand_off->taken = true;
+    }
+    return DefWindowProcW(window, WM_NCCREATE, wparam, lparam);
+}
+
+bool run_window_loop(HWND window, const WindowLoopRules& rules) {
+    MSG msg{};
+    bool quit = false;
+    for (;;) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) break;
+        if (got == 0) {
+            quit = true;
+            break;
+        }
+        if (msg.hwnd == nullptr) {
+            if (rules.hotkey_message != 0 && msg.message == WM_HOTKEY) {
+                if (IsWindow(window)) PostMessageW(window, rules.hotkey_message, 0, 0);  // a failed post is ignored
+                continue;
+            }
+            if (rules.drop_thread_messages) continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (!IsWindow(window)) return false;
+    // The caller releases the state next: no message may reach it after this.
+    detach_window_state(window);
+    DestroyWindow(window);
+    if (quit && rules.repost_foreign_quit) PostQuitMessage(int(msg.wParam));
+    return true;
+}

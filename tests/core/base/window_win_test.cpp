@@ -1,0 +1,88 @@
+// The nested window loop: how it ends, what it does with a window left standing, and
+// the hotkey rule. The window is the test's own; like the overlay's, its WM_DESTROY
+// posts the quit only while its state is attached.
+#include "core/base/window_win.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t probe_class[] = L"zandroval_test_loop";
+constexpr UINT probe_hotkey = WM_APP + 1;
+
+struct Probe {
+    std::vector<UINT> seen;
+};
+
+bool destroyed_without_state = false;
+
+LRESULT CALLBACK probe_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
+    Probe* probe = window_state<Probe>(window);
+    if (message == WM_DESTROY) {
+        if (probe != nullptr) PostQuitMessage(0);
+        else destroyed_without_state = true;
+        return 0;
+    }
+    if (message == probe_hotkey && probe != nullptr) {
+        probe->seen.push_back(message);
+        DestroyWindow(window);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// The exit code of a quit left in the thread's queue, which is taken.
+std::optional<WPARAM> pending_quit() {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return msg.wParam;
+    return std::nullopt;
+}
+
+enum class Before { Close, ForeignQuit, Hotkey };
+
+struct LoopCase {
+    const char* name;
+    Before before;
+    WindowLoopRules rules;
+    bool still_standing;  // what run_window_loop answers
+    std::optional<WPARAM> quit_left;
+    std::vector<UINT> seen;
+};
+
+TEST(WindowLoop, EndsAndLeavesNoWindowBehind) {
+    const LoopCase cases[] = {
+        {"own close", Before::Close, {}, false, std::nullopt, {}},
+        {"foreign quit, posted again", Before::ForeignQuit, {.repost_foreign_quit = true}, true, WPARAM(7), {}},
+        {"foreign quit, left to the window", Before::ForeignQuit, {}, true, std::nullopt, {}},
+        {"hotkey", Before::Hotkey, {.hotkey_message = probe_hotkey}, false, std::nullopt, {probe_hotkey}},
+    };
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    register_window_class(instance, {.name = probe_class, .procedure = probe_proc});
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)pending_quit();
+        destroyed_without_state = false;
+        Probe probe;
+        HWND window =
+            create_window(instance, {.class_name = probe_class, .style = WS_POPUP, .width = 20, .height = 20}, &probe);
+        ASSERT_NE(window, nullptr) << GetLastError();
+        switch (c.before) {
+        case Before::Close: PostMessageW(window, WM_CLOSE, 0, 0); break;
+        case Before::ForeignQuit: PostQuitMessage(7); break;
+        case Before::Hotkey: PostThreadMessageW(GetCurrentThreadId(), WM_HOTKEY, 2, 0); break;
+        }
+        EXPECT_EQ(run_window_loop(window, c.rules), c.still_standing);
+        EXPECT_FALSE(IsWindow(window));
+        // A window left standing went without its state: its state may go next.
+        EXPECT_EQ(destroyed_without_state, c.still_standing);
+        EXPECT_EQ(pending_quit(), c.quit_left);
+        EXPECT_EQ(probe.seen, c.seen);
+    }
+    UnregisterClassW(probe_class, instance);
+}
+
+}  // namespace
