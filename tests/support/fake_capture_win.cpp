@@ -7,17 +7,6 @@
 
 #include "core/base/winapi.h"
 
-namespace {
-
-template <class T>
-HRESULT give(T* object, void** out) {
-    object->AddRef();
-    *out = object;
-    return S_OK;
-}
-
-}  // namespace
-
 std::string fake_iid_name(REFIID iid) {
     struct Known {
         const IID* iid;
@@ -41,20 +30,6 @@ std::string fake_iid_name(REFIID iid) {
     return "other";
 }
 
-HRESULT fake_query(FakeCaptureWorld& world, const std::string& name, REFIID iid, IUnknown* found, void** out) {
-    *out = nullptr;
-    const std::string iid_name = fake_iid_name(iid);
-    if (iid_name != "IUnknown" && iid_name != "IInspectable") {
-        const std::string step = fmt::format("{}.QI {}", name.substr(0, name.find_first_of("0123456789")), iid_name);
-        const std::string entry = fmt::format("{}.QI {}", name, iid_name);
-        if (HRESULT hr = world.answer(step, entry); FAILED(hr)) return hr;
-    }
-    if (found == nullptr) return E_NOINTERFACE;
-    found->AddRef();
-    *out = found;
-    return S_OK;
-}
-
 std::array<std::uint8_t, 4> fake_frame_pixel(std::uint8_t seed, UINT x, UINT y) {
     return {std::uint8_t(x), std::uint8_t(y), seed, std::uint8_t(200 + seed % 50)};
 }
@@ -67,10 +42,10 @@ HRESULT FakeItemInterop::CreateForWindow(HWND window, REFIID iid, void** item) {
         std::lock_guard lock(world_.mutex());
         world_.window_items.push_back(window);
     }
-    if (HRESULT hr = world_.answer("interop.CreateForWindow", "interop.CreateForWindow"); FAILED(hr)) return hr;
+    if (HRESULT hr = world_.answer("interop.CreateForWindow"); FAILED(hr)) return hr;
     if (iid != wgc::iid_graphics_capture_item) return E_NOINTERFACE;
     if (world_.gives_nothing("interop.CreateForWindow")) return S_OK;
-    return give(static_cast<wgc::IGraphicsCaptureItem*>(&world_.item), item);
+    return give_reference(static_cast<wgc::IGraphicsCaptureItem*>(&world_.item), item);
 }
 
 HRESULT FakeItemInterop::CreateForMonitor(HMONITOR monitor, REFIID iid, void** item) {
@@ -79,10 +54,10 @@ HRESULT FakeItemInterop::CreateForMonitor(HMONITOR monitor, REFIID iid, void** i
         std::lock_guard lock(world_.mutex());
         world_.monitor_items.push_back(monitor);
     }
-    if (HRESULT hr = world_.answer("interop.CreateForMonitor", "interop.CreateForMonitor"); FAILED(hr)) return hr;
+    if (HRESULT hr = world_.answer("interop.CreateForMonitor"); FAILED(hr)) return hr;
     if (iid != wgc::iid_graphics_capture_item) return E_NOINTERFACE;
     if (world_.gives_nothing("interop.CreateForMonitor")) return S_OK;
-    return give(static_cast<wgc::IGraphicsCaptureItem*>(&world_.item), item);
+    return give_reference(static_cast<wgc::IGraphicsCaptureItem*>(&world_.item), item);
 }
 
 IUnknown* FakeItemInterop::find_interface(REFIID iid) {
@@ -93,29 +68,29 @@ IUnknown* FakeItemInterop::find_interface(REFIID iid) {
 
 HRESULT FakeItem::get_DisplayName(HSTRING* name) {
     *name = nullptr;
-    world_.answer("item.get_DisplayName", "item.get_DisplayName");
+    world_.answer("item.get_DisplayName");
     return E_NOTIMPL;
 }
 
 HRESULT FakeItem::get_Size(wgc::SizeInt32* size) {
-    if (HRESULT hr = world_.answer("item.get_Size", "item.get_Size"); FAILED(hr)) return hr;
+    if (HRESULT hr = world_.answer("item.get_Size"); FAILED(hr)) return hr;
     *size = this->size;
     return S_OK;
 }
 
 HRESULT FakeItem::add_Closed(IUnknown*, EventRegistrationToken* token) {
     token->value = 0;
-    world_.answer("item.add_Closed", "item.add_Closed");
+    world_.answer("item.add_Closed");
     return E_NOTIMPL;
 }
 
 HRESULT FakeItem::remove_Closed(EventRegistrationToken) {
-    world_.answer("item.remove_Closed", "item.remove_Closed");
+    world_.answer("item.remove_Closed");
     return E_NOTIMPL;
 }
 
 IUnknown* FakeItem::find_interface(REFIID iid) {
-    return iid == __uuidof(IInspectable) || iid == wgc::iid_graphics_capture_item ? this : nullptr;
+    return iid == wgc::iid_graphics_capture_item ? this : nullptr;
 }
 
 // Pool statics.
@@ -124,24 +99,23 @@ HRESULT FakePoolStatics::CreateFreeThreaded(wgc::IDirect3DDevice* device, wgc::D
                                             INT32 buffers, wgc::SizeInt32 size,
                                             wgc::IDirect3D11CaptureFramePool** pool) {
     *pool = nullptr;
-    if (HRESULT hr = world_.answer("statics.CreateFreeThreaded", "statics.CreateFreeThreaded"); FAILED(hr))
-        return hr;
+    if (HRESULT hr = world_.answer("statics.CreateFreeThreaded"); FAILED(hr)) return hr;
     if (world_.gives_nothing("statics.CreateFreeThreaded")) return S_OK;
     {
         std::lock_guard lock(world_.mutex());
         world_.pools_made.push_back({device, format, buffers, size});
     }
-    return give(static_cast<wgc::IDirect3D11CaptureFramePool*>(&world_.pool), reinterpret_cast<void**>(pool));
+    return give_reference(static_cast<wgc::IDirect3D11CaptureFramePool*>(&world_.pool), pool);
 }
 
 IUnknown* FakePoolStatics::find_interface(REFIID iid) {
-    return iid == __uuidof(IInspectable) || iid == wgc::iid_frame_pool_statics2 ? this : nullptr;
+    return iid == wgc::iid_frame_pool_statics2 ? this : nullptr;
 }
 
 // Pool.
 
 HRESULT FakePool::Recreate(wgc::IDirect3DDevice*, wgc::DirectXPixelFormat, INT32, wgc::SizeInt32) {
-    world_.answer("pool.Recreate", "pool.Recreate");
+    world_.answer("pool.Recreate");
     return E_NOTIMPL;
 }
 
@@ -159,55 +133,54 @@ HRESULT FakePool::TryGetNextFrame(wgc::IDirect3D11CaptureFrame** frame) {
     if (HRESULT hr = world_.answer("pool.TryGetNextFrame", "pool.TryGetNextFrame -> " + next->name()); FAILED(hr))
         return hr;
     world_.next_frame(true);
-    return give(static_cast<wgc::IDirect3D11CaptureFrame*>(next), reinterpret_cast<void**>(frame));
+    return give_reference(static_cast<wgc::IDirect3D11CaptureFrame*>(next), frame);
 }
 
 HRESULT FakePool::add_FrameArrived(IUnknown*, EventRegistrationToken* token) {
     token->value = 0;
-    world_.answer("pool.add_FrameArrived", "pool.add_FrameArrived");
+    world_.answer("pool.add_FrameArrived");
     return E_NOTIMPL;
 }
 
 HRESULT FakePool::remove_FrameArrived(EventRegistrationToken) {
-    world_.answer("pool.remove_FrameArrived", "pool.remove_FrameArrived");
+    world_.answer("pool.remove_FrameArrived");
     return E_NOTIMPL;
 }
 
 HRESULT FakePool::CreateCaptureSession(wgc::IGraphicsCaptureItem* item, wgc::IGraphicsCaptureSession** session) {
     *session = nullptr;
-    if (HRESULT hr = world_.answer("pool.CreateCaptureSession", "pool.CreateCaptureSession"); FAILED(hr)) return hr;
+    if (HRESULT hr = world_.answer("pool.CreateCaptureSession"); FAILED(hr)) return hr;
     if (world_.gives_nothing("pool.CreateCaptureSession")) return S_OK;
     {
         std::lock_guard lock(world_.mutex());
         world_.sessions_made_for.push_back(item);
     }
-    return give(static_cast<wgc::IGraphicsCaptureSession*>(&world_.session), reinterpret_cast<void**>(session));
+    return give_reference(static_cast<wgc::IGraphicsCaptureSession*>(&world_.session), session);
 }
 
 HRESULT FakePool::get_DispatcherQueue(IInspectable** queue) {
     *queue = nullptr;
-    world_.answer("pool.get_DispatcherQueue", "pool.get_DispatcherQueue");
+    world_.answer("pool.get_DispatcherQueue");
     return E_NOTIMPL;
 }
 
 HRESULT FakePool::Close() {
     ++world_.pool_closes;
-    return world_.answer("pool.Close", "pool.Close");
+    return world_.answer("pool.Close");
 }
 
 IUnknown* FakePool::find_interface(REFIID iid) {
     if (iid == wgc::iid_closable) return static_cast<wgc::IClosable*>(this);
-    if (iid == __uuidof(IInspectable)) return static_cast<wgc::IDirect3D11CaptureFramePool*>(this);
     return nullptr;
 }
 
 // Session.
 
-HRESULT FakeSession::StartCapture() { return world_.answer("session.StartCapture", "session.StartCapture"); }
+HRESULT FakeSession::StartCapture() { return world_.answer("session.StartCapture"); }
 
 HRESULT FakeSession::get_IsCursorCaptureEnabled(boolean* value) {
     *value = cursor_capture.value_or(1);
-    return world_.answer("session.get_IsCursorCaptureEnabled", "session.get_IsCursorCaptureEnabled");
+    return world_.answer("session.get_IsCursorCaptureEnabled");
 }
 
 HRESULT FakeSession::put_IsCursorCaptureEnabled(boolean value) {
@@ -219,7 +192,7 @@ HRESULT FakeSession::put_IsCursorCaptureEnabled(boolean value) {
 
 HRESULT FakeSession::get_IsBorderRequired(boolean* value) {
     *value = border_required.value_or(1);
-    return world_.answer("session.get_IsBorderRequired", "session.get_IsBorderRequired");
+    return world_.answer("session.get_IsBorderRequired");
 }
 
 HRESULT FakeSession::put_IsBorderRequired(boolean value) {
@@ -231,11 +204,10 @@ HRESULT FakeSession::put_IsBorderRequired(boolean value) {
 
 HRESULT FakeSession::Close() {
     ++world_.session_closes;
-    return world_.answer("session.Close", "session.Close");
+    return world_.answer("session.Close");
 }
 
 IUnknown* FakeSession::find_interface(REFIID iid) {
-    if (iid == __uuidof(IInspectable)) return static_cast<wgc::IGraphicsCaptureSession*>(this);
     if (iid == wgc::iid_closable) return static_cast<wgc::IClosable*>(this);
     if (iid == wgc::iid_graphics_capture_session2 && offers_cursor_setting)
         return static_cast<wgc::IGraphicsCaptureSession2*>(this);
@@ -247,15 +219,14 @@ IUnknown* FakeSession::find_interface(REFIID iid) {
 // Runtime device.
 
 HRESULT FakeRuntimeDevice::Trim() {
-    world_.answer("device.Trim", "device.Trim");
+    world_.answer("device.Trim");
     return S_OK;
 }
 
-HRESULT FakeRuntimeDevice::Close() { return world_.answer("device.Close", "device.Close"); }
+HRESULT FakeRuntimeDevice::Close() { return world_.answer("device.Close"); }
 
 IUnknown* FakeRuntimeDevice::find_interface(REFIID iid) {
-    if (iid == __uuidof(IInspectable) || iid == wgc::iid_direct3d_device)
-        return static_cast<wgc::IDirect3DDevice*>(this);
+    if (iid == wgc::iid_direct3d_device) return static_cast<wgc::IDirect3DDevice*>(this);
     if (iid == wgc::iid_closable) return static_cast<wgc::IClosable*>(this);
     return nullptr;
 }
@@ -301,13 +272,12 @@ HRESULT FakeSurface::GetInterface(REFIID iid, void** object) {
         texture_ = std::move(made);
         texture_device_ = device;
     }
-    return give(texture_.get(), object);
+    return give_reference(texture_.get(), object);
 }
 
 HRESULT FakeSurface::Close() { return world_.answer("surface.Close", name() + ".Close"); }
 
 IUnknown* FakeSurface::find_interface(REFIID iid) {
-    if (iid == __uuidof(IInspectable)) return static_cast<wgc::IDirect3DSurface*>(this);
     if (iid == wgc::iid_dxgi_interface_access) return static_cast<wgc::IDirect3DDxgiInterfaceAccess*>(this);
     if (iid == wgc::iid_closable) return static_cast<wgc::IClosable*>(this);
     return nullptr;
@@ -324,7 +294,7 @@ HRESULT FakeFrame::get_Surface(wgc::IDirect3DSurface** surface) {
     *surface = nullptr;
     if (HRESULT hr = world_.answer("frame.get_Surface", name() + ".get_Surface"); FAILED(hr)) return hr;
     if (world_.gives_nothing("frame.get_Surface")) return S_OK;
-    return give(static_cast<wgc::IDirect3DSurface*>(&this->surface), reinterpret_cast<void**>(surface));
+    return give_reference(static_cast<wgc::IDirect3DSurface*>(&this->surface), surface);
 }
 
 HRESULT FakeFrame::get_SystemRelativeTime(wgc::TimeSpan* time) {
@@ -343,7 +313,6 @@ HRESULT FakeFrame::get_ContentSize(wgc::SizeInt32* size) {
 HRESULT FakeFrame::Close() { return world_.answer("frame.Close", name() + ".Close"); }
 
 IUnknown* FakeFrame::find_interface(REFIID iid) {
-    if (iid == __uuidof(IInspectable)) return static_cast<wgc::IDirect3D11CaptureFrame*>(this);
     if (iid == wgc::iid_closable) return static_cast<wgc::IClosable*>(this);
     return nullptr;
 }
@@ -365,11 +334,11 @@ CaptureHooks FakeCaptureWorld::hooks() {
             {
                 std::lock_guard lock(mutex_);
                 if (activation_error_) {
-                    journal_.push_back(step);
+                    note(step);
                     return fail(*activation_error_);
                 }
             }
-            if (HRESULT hr = answer(step, step); FAILED(hr)) return fail(hresult_error(hr));
+            if (HRESULT hr = answer(step); FAILED(hr)) return fail(hresult_error(hr));
             if (item_class) {
                 if (iid != wgc::iid_graphics_capture_item_interop) return fail(hresult_error(E_NOINTERFACE));
                 interop.AddRef();
@@ -384,12 +353,11 @@ CaptureHooks FakeCaptureWorld::hooks() {
         },
         .enter_mta = [this]() -> Status {
             ++mta_entries;
-            if (HRESULT hr = answer("enter_mta", "enter_mta"); FAILED(hr)) return fail(hresult_error(hr));
+            if (HRESULT hr = answer("enter_mta"); FAILED(hr)) return fail(hresult_error(hr));
             return {};
         },
         .device_from_dxgi = [this](IUnknown* dxgi_device) -> Result<IInspectable*> {
-            if (HRESULT hr = answer("device_from_dxgi", "device_from_dxgi"); FAILED(hr))
-                return fail(hresult_error(hr));
+            if (HRESULT hr = answer("device_from_dxgi"); FAILED(hr)) return fail(hresult_error(hr));
             ComPtr<IDXGIDevice> dxgi;
             if (HRESULT hr = dxgi_device->QueryInterface(__uuidof(IDXGIDevice), dxgi.put_void()); FAILED(hr))
                 return fail(hresult_error(hr));
@@ -433,16 +401,6 @@ FakeFrame& FakeCaptureWorld::add_frame(const FakeFrameSpec& spec) {
     return *frames_.back();
 }
 
-void FakeCaptureWorld::fail_step(std::string step, HRESULT hr, int times) {
-    std::lock_guard lock(mutex_);
-    failures_[std::move(step)] = {hr, times};
-}
-
-void FakeCaptureWorld::give_nothing(std::string step) {
-    std::lock_guard lock(mutex_);
-    nothing_.push_back(std::move(step));
-}
-
 void FakeCaptureWorld::fail_activation_with(Error error) {
     std::lock_guard lock(mutex_);
     activation_error_ = std::move(error);
@@ -453,26 +411,12 @@ void FakeCaptureWorld::remove_device(ID3D11Device* device, HRESULT reason) {
     removed_[device] = reason;
 }
 
-std::vector<std::string> FakeCaptureWorld::calls() const {
-    std::lock_guard lock(mutex_);
-    return journal_;
-}
-
 std::vector<std::string> FakeCaptureWorld::unbalanced() const {
     std::vector<std::string> out;
-    auto check = [&out](const auto& fake) {
-        if (fake.refs() != 0 || fake.over_released()) out.push_back(fmt::format("{}: {}", fake.name(), fake.refs()));
-    };
-    check(interop);
-    check(item);
-    check(statics);
-    check(pool);
-    check(session);
-    check(runtime_device);
+    add_unbalanced(out, interop, item, statics, pool, session, runtime_device);
     std::lock_guard lock(mutex_);
     for (const auto& frame : frames_) {
-        check(*frame);
-        check(frame->surface);
+        add_unbalanced(out, *frame, frame->surface);
         if (ID3D11Texture2D* texture = frame->surface.texture()) {
             texture->AddRef();
             // The surface's own reference is the only one left.
@@ -483,18 +427,10 @@ std::vector<std::string> FakeCaptureWorld::unbalanced() const {
     return out;
 }
 
-HRESULT FakeCaptureWorld::answer(std::string_view step, std::string entry) {
-    std::lock_guard lock(mutex_);
-    journal_.push_back(std::move(entry));
-    auto it = failures_.find(step);
-    if (it == failures_.end() || it->second.times == 0) return S_OK;
-    if (it->second.times > 0) --it->second.times;
-    return it->second.hr;
-}
-
-bool FakeCaptureWorld::gives_nothing(std::string_view step) const {
-    std::lock_guard lock(mutex_);
-    return std::find(nothing_.begin(), nothing_.end(), step) != nothing_.end();
+HRESULT FakeCaptureWorld::answer_query(const std::string& name, REFIID iid) {
+    const std::string iid_name = fake_iid_name(iid);
+    const std::string kind = name.substr(0, name.find_first_of("0123456789"));
+    return answer(fmt::format("{}.QI {}", kind, iid_name), fmt::format("{}.QI {}", name, iid_name));
 }
 
 FakeFrame* FakeCaptureWorld::next_frame(bool take) {

@@ -33,6 +33,7 @@
 #include "core/capture/capture_hooks_win.h"
 #include "platform/com_ptr.h"
 #include "platform/winrt_capture.h"
+#include "support/fake_com_win.h"
 
 class FakeCaptureWorld;
 
@@ -40,70 +41,14 @@ class FakeCaptureWorld;
 // or "other".
 std::string fake_iid_name(REFIID iid);
 
-// QueryInterface of a fake: journals "name.QI Interface" (IUnknown and IInspectable
-// are not journalled), takes a scripted failure of that step, else gives found.
-HRESULT fake_query(FakeCaptureWorld& world, const std::string& name, REFIID iid, IUnknown* found, void** out);
-
-// The IUnknown part: a reference count that starts at 0 (the world owns the
-// object and never deletes it through Release); Release below 0 is recorded.
-template <class First, class... Rest>
-class FakeCom : public First, public Rest... {
-public:
-    FakeCom(FakeCaptureWorld& world, std::string name) : world_(world), name_(std::move(name)) {}
-    FakeCom(const FakeCom&) = delete;
-    FakeCom& operator=(const FakeCom&) = delete;
-    virtual ~FakeCom() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        IUnknown* found = iid == __uuidof(IUnknown) ? static_cast<IUnknown*>(static_cast<First*>(this))
-                                                    : find_interface(iid);
-        return fake_query(world_, name_, iid, found, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        long left = --refs_;
-        if (left < 0) over_released_ = true;
-        return ULONG(left);
-    }
-
-    const std::string& name() const { return name_; }
-    // References taken and not given back.
-    long refs() const { return refs_; }
-    bool over_released() const { return over_released_; }
-
-protected:
-    // The object's interface for iid (AddRef is done by the caller), or nullptr.
-    virtual IUnknown* find_interface(REFIID iid) = 0;
-    FakeCaptureWorld& world_;
-
-private:
-    std::string name_;
-    std::atomic<long> refs_{0};
-    std::atomic<bool> over_released_{false};
-};
-
-// The IInspectable slots, which no capture step calls.
+// The bases of a capture world's fakes: a COM object, and a runtime object (whose
+// IInspectable slots no capture step calls).
 template <class... Interfaces>
-class FakeInspectable : public FakeCom<Interfaces...> {
-public:
-    using FakeCom<Interfaces...>::FakeCom;
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override {
-        if (count) *count = 0;
-        if (iids) *iids = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override {
-        if (name) *name = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override {
-        if (level) *level = BaseTrust;
-        return S_OK;
-    }
-};
+using CaptureFake = FakeCom<FakeCaptureWorld, Interfaces...>;
+template <class... Interfaces>
+using CaptureInspectable = FakeInspectable<FakeCaptureWorld, Interfaces...>;
 
-class FakeItemInterop final : public FakeCom<wgc::IGraphicsCaptureItemInterop> {
+class FakeItemInterop final : public CaptureFake<wgc::IGraphicsCaptureItemInterop> {
 public:
     using FakeCom::FakeCom;
     HRESULT STDMETHODCALLTYPE CreateForWindow(HWND window, REFIID iid, void** item) override;
@@ -113,7 +58,7 @@ protected:
     IUnknown* find_interface(REFIID iid) override;
 };
 
-class FakeItem final : public FakeInspectable<wgc::IGraphicsCaptureItem> {
+class FakeItem final : public CaptureInspectable<wgc::IGraphicsCaptureItem> {
 public:
     using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE get_DisplayName(HSTRING* name) override;
@@ -128,7 +73,7 @@ protected:
     IUnknown* find_interface(REFIID iid) override;
 };
 
-class FakePoolStatics final : public FakeInspectable<wgc::IDirect3D11CaptureFramePoolStatics2> {
+class FakePoolStatics final : public CaptureInspectable<wgc::IDirect3D11CaptureFramePoolStatics2> {
 public:
     using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE CreateFreeThreaded(wgc::IDirect3DDevice* device, wgc::DirectXPixelFormat format,
@@ -139,7 +84,7 @@ protected:
     IUnknown* find_interface(REFIID iid) override;
 };
 
-class FakePool final : public FakeInspectable<wgc::IDirect3D11CaptureFramePool, wgc::IClosable> {
+class FakePool final : public CaptureInspectable<wgc::IDirect3D11CaptureFramePool, wgc::IClosable> {
 public:
     using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE Recreate(wgc::IDirect3DDevice* device, wgc::DirectXPixelFormat format, INT32 buffers,
@@ -156,7 +101,7 @@ protected:
     IUnknown* find_interface(REFIID iid) override;
 };
 
-class FakeSession final : public FakeInspectable<wgc::IGraphicsCaptureSession, wgc::IGraphicsCaptureSession2,
+class FakeSession final : public CaptureInspectable<wgc::IGraphicsCaptureSession, wgc::IGraphicsCaptureSession2,
                                                  wgc::IGraphicsCaptureSession3, wgc::IClosable> {
 public:
     using FakeInspectable::FakeInspectable;
@@ -179,7 +124,7 @@ protected:
 };
 
 // The runtime device that hooks.device_from_dxgi hands out.
-class FakeRuntimeDevice final : public FakeInspectable<wgc::IDirect3DDevice, wgc::IClosable> {
+class FakeRuntimeDevice final : public CaptureInspectable<wgc::IDirect3DDevice, wgc::IClosable> {
 public:
     using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE Trim() override;
@@ -205,7 +150,7 @@ struct FakeFrameSpec {
 // seed, alpha 200 + seed % 50 (each byte modulo 256).
 std::array<std::uint8_t, 4> fake_frame_pixel(std::uint8_t seed, UINT x, UINT y);
 
-class FakeSurface final : public FakeInspectable<wgc::IDirect3DSurface, wgc::IDirect3DDxgiInterfaceAccess,
+class FakeSurface final : public CaptureInspectable<wgc::IDirect3DSurface, wgc::IDirect3DDxgiInterfaceAccess,
                                                  wgc::IClosable> {
 public:
     FakeSurface(FakeCaptureWorld& world, std::string name, const FakeFrameSpec& spec)
@@ -226,7 +171,7 @@ private:
     ComPtr<ID3D11Texture2D> texture_;
 };
 
-class FakeFrame final : public FakeInspectable<wgc::IDirect3D11CaptureFrame, wgc::IClosable> {
+class FakeFrame final : public CaptureInspectable<wgc::IDirect3D11CaptureFrame, wgc::IClosable> {
 public:
     FakeFrame(FakeCaptureWorld& world, int number, const FakeFrameSpec& spec);
     HRESULT STDMETHODCALLTYPE get_Surface(wgc::IDirect3DSurface** surface) override;
@@ -244,7 +189,7 @@ private:
     FakeFrameSpec spec_;
 };
 
-class FakeCaptureWorld {
+class FakeCaptureWorld : public FakeJournal {
 public:
     FakeCaptureWorld();
     ~FakeCaptureWorld();
@@ -262,16 +207,16 @@ public:
     // Queues a frame for TryGetNextFrame (first in, first out); the world owns it.
     FakeFrame& add_frame(const FakeFrameSpec& spec);
 
-    // Steps are named as journalled without numbers: "activate GraphicsCaptureItem",
-    // "activate Direct3D11CaptureFramePool", "enter_mta", "device_from_dxgi",
-    // "interop.CreateForWindow", "item.get_Size", "statics.CreateFreeThreaded",
-    // "pool.CreateCaptureSession", "pool.TryGetNextFrame", "session.StartCapture",
-    // "frame.get_Surface", "surface.QI IDirect3DDxgiInterfaceAccess",
-    // "surface.GetInterface", "frame.get_ContentSize", "session.Close", ...
-    // The next `times` calls of the step answer hr (every call when times < 0).
-    void fail_step(std::string step, HRESULT hr, int times = -1);
-    // The step answers S_OK without giving its object.
-    void give_nothing(std::string step);
+    // Steps (for fail_step and give_nothing) are named as journalled without
+    // numbers: "activate GraphicsCaptureItem", "activate Direct3D11CaptureFramePool",
+    // "enter_mta", "device_from_dxgi", "interop.CreateForWindow", "item.get_Size",
+    // "statics.CreateFreeThreaded", "pool.CreateCaptureSession",
+    // "pool.TryGetNextFrame", "session.StartCapture", "frame.get_Surface",
+    // "surface.QI IDirect3DDxgiInterfaceAccess", "surface.GetInterface",
+    // "frame.get_ContentSize", "session.Close", ... In the journal (calls()) frames
+    // and surfaces carry their number ("frame2.get_Surface"); empty TryGetNextFrame
+    // calls are only counted.
+
     // Every activation answers this error (for example a missing runtime export).
     void fail_activation_with(Error error);
     // The device is removed: hooks.device_removed_reason answers reason for it, and
@@ -279,9 +224,6 @@ public:
     // error, as a removed device may do.
     void remove_device(ID3D11Device* device, HRESULT reason = DXGI_ERROR_DEVICE_REMOVED);
 
-    // The journal: one entry per call, in order; frames and surfaces carry their
-    // number ("frame2.get_Surface"). Empty TryGetNextFrame calls are only counted.
-    std::vector<std::string> calls() const;
     // "name: n" for every fake (and texture) whose count is not back at its start.
     std::vector<std::string> unbalanced() const;
 
@@ -322,23 +264,16 @@ public:
     // and stamps it then, so while the content is still the pool has nothing.
     std::atomic<bool> frames_follow_clock{false};
 
-    // Used by the fakes.
-    HRESULT answer(std::string_view step, std::string entry);
-    bool gives_nothing(std::string_view step) const;
+    // Used by the fakes. QueryInterface journals "name.QI Interface"; frames and
+    // surfaces share the step ("frame.QI IClosable" scripts every frame's).
+    HRESULT answer_query(const std::string& name, REFIID iid);
     // The first queued frame, removed from the queue when take is true.
     FakeFrame* next_frame(bool take);
     ComPtr<ID3D11Device> texture_device() const;
     std::mutex& mutex() const { return mutex_; }
 
 private:
-    struct Scripted {
-        HRESULT hr = S_OK;
-        int times = -1;
-    };
     mutable std::mutex mutex_;
-    std::vector<std::string> journal_;
-    std::map<std::string, Scripted, std::less<>> failures_;
-    std::vector<std::string> nothing_;
     std::optional<Error> activation_error_;
     std::map<ID3D11Device*, HRESULT> removed_;
     std::vector<std::unique_ptr<FakeFrame>> frames_;

@@ -8,17 +8,6 @@
 #include "core/base/winapi.h"
 #include "core/ocr/hstring_win.h"
 
-namespace {
-
-template <class T>
-HRESULT give(T* object, T** out) {
-    object->AddRef();
-    *out = object;
-    return S_OK;
-}
-
-}  // namespace
-
 std::string ocr_iid_name(REFIID iid) {
     struct Known {
         const IID* iid;
@@ -78,7 +67,7 @@ HRESULT FakeOcrStatics::TryCreateFromUserProfileLanguages(wrt::IOcrEngine** engi
     const std::string step = "statics.TryCreateFromUserProfileLanguages";
     if (HRESULT hr = world_.answer(step); FAILED(hr)) return hr;
     if (world_.gives_nothing(step)) return S_OK;
-    return give<wrt::IOcrEngine>(&world_.engine, engine);
+    return give_reference<wrt::IOcrEngine>(&world_.engine, engine);
 }
 
 IUnknown* FakeOcrStatics::find_interface(REFIID iid) { return iid == wrt::iid_ocr_engine_statics ? this : nullptr; }
@@ -91,7 +80,7 @@ HRESULT FakeOcrEngine::RecognizeAsync(wrt::ISoftwareBitmap* bitmap, wrt::IOcrOpe
     const std::string step = "engine.RecognizeAsync";
     if (HRESULT hr = world_.answer(step); FAILED(hr)) return hr;
     if (world_.gives_nothing(step)) return S_OK;
-    return give<wrt::IOcrOperation>(&world_.operation, operation);
+    return give_reference<wrt::IOcrOperation>(&world_.operation, operation);
 }
 
 HRESULT FakeOcrEngine::get_RecognizerLanguage(IInspectable** language) {
@@ -140,7 +129,7 @@ HRESULT FakeOcrOperation::GetResults(wrt::IOcrResult** results) {
     if (HRESULT hr = world_.answer(step); FAILED(hr)) return hr;
     if (world_.outcome != wrt::AsyncStatus::completed) return world_.error_code;
     if (world_.gives_nothing(step)) return S_OK;
-    return give<wrt::IOcrResult>(&world_.result, results);
+    return give_reference<wrt::IOcrResult>(&world_.result, results);
 }
 
 HRESULT FakeOcrOperation::get_Id(UINT32* id) {
@@ -174,7 +163,7 @@ HRESULT FakeOcrResult::get_Lines(wrt::IOcrLineList** lines) {
     const std::string step = "result.get_Lines";
     if (HRESULT hr = world_.answer(step); FAILED(hr)) return hr;
     if (world_.gives_nothing(step)) return S_OK;
-    return give<wrt::IOcrLineList>(&world_.lines, lines);
+    return give_reference<wrt::IOcrLineList>(&world_.lines, lines);
 }
 
 HRESULT FakeOcrResult::get_TextAngle(IInspectable** angle) {
@@ -197,7 +186,7 @@ HRESULT FakeOcrLineList::GetAt(UINT32 index, wrt::IOcrLine** item) {
     if (HRESULT hr = world_.answer(step); FAILED(hr)) return hr;
     if (index >= world_.line_objects.size()) return e_bounds;
     if (world_.gives_nothing(step)) return S_OK;
-    return give<wrt::IOcrLine>(world_.line_objects[index].get(), item);
+    return give_reference<wrt::IOcrLine>(world_.line_objects[index].get(), item);
 }
 
 HRESULT FakeOcrLineList::get_Size(UINT32* size) {
@@ -332,7 +321,7 @@ HRESULT FakeDataWriter::DetachBuffer(wrt::IBuffer** buffer) {
     if (world_.gives_nothing(step)) return S_OK;
     world_.buffer.bytes = std::move(pending);
     pending.clear();
-    return give<wrt::IBuffer>(&world_.buffer, buffer);
+    return give_reference<wrt::IBuffer>(&world_.buffer, buffer);
 }
 
 HRESULT FakeDataWriter::DetachStream(IInspectable** stream) {
@@ -430,7 +419,7 @@ HRESULT FakeBitmapStatics::CreateCopyFromBuffer(wrt::IBuffer* source, wrt::Bitma
     made.bytes.assign(bytes, bytes + length);
     world_.bitmap_made = std::move(made);
     if (world_.gives_nothing(step)) return S_OK;
-    return give<wrt::ISoftwareBitmap>(&world_.bitmap, bitmap);
+    return give_reference<wrt::ISoftwareBitmap>(&world_.bitmap, bitmap);
 }
 
 HRESULT FakeBitmapStatics::CreateCopyWithAlphaFromBuffer(wrt::IBuffer*, wrt::BitmapPixelFormat, INT32, INT32,
@@ -487,16 +476,6 @@ OcrHooks FakeOcrWorld::hooks() {
     };
 }
 
-void FakeOcrWorld::fail_step(std::string step, HRESULT hr, int times) {
-    std::lock_guard lock(mutex_);
-    failures_[std::move(step)] = {hr, times};
-}
-
-void FakeOcrWorld::give_nothing(std::string step) {
-    std::lock_guard lock(mutex_);
-    nothing_.push_back(std::move(step));
-}
-
 void FakeOcrWorld::set_lines(const std::vector<std::u16string>& texts) {
     line_objects.clear();
     for (const std::u16string& text : texts)
@@ -504,26 +483,10 @@ void FakeOcrWorld::set_lines(const std::vector<std::u16string>& texts) {
             std::make_unique<FakeOcrLine>(*this, fmt::format("line{}", line_objects.size() + 1), text));
 }
 
-std::vector<std::string> FakeOcrWorld::calls() const {
-    std::lock_guard lock(mutex_);
-    return journal_;
-}
-
 std::vector<std::string> FakeOcrWorld::unbalanced() const {
     std::vector<std::string> out;
-    auto check = [&out](const auto& fake) {
-        if (fake.refs() != 0 || fake.over_released()) out.push_back(fmt::format("{}: {}", fake.name(), fake.refs()));
-    };
-    check(statics);
-    check(engine);
-    check(operation);
-    check(result);
-    check(lines);
-    check(writer);
-    check(buffer);
-    check(bitmap_statics);
-    check(bitmap);
-    for (const auto& line : line_objects) check(*line);
+    add_unbalanced(out, statics, engine, operation, result, lines, writer, buffer, bitmap_statics, bitmap);
+    for (const auto& line : line_objects) add_unbalanced(out, *line);
     return out;
 }
 
@@ -536,18 +499,8 @@ void FakeOcrWorld::join() {
     if (later_.joinable()) later_.join();
 }
 
-HRESULT FakeOcrWorld::answer(const std::string& entry) {
-    std::lock_guard lock(mutex_);
-    journal_.push_back(entry);
-    auto it = failures_.find(entry);
-    if (it == failures_.end() || it->second.times == 0) return S_OK;
-    if (it->second.times > 0) --it->second.times;
-    return it->second.hr;
-}
-
-bool FakeOcrWorld::gives_nothing(const std::string& step) const {
-    std::lock_guard lock(mutex_);
-    return std::find(nothing_.begin(), nothing_.end(), step) != nothing_.end();
+HRESULT FakeOcrWorld::answer_query(const std::string& name, REFIID iid) {
+    return answer(name + ".QI " + ocr_iid_name(iid));
 }
 
 void FakeOcrWorld::complete_later(wrt::IOcrCompletedHandler* handler) {

@@ -14,17 +14,16 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "core/ocr/ocr_hooks_win.h"
 #include "platform/winrt_ocr.h"
+#include "support/fake_com_win.h"
 
 class FakeOcrWorld;
 
@@ -32,56 +31,17 @@ class FakeOcrWorld;
 inline constexpr HRESULT e_bounds = HRESULT(0x8000000B);
 inline constexpr HRESULT e_illegal_method_call = HRESULT(0x8000000E);
 
-// The IUnknown and IInspectable parts: a reference count that starts at 0 (the
-// world owns the object); QueryInterface is journalled as "name.QI Interface".
+// The name of a known interface id in the journal ("IDataWriter", "IAsyncInfo",
+// ...), or "other".
+std::string ocr_iid_name(REFIID iid);
+
+// The base of the text-recognition world's fakes, all of them runtime objects.
 template <class... Interfaces>
-class OcrFake : public Interfaces... {
-public:
-    OcrFake(FakeOcrWorld& world, std::string name) : world_(world), name_(std::move(name)) {}
-    OcrFake(const OcrFake&) = delete;
-    OcrFake& operator=(const OcrFake&) = delete;
-    virtual ~OcrFake() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const long left = --refs_;
-        if (left < 0) over_released_ = true;
-        return ULONG(left);
-    }
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override {
-        *count = 0;
-        *iids = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override {
-        *name = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override {
-        *level = BaseTrust;
-        return S_OK;
-    }
-
-    const std::string& name() const { return name_; }
-    long refs() const { return refs_; }
-    bool over_released() const { return over_released_; }
-
-protected:
-    // The interface for iid (not AddRef'd), or nullptr; IUnknown and IInspectable
-    // are answered before.
-    virtual IUnknown* find_interface(REFIID iid) = 0;
-    FakeOcrWorld& world_;
-
-private:
-    std::string name_;
-    std::atomic<long> refs_{0};
-    std::atomic<bool> over_released_{false};
-};
+using OcrFake = FakeInspectable<FakeOcrWorld, Interfaces...>;
 
 class FakeOcrStatics final : public OcrFake<wrt::IOcrEngineStatics> {
 public:
-    using OcrFake::OcrFake;
+    using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE get_MaxImageDimension(UINT32* value) override;
     HRESULT STDMETHODCALLTYPE get_AvailableRecognizerLanguages(IInspectable** languages) override;
     HRESULT STDMETHODCALLTYPE IsLanguageSupported(IInspectable* language, boolean* supported) override;
@@ -94,7 +54,7 @@ protected:
 
 class FakeOcrEngine final : public OcrFake<wrt::IOcrEngine> {
 public:
-    using OcrFake::OcrFake;
+    using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE RecognizeAsync(wrt::ISoftwareBitmap* bitmap, wrt::IOcrOperation** operation) override;
     HRESULT STDMETHODCALLTYPE get_RecognizerLanguage(IInspectable** language) override;
 
@@ -104,7 +64,7 @@ protected:
 
 class FakeOcrOperation final : public OcrFake<wrt::IOcrOperation, wrt::IAsyncInfo> {
 public:
-    using OcrFake::OcrFake;
+    using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE put_Completed(wrt::IOcrCompletedHandler* handler) override;
     HRESULT STDMETHODCALLTYPE get_Completed(wrt::IOcrCompletedHandler** handler) override;
     HRESULT STDMETHODCALLTYPE GetResults(wrt::IOcrResult** results) override;
@@ -121,7 +81,7 @@ protected:
 class FakeOcrLine final : public OcrFake<wrt::IOcrLine> {
 public:
     FakeOcrLine(FakeOcrWorld& world, std::string name, std::u16string text)
-        : OcrFake(world, std::move(name)), text_(std::move(text)) {}
+        : FakeInspectable(world, std::move(name)), text_(std::move(text)) {}
     HRESULT STDMETHODCALLTYPE get_Words(IInspectable** words) override;
     HRESULT STDMETHODCALLTYPE get_Text(HSTRING* text) override;
 
@@ -134,7 +94,7 @@ private:
 
 class FakeOcrLineList final : public OcrFake<wrt::IOcrLineList> {
 public:
-    using OcrFake::OcrFake;
+    using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE GetAt(UINT32 index, wrt::IOcrLine** item) override;
     HRESULT STDMETHODCALLTYPE get_Size(UINT32* size) override;
     HRESULT STDMETHODCALLTYPE IndexOf(wrt::IOcrLine* value, UINT32* index, boolean* found) override;
@@ -146,7 +106,7 @@ protected:
 
 class FakeOcrResult final : public OcrFake<wrt::IOcrResult> {
 public:
-    using OcrFake::OcrFake;
+    using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE get_Lines(wrt::IOcrLineList** lines) override;
     HRESULT STDMETHODCALLTYPE get_TextAngle(IInspectable** angle) override;
     HRESULT STDMETHODCALLTYPE get_Text(HSTRING* text) override;
@@ -157,7 +117,7 @@ protected:
 
 class FakeBuffer final : public OcrFake<wrt::IBuffer, wrt::IBufferByteAccess> {
 public:
-    using OcrFake::OcrFake;
+    using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE get_Capacity(UINT32* value) override;
     HRESULT STDMETHODCALLTYPE get_Length(UINT32* value) override;
     HRESULT STDMETHODCALLTYPE put_Length(UINT32 value) override;
@@ -171,7 +131,7 @@ protected:
 
 class FakeDataWriter final : public OcrFake<wrt::IDataWriter> {
 public:
-    using OcrFake::OcrFake;
+    using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE get_UnstoredBufferLength(UINT32* value) override;
     HRESULT STDMETHODCALLTYPE get_UnicodeEncoding(INT32* value) override;
     HRESULT STDMETHODCALLTYPE put_UnicodeEncoding(INT32 value) override;
@@ -213,7 +173,7 @@ private:
 
 class FakeBitmap final : public OcrFake<wrt::ISoftwareBitmap> {
 public:
-    using OcrFake::OcrFake;
+    using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE get_BitmapPixelFormat(wrt::BitmapPixelFormat* value) override;
     HRESULT STDMETHODCALLTYPE get_BitmapAlphaMode(wrt::BitmapAlphaMode* value) override;
     HRESULT STDMETHODCALLTYPE get_PixelWidth(INT32* value) override;
@@ -238,7 +198,7 @@ private:
 
 class FakeBitmapStatics final : public OcrFake<wrt::ISoftwareBitmapStatics> {
 public:
-    using OcrFake::OcrFake;
+    using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE Copy(wrt::ISoftwareBitmap* source, wrt::ISoftwareBitmap** copy) override;
     HRESULT STDMETHODCALLTYPE Convert(wrt::ISoftwareBitmap* source, wrt::BitmapPixelFormat format,
                                       wrt::ISoftwareBitmap** converted) override;
@@ -260,7 +220,7 @@ private:
     HRESULT unused(const char* slot);
 };
 
-class FakeOcrWorld {
+class FakeOcrWorld : public FakeJournal {
 public:
     FakeOcrWorld();
     // Joins the thread of a later completion.
@@ -274,12 +234,9 @@ public:
     // id answers E_NOINTERFACE, another class REGDB_E_CLASSNOTREG.
     OcrHooks hooks();
 
-    // The call journalled as step answers hr (its next `times` calls; every call when
-    // times < 0). Steps are the journal's entries: "statics.TryCreateFromUserProfileLanguages",
-    // "writer.QI IDataWriter", "writer.WriteBytes", "lines.GetAt 1", "line2.get_Text", ...
-    void fail_step(std::string step, HRESULT hr, int times = -1);
-    // The step answers S_OK without giving its object.
-    void give_nothing(std::string step);
+    // Steps (for fail_step and give_nothing) are the journal's entries:
+    // "statics.TryCreateFromUserProfileLanguages", "writer.QI IDataWriter",
+    // "writer.WriteBytes", "lines.GetAt 1", "line2.get_Text", ...
     // The lines the result holds, named line1, line2, ...
     void set_lines(const std::vector<std::u16string>& texts);
 
@@ -293,7 +250,6 @@ public:
     HRESULT error_code = S_OK;
     UINT32 max_dimension = 2600;
 
-    std::vector<std::string> calls() const;
     // "name: n" for every fake whose count is not back at its start.
     std::vector<std::string> unbalanced() const;
     // Lets a late Invoke go, and waits for a later completion's thread.
@@ -324,44 +280,13 @@ public:
     FakeBitmap bitmap{*this, "bitmap"};
     std::vector<std::unique_ptr<FakeOcrLine>> line_objects;
 
-    // Used by the fakes: journals entry and answers its scripted result.
-    HRESULT answer(const std::string& entry);
-    bool gives_nothing(const std::string& step) const;
+    // Used by the fakes. QueryInterface journals "name.QI Interface".
+    HRESULT answer_query(const std::string& name, REFIID iid);
     void complete_later(wrt::IOcrCompletedHandler* handler);
-    std::mutex& mutex() const { return mutex_; }
 
 private:
-    struct Scripted {
-        HRESULT hr = S_OK;
-        int times = -1;
-    };
-    mutable std::mutex mutex_;
-    std::vector<std::string> journal_;
-    std::map<std::string, Scripted, std::less<>> failures_;
-    std::vector<std::string> nothing_;
+    std::mutex mutex_;
     bool go_ = false;
     std::condition_variable go_changed_;
     std::thread later_;
 };
-
-// The journal's name of a known interface id ("IDataWriter", "IAsyncInfo", ...), or
-// "other".
-std::string ocr_iid_name(REFIID iid);
-
-template <class... Interfaces>
-HRESULT OcrFake<Interfaces...>::QueryInterface(REFIID iid, void** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    IUnknown* found = nullptr;
-    using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IInspectable)) {
-        found = static_cast<First*>(this);
-    } else {
-        if (HRESULT hr = world_.answer(name_ + ".QI " + ocr_iid_name(iid)); FAILED(hr)) return hr;
-        found = find_interface(iid);
-    }
-    if (found == nullptr) return E_NOINTERFACE;
-    found->AddRef();
-    *out = found;
-    return S_OK;
-}

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "platform/com_ptr.h"
+#include "support/fake_com_win.h"
 
 namespace fake_mf {
 
@@ -75,7 +76,7 @@ inline ULONG reference_count(IUnknown* object) {
     return object->Release();
 }
 
-class FakeSinkWriter final : public IMFSinkWriter {
+class FakeSinkWriter final : public TestOwnedFake<IMFSinkWriter> {
 public:
     // The writer's call that answers fail_hr, counted from 0 (AddStream, SetInputMediaType, BeginWriting).
     std::size_t fail_call = SIZE_MAX;
@@ -88,19 +89,6 @@ public:
         ComPtr<IMFSample> sample;
     };
     std::vector<Written> written;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMFSinkWriter)) {
-            *out = static_cast<IMFSinkWriter*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
 
     HRESULT STDMETHODCALLTYPE AddStream(IMFMediaType* type, DWORD* index) override {
         if (HRESULT hr = record("AddStream", type); FAILED(hr)) return hr;
@@ -132,7 +120,6 @@ public:
 
     HRESULT write_hr = S_OK;
     HRESULT finalize_hr = S_OK;
-    ULONG refs() const { return refs_; }
 
 private:
     HRESULT record(std::string call, IMFMediaType* type) {
@@ -142,7 +129,6 @@ private:
         return fails ? fail_hr : S_OK;
     }
 
-    ULONG refs_ = 1;
     DWORD next_stream_ = 0;
 };
 

@@ -19,6 +19,7 @@
 
 #include "platform/com_ptr.h"
 #include "recording/record/records.h"
+#include "support/fake_com_win.h"
 
 namespace {
 
@@ -40,26 +41,6 @@ private:
     Log calls_;
 };
 
-// Reference counting without deletion: the objects live in the test, which holds
-// the first reference.
-template <class Interface>
-class Fake : public Interface {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface)) {
-            AddRef();
-            *out = static_cast<Interface*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-
-    std::atomic<ULONG> refs{1};
-};
-
 // Which call fails, and how: an HRESULT, or success without an object.
 struct Failures {
     HRESULT factory = S_OK;
@@ -74,7 +55,7 @@ struct Failures {
 
 constexpr HRESULT not_found = HRESULT(0x80070490);
 
-class FakeCaptureClient : public Fake<IAudioCaptureClient> {
+class FakeCaptureClient : public TestOwnedFake<IAudioCaptureClient> {
 public:
     FakeCaptureClient(CallLog& log) : log_(log) {}
 
@@ -165,7 +146,7 @@ WAVEFORMATEXTENSIBLE plain_mix(WORD tag, WORD bits, WORD channels, DWORD rate) {
     return mix;
 }
 
-class FakeClient : public Fake<IAudioClient> {
+class FakeClient : public TestOwnedFake<IAudioClient> {
 public:
     FakeClient(CallLog& log, const Failures& failures, FakeCaptureClient& capture)
         : log_(log), failures_(failures), capture_(capture) {}
@@ -226,7 +207,7 @@ private:
     FakeCaptureClient& capture_;
 };
 
-class FakeDevice : public Fake<IMMDevice> {
+class FakeDevice : public TestOwnedFake<IMMDevice> {
 public:
     FakeDevice(CallLog& log, const Failures& failures, FakeClient& client)
         : log_(log), failures_(failures), client_(client) {}
@@ -248,7 +229,7 @@ private:
     FakeClient& client_;
 };
 
-class FakeEnumerator : public Fake<IMMDeviceEnumerator> {
+class FakeEnumerator : public TestOwnedFake<IMMDeviceEnumerator> {
 public:
     FakeEnumerator(CallLog& log, const Failures& failures, FakeDevice& device)
         : defaults{&device}, log_(log), failures_(failures) {}
@@ -294,9 +275,9 @@ struct FakeEndpoint {
     FakeDevice device;
 
     void expect_references_returned(const std::string& name) const {
-        EXPECT_EQ(device.refs.load(), 1u) << name;
-        EXPECT_EQ(client.refs.load(), 1u) << name;
-        EXPECT_EQ(capture.refs.load(), 1u) << name;
+        EXPECT_EQ(device.refs(), 1u) << name;
+        EXPECT_EQ(client.refs(), 1u) << name;
+        EXPECT_EQ(capture.refs(), 1u) << name;
     }
 };
 
@@ -320,7 +301,7 @@ struct FakeAudio {
         };
     }
     void expect_references_returned(const std::string& name) const {
-        EXPECT_EQ(enumerator.refs.load(), 1u) << name;
+        EXPECT_EQ(enumerator.refs(), 1u) << name;
         endpoint.expect_references_returned(name);
     }
 };

@@ -21,6 +21,7 @@
 
 #include "platform/com_ptr.h"
 #include "recording/mp4/media_foundation_win.h"
+#include "support/fake_com_win.h"
 
 namespace fake_reader {
 
@@ -192,7 +193,7 @@ inline std::vector<std::uint8_t> place(const PictureBytes& picture, const Output
 // Frames one second apart, one for each output type in turn after the first: frame
 // 0 in types[0], frame 1 in types[1] with the change flag, and so on; the last type
 // stays. Duration: frames × 1 s.
-class FakeSourceReader final : public IMFSourceReader {
+class FakeSourceReader final : public TestOwnedFake<IMFSourceReader> {
 public:
     FakeSourceReader(const MediaFoundationApi& api, bool nv12, PictureBytes picture, std::vector<OutputType> types,
                      std::uint32_t frames)
@@ -201,20 +202,6 @@ public:
     std::vector<std::string> calls;
     // The changed type comes without MF_MT_FRAME_SIZE, so reading it fails.
     bool drop_frame_size_after_change = false;
-    ULONG refs() const { return refs_; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMFSourceReader)) {
-            *out = static_cast<IMFSourceReader*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
 
     HRESULT STDMETHODCALLTYPE GetStreamSelection(DWORD, WINBOOL* selected) override {
         *selected = TRUE;
@@ -326,7 +313,6 @@ private:
     std::uint32_t next_ = 0;
     std::uint32_t delivered_ = 0;
     std::size_t current_ = 0;
-    ULONG refs_ = 1;
 };
 
 }  // namespace fake_reader
