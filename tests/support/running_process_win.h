@@ -1,28 +1,33 @@
 #pragma once
-// A process started by a test and left running: its standard error collected as it
-// comes, waited for, and ended by its process id (_win tests only).
+// A process started by a test and left running: its output collected as it comes,
+// waited for, and ended by its process id (_win tests only).
 #include <windows.h>
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/process_win.h"
+
 class RunningProcess {
 public:
-    // Starts exe with args, standard output and error into one pipe; nullptr when
-    // the process cannot be started.
-    static std::unique_ptr<RunningProcess> start(const std::wstring& exe, const std::vector<std::wstring>& args);
+    // Starts exe with args (standard output into standard error's pipe unless
+    // separate); nullptr when the process cannot be started.
+    static std::unique_ptr<RunningProcess> start(const std::wstring& exe, const std::vector<std::wstring>& args,
+                                                 Output output = Output::merged);
     RunningProcess(const RunningProcess&) = delete;
     RunningProcess& operator=(const RunningProcess&) = delete;
     // Ends the process by its id if it still runs.
     ~RunningProcess();
 
-    DWORD pid() const { return pid_; }
+    DWORD pid() const { return launched_.pid; }
+    // Standard error so far; with Output::merged, standard output too.
     std::string output() const;
-    // Polls the output until it contains text; false at the deadline.
+    // Standard output so far, with Output::separate.
+    std::string standard_output() const;
+    // Polls output() until it contains text; false at the deadline.
     bool wait_for_output(const std::string& text, std::chrono::milliseconds timeout) const;
     // The exit code once the process has ended within timeout.
     std::optional<DWORD> wait_for_exit(std::chrono::milliseconds timeout) const;
@@ -30,19 +35,8 @@ public:
     void kill();
 
 private:
-    RunningProcess() = default;
-    // Shared with the reader thread, which may outlive this object when a child
-    // of the process still holds the pipe.
-    struct Pipe {
-        HANDLE read_end = nullptr;
-        std::mutex mutex;
-        std::string output;
-        bool ended = false;
-    };
-    DWORD pid_ = 0;
-    HANDLE process_ = nullptr;
-    std::shared_ptr<Pipe> pipe_ = std::make_shared<Pipe>();
-    bool reader_ended() const;
+    explicit RunningProcess(LaunchedProcess launched) : launched_(std::move(launched)) {}
+    LaunchedProcess launched_;
 };
 
 // Polls a condition every 50 ms until it holds or the timeout passes.
