@@ -22,6 +22,7 @@
 #include "core/theme/theme.h"
 #include "shell/settings/settings.h"
 #include "support/process_win.h"
+#include "support/running_process_win.h"
 
 namespace {
 
@@ -133,35 +134,6 @@ std::optional<std::wstring> run_value() {
     return std::wstring(data);
 }
 
-// zandroval.exe with arguments, running while the test drives it.
-struct RunningProgram {
-    PROCESS_INFORMATION info{};
-    explicit RunningProgram(const std::wstring& args) {
-        std::wstring command = quote_argument(zandroval_exe()) + L" " + args;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        if (!CreateProcessW(zandroval_exe().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &info))
-            info = {};
-    }
-    // The exit code, or nothing when it is still running after the time limit.
-    std::optional<DWORD> wait(std::chrono::milliseconds limit) {
-        if (WaitForSingleObject(info.hProcess, DWORD(limit.count())) != WAIT_OBJECT_0) return std::nullopt;
-        DWORD code = 0;
-        GetExitCodeProcess(info.hProcess, &code);
-        return code;
-    }
-    ~RunningProgram() {
-        if (info.hProcess == nullptr) return;
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(info.hProcess, 259);
-            WaitForSingleObject(info.hProcess, 5000);
-        }
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
-};
-
 void remove_config() {
     if (auto path = config_path()) DeleteFileW(to_wide(*path).c_str());
 }
@@ -222,8 +194,8 @@ TEST_F(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
     initial.record_audio = "loud";  // selects no audio button
     save_config(initial);
 
-    RunningProgram program(L"--settings");
-    ASSERT_NE(program.info.hProcess, nullptr);
+    auto program = RunningProcess::start(zandroval_exe(), {L"--settings"});
+    ASSERT_NE(program, nullptr);
     HWND window = nullptr;
     ASSERT_TRUE(wait_until([&] { return (window = find_settings_window()) != nullptr; }, 30s));
     RECT client{};
@@ -281,7 +253,7 @@ TEST_F(SettingsWindow, ClicksAreSavedAtOnceAndWmCloseEndsTheCommand) {
 
     // No window manager, so no close box: WM_CLOSE from here ends the command.
     PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(program.wait(15s), std::optional<DWORD>(0));
+    EXPECT_EQ(program->wait_for_exit(15s), std::optional<DWORD>(0)) << program->output();
 }
 
 TEST_F(SettingsWindow, OpeningTwiceKeepsOneWindowUntilItCloses) {
