@@ -160,19 +160,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr std::uint32_t keys[] = {overlay_key_window, overlay_key_region, overlay_key_screen,
                                              overlay_key_record, overlay_key_scroll, overlay_key_escape, 0x41};
     while (input.remaining() > 0) {
-        OverlayEffect effect = OverlayEffect::None;
+        OverlayEffects effects;
         switch (input.take<std::uint8_t>() % 5) {
-        case 0: effect = on_left_down(model, take_point()); break;
-        case 1: effect = on_mouse_move(model, take_point()); break;
-        case 2: effect = on_left_up(model, take_point(), services); break;
-        case 3: effect = on_key(model, keys[input.take<std::uint8_t>() % std::size(keys)], services); break;
+        case 0: effects = overlay_pressed(model, take_point()); break;
+        case 1: effects = overlay_moved(model, take_point()); break;
+        case 2: effects = overlay_released(model, take_point(), services); break;
+        case 3: effects = overlay_key(model, keys[input.take<std::uint8_t>() % std::size(keys)], services); break;
         case 4: {
             const OverlayPoint p = take_point();
             virtual_cursor = OverlayPoint{p.x + kept.origin.x, p.y + kept.origin.y};
             break;
         }
         }
-        if (effect == OverlayEffect::Close) {
+        if (effects.close) {
             if (model.result) check_selection(*model.result, kept, monitors, windows);
             break;
         }

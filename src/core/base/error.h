@@ -32,6 +32,8 @@ struct Error {
 
     const std::string& outermost() const { return chain.front(); }
     bool is_cancelled() const { return kind == ErrorKind::Cancelled; }
+
+    friend bool operator==(const Error&, const Error&) = default;
 };
 
 template <class T>

@@ -31,6 +31,18 @@ LRESULT attach_window_state(HWND window, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(window, WM_NCCREATE, wparam, lparam);
 }
 
+bool carry_out_common(HWND window, const WindowEffects& effects) {
+    if (effects.close) {
+        DestroyWindow(window);
+        return false;
+    }
+    if (effects.capture_mouse) SetCapture(window);
+    if (effects.release_mouse) ReleaseCapture();
+    if (effects.repaint) InvalidateRect(window, nullptr, FALSE);
+    if (effects.foreground) SetForegroundWindow(window);
+    return true;
+}
+
 bool run_window_loop(HWND window, const WindowLoopRules& rules) {
     MSG msg{};
     bool quit = false;

@@ -1,7 +1,8 @@
 #pragma once
 // How the program's windows are made (_win.cpp only): the class, the creation with a
-// state record, the state's attach at WM_NCCREATE and its lookup, a popup menu's
-// owner, and the nested loop of a window that must return an answer.
+// state record, the state's attach at WM_NCCREATE and its lookup, the effects every
+// window carries out alike, a popup menu's owner, and the nested loop of a window
+// that must return an answer.
 //
 // A window's state has one of two owners:
 // - the function that runs the window's loop (create_window, run_window_loop): it
@@ -94,6 +95,22 @@ std::unique_ptr<State, Deleter> take_window_state(HWND window) {
     detach_window_state(window);
     return std::unique_ptr<State, Deleter>(state);
 }
+
+// What the effects records of the windows ask for under the same names; each
+// window's carry_out hands its shared part on here.
+struct WindowEffects {
+    bool repaint = false;        // InvalidateRect of the whole client, without erasing
+    bool close = false;          // DestroyWindow
+    bool capture_mouse = false;  // SetCapture
+    bool release_mouse = false;  // ReleaseCapture
+    bool foreground = false;     // SetForegroundWindow
+};
+
+// Carries the effects out in one order: a close destroys the window and nothing
+// else follows; otherwise the mouse is captured, then released, the client is
+// invalidated and the window brought to the foreground. False when the window was
+// destroyed: its state may be gone, and the caller returns at once.
+bool carry_out_common(HWND window, const WindowEffects& effects);
 
 // A popup menu (CreatePopupMenu), destroyed with DestroyMenu.
 struct MenuDeleter {

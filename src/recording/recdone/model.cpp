@@ -111,7 +111,7 @@ bool recdone_resized(RecdoneModel& model, std::int32_t width, std::int32_t heigh
     return true;
 }
 
-RecdoneEffects recdone_mouse_moved(RecdoneModel& model, std::int32_t x, std::int32_t y) {
+RecdoneEffects recdone_moved(RecdoneModel& model, std::int32_t x, std::int32_t y) {
     RecdoneEffects effects;
     if (model.drag == RecdoneDrag::None) {
         const std::int32_t hover = recdone_hit_test(model.buttons, x, y);
@@ -147,7 +147,7 @@ RecdoneEffects recdone_pressed(RecdoneModel& model, std::int32_t x, std::int32_t
     const std::int64_t time = recdone_x_to_time(s, model.duration, x);
     if (model.drag == RecdoneDrag::Start) recdone_move_start(model, time);
     else recdone_move_end(model, time);
-    effects.capture = true;
+    effects.capture_mouse = true;
     effects.repaint = RecdoneRepaint::Whole;
     return effects;
 }
@@ -166,7 +166,7 @@ RecdoneEffects delete_recording(RecdoneModel& model, const RecdoneServices& serv
     }
     RecdoneEffects effects;
     if (!failure) {
-        effects.destroy = true;
+        effects.close = true;
         return effects;
     }
     set_status(model, fmt::format("delete failed: {}", *failure));
@@ -182,7 +182,7 @@ RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& serv
     const bool dragging = model.drag != RecdoneDrag::None;
     model.drag = RecdoneDrag::None;
     if (dragging) {
-        effects.release_capture = true;
+        effects.release_mouse = true;
         return effects;
     }
     const std::int32_t hit = recdone_hit_test(model.buttons, x, y);
@@ -207,6 +207,8 @@ RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& serv
     }
     return effects;
 }
+
+RecdoneEffects recdone_key(std::uint32_t vk) { return {.close = vk == recdone_vk_escape}; }
 
 void recdone_save_trim(RecdoneModel& model, const RecdoneServices& services) {
     const std::u16string destination = recdone_trim_destination(model.mp4_path);

@@ -83,11 +83,11 @@ void recdone_move_end(RecdoneModel& model, std::int64_t time);
 // What the window does after a handler.
 enum class RecdoneRepaint : std::uint8_t { None, Whole, Area };
 struct RecdoneEffects {
-    RecdoneRepaint repaint = RecdoneRepaint::None;  // never erasing
-    Rect area;                                      // for Area
-    bool capture = false;                           // SetCapture
-    bool release_capture = false;                   // ReleaseCapture
-    bool destroy = false;                           // DestroyWindow
+    RecdoneRepaint repaint = RecdoneRepaint::None;  // InvalidateRect, never erasing
+    Rect area{};                                    // for Area
+    bool close = false;                             // DestroyWindow
+    bool capture_mouse = false;                     // SetCapture
+    bool release_mouse = false;                     // ReleaseCapture
     // Paint the status now, then run recdone_save_trim and repaint the whole window.
     bool save_trim = false;
     friend bool operator==(const RecdoneEffects&, const RecdoneEffects&) = default;
@@ -97,13 +97,16 @@ struct RecdoneEffects {
 // or height; the window then repaints with erasing.
 bool recdone_resized(RecdoneModel& model, std::int32_t width, std::int32_t height);
 // WM_MOUSEMOVE: the hover test, or a drag step while a handle is held.
-RecdoneEffects recdone_mouse_moved(RecdoneModel& model, std::int32_t x, std::int32_t y);
+RecdoneEffects recdone_moved(RecdoneModel& model, std::int32_t x, std::int32_t y);
 // WM_LBUTTONDOWN: grabs the nearer handle when the point lies on the strip, widened
 // by 8 pixels left and right and 6 up and down.
 RecdoneEffects recdone_pressed(RecdoneModel& model, std::int32_t x, std::int32_t y);
 // WM_LBUTTONUP: ends a drag, or acts for the button under the point.
 RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& services, std::int32_t x,
                                 std::int32_t y);
+// WM_KEYDOWN: Esc closes the window; other keys do nothing.
+inline constexpr std::uint32_t recdone_vk_escape = 0x1B;
+RecdoneEffects recdone_key(std::uint32_t vk);
 // Save trim's work, after "trimming…" has been painted: the trim on this thread,
 // then the copy on the clipboard and the outcome on the status line.
 void recdone_save_trim(RecdoneModel& model, const RecdoneServices& services);

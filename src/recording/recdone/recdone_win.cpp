@@ -109,14 +109,12 @@ void paint(HWND window, const RecdoneState& state) {
 
 // Carries out a handler's effects. False when the window was destroyed (the state is
 // gone).
-bool apply(HWND window, RecdoneState& state, const RecdoneEffects& effects) {
-    if (effects.destroy) {
-        DestroyWindow(window);
+bool carry_out(HWND window, RecdoneState& state, const RecdoneEffects& effects) {
+    if (!carry_out_common(window, {.repaint = effects.repaint == RecdoneRepaint::Whole,
+                                   .close = effects.close,
+                                   .capture_mouse = effects.capture_mouse,
+                                   .release_mouse = effects.release_mouse}))
         return false;
-    }
-    if (effects.capture) SetCapture(window);
-    if (effects.release_capture) ReleaseCapture();
-    if (effects.repaint == RecdoneRepaint::Whole) InvalidateRect(window, nullptr, FALSE);
     if (effects.repaint == RecdoneRepaint::Area) {
         RECT area = to_win_rect(effects.area);
         InvalidateRect(window, &area, FALSE);
@@ -158,19 +156,19 @@ LRESULT CALLBACK recdone_window_proc(HWND window, UINT message, WPARAM wparam, L
         paint(window, *state);
         return 0;
     case WM_KEYDOWN:
-        if (wparam == VK_ESCAPE) DestroyWindow(window);
+        carry_out(window, *state, recdone_key(std::uint32_t(wparam)));
         return 0;
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
     case WM_MOUSEMOVE:
-        apply(window, *state, recdone_mouse_moved(state->model, x, y));
+        carry_out(window, *state, recdone_moved(state->model, x, y));
         return 0;
     case WM_LBUTTONDOWN:
-        apply(window, *state, recdone_pressed(state->model, x, y));
+        carry_out(window, *state, recdone_pressed(state->model, x, y));
         return 0;
     case WM_LBUTTONUP:
-        apply(window, *state, recdone_released(state->model, state->services, x, y));
+        carry_out(window, *state, recdone_released(state->model, state->services, x, y));
         return 0;
     case WM_NCDESTROY:
         take_window_state<RecdoneState>(window).reset();  // the fonts go with it

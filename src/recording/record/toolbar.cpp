@@ -17,16 +17,21 @@ bool on_stop_button(std::int32_t x, std::int32_t y) {
     return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
 }
 
-ToolbarEffect toolbar_mouse_move(ToolbarModel& model, std::int32_t x, std::int32_t y) {
+ToolbarEffects toolbar_moved(ToolbarModel& model, std::int32_t x, std::int32_t y) {
     const bool hover = on_stop_button(x, y);
-    if (hover == model.stop_hover) return ToolbarEffect::None;
+    if (hover == model.stop_hover) return {};
     model.stop_hover = hover;
-    return ToolbarEffect::Repaint;
+    return {.repaint = true};
 }
 
-ToolbarEffect toolbar_key(std::uint32_t virtual_key) {
+ToolbarEffects toolbar_released() { return {.close = true}; }
+
+ToolbarEffects toolbar_key(std::uint32_t virtual_key) {
     constexpr std::uint32_t escape = 0x1B;
-    return virtual_key == escape ? ToolbarEffect::Close : ToolbarEffect::None;
+    return {.close = virtual_key == escape};
 }
 
-ToolbarEffect toolbar_timer(bool stop) { return stop ? ToolbarEffect::Close : ToolbarEffect::Repaint; }
+ToolbarEffects toolbar_timer(bool stop) {
+    if (stop) return {.close = true};
+    return {.repaint = true};
+}

@@ -31,15 +31,24 @@ std::string toolbar_clock_text(std::uint64_t elapsed_seconds);
 // Client point on the Stop button (half-open).
 bool on_stop_button(std::int32_t x, std::int32_t y);
 
-enum class ToolbarEffect : std::uint8_t { None, Repaint, Close };
+// What the window does after a handler.
+struct ToolbarEffects {
+    bool repaint = false;  // InvalidateRect of the whole client, no erasing
+    bool close = false;    // DestroyWindow, which ends the recording
+    friend bool operator==(const ToolbarEffects&, const ToolbarEffects&) = default;
+};
 
 struct ToolbarModel {
     bool stop_hover = false;
 };
 
-// A change of hover repaints once; moves that keep it do nothing.
-ToolbarEffect toolbar_mouse_move(ToolbarModel& model, std::int32_t x, std::int32_t y);
-// Esc stops the recording; other keys do nothing.
-ToolbarEffect toolbar_key(std::uint32_t virtual_key);
-// Every tick repaints the clock; once the recording's stop flag is set it closes.
-ToolbarEffect toolbar_timer(bool stop);
+// WM_MOUSEMOVE: a change of hover repaints once; moves that keep it do nothing.
+ToolbarEffects toolbar_moved(ToolbarModel& model, std::int32_t x, std::int32_t y);
+// WM_LBUTTONUP: only the Stop button is client area (everything else answers as the
+// caption), so a release here is a click on Stop.
+ToolbarEffects toolbar_released();
+// WM_KEYDOWN: Esc stops the recording; other keys do nothing.
+ToolbarEffects toolbar_key(std::uint32_t virtual_key);
+// WM_TIMER: every tick repaints the clock; once the recording's stop flag is set it
+// closes.
+ToolbarEffects toolbar_timer(bool stop);

@@ -47,9 +47,9 @@ void paint(HWND window, const ToolbarState& s) {
     draw_text_line(dc, s.label_font.get(), s.palette.text_hint, toolbar_hint_rect, L"Esc", DT_LEFT);
 }
 
-void apply(HWND window, ToolbarEffect effect) {
-    if (effect == ToolbarEffect::Repaint) InvalidateRect(window, nullptr, FALSE);
-    if (effect == ToolbarEffect::Close) DestroyWindow(window);
+// Carries out a handler's effects; false when the window was destroyed.
+bool carry_out(HWND window, const ToolbarEffects& effects) {
+    return carry_out_common(window, {.repaint = effects.repaint, .close = effects.close});
 }
 
 }  // namespace
@@ -72,15 +72,12 @@ LRESULT CALLBACK recording_toolbar_proc(HWND window, UINT message, WPARAM wp, LP
         return HTCAPTION;
     }
     case WM_MOUSEMOVE:
-        if (s != nullptr) apply(window, toolbar_mouse_move(s->model, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)));
+        if (s != nullptr) carry_out(window, toolbar_moved(s->model, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)));
         return 0;
-    case WM_LBUTTONUP:
-        // Only the Stop button is client area: a release here is a click on Stop.
-        DestroyWindow(window);
-        return 0;
-    case WM_KEYDOWN: apply(window, toolbar_key(std::uint32_t(wp))); return 0;
+    case WM_LBUTTONUP: carry_out(window, toolbar_released()); return 0;
+    case WM_KEYDOWN: carry_out(window, toolbar_key(std::uint32_t(wp))); return 0;
     case WM_TIMER:
-        if (s != nullptr) apply(window, toolbar_timer(s->state->stop.load()));
+        if (s != nullptr) carry_out(window, toolbar_timer(s->state->stop.load()));
         return 0;
     case WM_DESTROY:
         KillTimer(window, clock_timer);

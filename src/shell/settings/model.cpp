@@ -48,10 +48,10 @@ SettingsModel make_settings_model(float ui_scale, Config config) {
     return model;
 }
 
-bool settings_click(SettingsModel& model, const SettingsServices& services, std::int32_t x,
-                    std::int32_t y) {
+SettingsEffects settings_released(SettingsModel& model, const SettingsServices& services, std::int32_t x,
+                                  std::int32_t y) {
     std::int32_t hit = settings_hit_test(model.controls, x, y);
-    if (hit < 0) return false;
+    if (hit < 0) return {};
     // A copy: the handlers below replace model.config.
     const SettingsControl control = model.controls[std::size_t(hit)];
     switch (control.action) {
@@ -87,14 +87,14 @@ bool settings_click(SettingsModel& model, const SettingsServices& services, std:
         write_setting(model, services, [&](Config& c) { c.record_audio = control.value; });
         break;
     }
-    return true;
+    return {.repaint = true};
 }
 
-bool settings_pointer_moved(SettingsModel& model, std::int32_t x, std::int32_t y) {
+SettingsEffects settings_moved(SettingsModel& model, std::int32_t x, std::int32_t y) {
     std::int32_t hit = settings_hit_test(model.controls, x, y);
-    if (hit == model.hovered_control) return false;
+    if (hit == model.hovered_control) return {};
     model.hovered_control = hit;
-    return true;
+    return {.repaint = true};
 }
 
 std::vector<SettingsDrawItem> settings_display_list(const SettingsModel& model, const Palette& palette,

@@ -1,6 +1,7 @@
 #pragma once
 // The settings window's model: what it paints (a display list) and what a click or
-// a pointer move does, over a record of services so tests drive it with fakes.
+// a pointer move does, over a record of services so tests drive it with fakes. The
+// window procedure carries out the effects a handler returns.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,14 +47,20 @@ struct SettingsServices {
     std::function<void()> give_back_printscreen;
 };
 
-// Acts on a left-button release at (x, y): the first control containing it. Each
-// setting is written alone with update_config, so values saved meanwhile by other
-// parts of the program survive; the window's copy is then reloaded. True when a
-// control acted (the window repaints).
-bool settings_click(SettingsModel& model, const SettingsServices& services, std::int32_t x,
-                    std::int32_t y);
-// Tracks the control under the pointer. True when it changed (the window repaints).
-bool settings_pointer_moved(SettingsModel& model, std::int32_t x, std::int32_t y);
+// What the window does after a handler.
+struct SettingsEffects {
+    bool repaint = false;  // InvalidateRect of the whole client, no erasing
+    friend bool operator==(const SettingsEffects&, const SettingsEffects&) = default;
+};
+
+// WM_LBUTTONUP at (x, y): the first control containing it acts. Each setting is
+// written alone with update_config, so values saved meanwhile by other parts of the
+// program survive; the window's copy is then reloaded. A control that acted
+// repaints the window.
+SettingsEffects settings_released(SettingsModel& model, const SettingsServices& services, std::int32_t x,
+                                  std::int32_t y);
+// WM_MOUSEMOVE: tracks the control under the pointer, repainting when it changed.
+SettingsEffects settings_moved(SettingsModel& model, std::int32_t x, std::int32_t y);
 
 // --- Painting ---
 

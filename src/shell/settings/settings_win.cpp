@@ -145,6 +145,11 @@ void apply_theme(HWND window, SettingsState& state) {
     apply_title_bar_theme(from_hwnd(window), state.palette.background, state.palette.is_light != 0);
 }
 
+// Carries out a handler's effects.
+void carry_out(HWND window, const SettingsEffects& effects) {
+    carry_out_common(window, {.repaint = effects.repaint});
+}
+
 // Lifts the window to the topmost band and back, which brings it above every other
 // window without keeping it on top, then gives it the foreground.
 void bring_forward(HWND window) {
@@ -165,19 +170,18 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
     case WM_ERASEBKGND:
         return 1;  // painting covers the whole client
     case WM_MOUSEMOVE:
-        if (settings_pointer_moved(state->model, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)))
-            InvalidateRect(window, nullptr, FALSE);
+        carry_out(window, settings_moved(state->model, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)));
         return 0;
     case WM_LBUTTONUP: {
         state->in_click = true;
-        bool acted = settings_click(state->model, platform_services(window), GET_X_LPARAM(lparam),
-                                    GET_Y_LPARAM(lparam));
+        const SettingsEffects effects = settings_released(state->model, platform_services(window),
+                                                          GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
         state->in_click = false;
         if (state->destroyed) {
             delete state;  // left to the click by WM_NCDESTROY
             return 0;
         }
-        if (acted) InvalidateRect(window, nullptr, FALSE);
+        carry_out(window, effects);
         return 0;
     }
     case WM_SETTINGCHANGE:

@@ -14,9 +14,9 @@ OverlayPoint to_canvas(const OverlayModel& model, OverlayPoint virtual_point) {
     return OverlayPoint{virtual_point.x - model.origin.x, virtual_point.y - model.origin.y};
 }
 
-OverlayEffect finish_overlay(OverlayModel& model, std::optional<OverlaySelection> selection) {
+OverlayEffects finish_overlay(OverlayModel& model, std::optional<OverlaySelection> selection) {
     model.result = std::move(selection);
-    return OverlayEffect::Close;
+    return {.close = true};
 }
 
 OverlaySelection image_of(const OverlayModel& model, const Rect& crop) {
@@ -68,50 +68,50 @@ OverlayModel make_overlay_model(FrozenDesktop frozen, std::vector<OverlayTarget>
     return model;
 }
 
-OverlayEffect on_left_down(OverlayModel& model, OverlayPoint p) {
-    if (rect_contains(model.toolbar_rect, p)) return OverlayEffect::None;
+OverlayEffects overlay_pressed(OverlayModel& model, OverlayPoint p) {
+    if (rect_contains(model.toolbar_rect, p)) return {};
     model.press_point = p;
-    return OverlayEffect::None;
+    return {};
 }
 
-OverlayEffect on_mouse_move(OverlayModel& model, OverlayPoint p) {
+OverlayEffects overlay_moved(OverlayModel& model, OverlayPoint p) {
     if (model.press_point) {
         const OverlayPoint press = *model.press_point;
         if (!model.drag_point && std::abs(p.x - press.x) < drag_threshold &&
             std::abs(p.y - press.y) < drag_threshold)
-            return OverlayEffect::None;
+            return {};
         model.drag_point = p;
-        return OverlayEffect::Repaint;
+        return {.repaint = true};
     }
     if (rect_contains(model.toolbar_rect, p)) {
         auto hit = hit_button(model.buttons, p);
         const std::int32_t button = hit ? std::int32_t(*hit) : -1;
-        if (button == model.hovered_button && !model.hovered_target) return OverlayEffect::None;
+        if (button == model.hovered_button && !model.hovered_target) return {};
         model.hovered_button = button;
         model.hovered_target.reset();
-        return OverlayEffect::Repaint;
+        return {.repaint = true};
     }
     std::optional<std::size_t> target;
     if (!model.region_mode) target = hit_target(model.targets, p);
-    if (target == model.hovered_target && model.hovered_button == -1) return OverlayEffect::None;
+    if (target == model.hovered_target && model.hovered_button == -1) return {};
     model.hovered_target = target;
     model.hovered_button = -1;
-    return OverlayEffect::Repaint;
+    return {.repaint = true};
 }
 
-OverlayEffect on_left_up(OverlayModel& model, OverlayPoint p, const OverlayServices& services) {
+OverlayEffects overlay_released(OverlayModel& model, OverlayPoint p, const OverlayServices& services) {
     if (!model.press_point) {
         // The press began on the toolbar (or never reached this window).
         if (auto button = hit_button(model.buttons, p))
             return run_overlay_action(model, model.buttons[*button].action, services);
-        return OverlayEffect::None;
+        return {};
     }
     const OverlayPoint press = *model.press_point;
     if (!model.drag_point) {
         // A click: it takes the target hovered when the button went down.
         if (!model.hovered_target) {
             model.press_point.reset();
-            return OverlayEffect::None;
+            return {};
         }
         return finish_overlay(model, target_selection(model, model.targets[*model.hovered_target], services));
     }
@@ -120,14 +120,14 @@ OverlayEffect on_left_up(OverlayModel& model, OverlayPoint p, const OverlayServi
     if (std::abs(drag.x - press.x) < min_selection || std::abs(drag.y - press.y) < min_selection) {
         model.press_point.reset();
         model.drag_point.reset();
-        return OverlayEffect::Repaint;
+        return {.repaint = true};
     }
     const Rect rect{std::min(press.x, drag.x), std::min(press.y, drag.y), std::max(press.x, drag.x),
                     std::max(press.y, drag.y)};
     return finish_overlay(model, drag_selection(model, rect, services));
 }
 
-OverlayEffect on_key(OverlayModel& model, std::uint32_t virtual_key, const OverlayServices& services) {
+OverlayEffects overlay_key(OverlayModel& model, std::uint32_t virtual_key, const OverlayServices& services) {
     switch (virtual_key) {
     case overlay_key_window: return run_overlay_action(model, OverlayAction::WindowMode, services);
     case overlay_key_region: return run_overlay_action(model, OverlayAction::RegionMode, services);
@@ -135,25 +135,25 @@ OverlayEffect on_key(OverlayModel& model, std::uint32_t virtual_key, const Overl
     case overlay_key_record: return run_overlay_action(model, OverlayAction::ToggleRecord, services);
     case overlay_key_scroll: return run_overlay_action(model, OverlayAction::ToggleScroll, services);
     case overlay_key_escape: return run_overlay_action(model, OverlayAction::CancelOverlay, services);
-    default: return OverlayEffect::None;
+    default: return {};
     }
 }
 
-OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, const OverlayServices& services) {
+OverlayEffects run_overlay_action(OverlayModel& model, OverlayAction action, const OverlayServices& services) {
     switch (action) {
-    case OverlayAction::WindowMode: model.region_mode = false; return OverlayEffect::Repaint;
+    case OverlayAction::WindowMode: model.region_mode = false; return {.repaint = true};
     case OverlayAction::RegionMode:
         model.region_mode = true;
         model.hovered_target.reset();
-        return OverlayEffect::Repaint;
+        return {.repaint = true};
     case OverlayAction::ToggleRecord:
         model.record = !model.record;
         model.scroll = false;
-        return OverlayEffect::Repaint;
+        return {.repaint = true};
     case OverlayAction::ToggleScroll:
         model.scroll = !model.scroll;
         model.record = false;
-        return OverlayEffect::Repaint;
+        return {.repaint = true};
     case OverlayAction::CaptureScreen: {
         // Always a still image of the monitor under the cursor, whatever the toggles say.
         const OverlayPoint cursor = to_canvas(model, services.cursor_pos());
@@ -169,7 +169,7 @@ OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, cons
     }
     case OverlayAction::CancelOverlay: return finish_overlay(model, std::nullopt);
     }
-    return OverlayEffect::None;
+    return {};
 }
 
 bool cursor_over_toolbar(const OverlayModel& model, OverlayPoint cursor) {

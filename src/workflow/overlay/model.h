@@ -1,7 +1,7 @@
 #pragma once
 // The overlay's decisions: pointer and key input, toolbar actions, and the choice
 // they make. The window procedure decodes a message, calls one handler here and
-// carries out the effect it returns (repaint, or destroy the window once a choice
+// carries out the effects it returns (repaint, or close the window once a choice
 // is stored or the overlay is cancelled).
 //
 // Pointer: idle (no press_point) -> pressed on a button press outside the toolbar
@@ -53,11 +53,11 @@ struct OverlayModel {
 OverlayModel make_overlay_model(FrozenDesktop frozen, std::vector<OverlayTarget> targets,
                                 ToolbarLayout toolbar);
 
-enum class OverlayEffect : std::uint8_t {
-    None,
-    Repaint,
-    // Destroy the window: result holds the choice, or nothing for a cancel.
-    Close,
+// What the window does after a handler.
+struct OverlayEffects {
+    bool repaint = false;  // InvalidateRect of the whole client, no erasing
+    bool close = false;    // DestroyWindow: result holds the choice, or nothing for a cancel
+    friend bool operator==(const OverlayEffects&, const OverlayEffects&) = default;
 };
 
 // Virtual-key codes the overlay answers.
@@ -68,12 +68,15 @@ inline constexpr std::uint32_t overlay_key_record = 0x56;  // V
 inline constexpr std::uint32_t overlay_key_scroll = 0x53;  // S
 inline constexpr std::uint32_t overlay_key_escape = 0x1B;  // Esc
 
-OverlayEffect on_left_down(OverlayModel& model, OverlayPoint p);
-OverlayEffect on_mouse_move(OverlayModel& model, OverlayPoint p);
-OverlayEffect on_left_up(OverlayModel& model, OverlayPoint p, const OverlayServices& services);
-// Modifiers are not looked at; auto-repeat repeats the action.
-OverlayEffect on_key(OverlayModel& model, std::uint32_t virtual_key, const OverlayServices& services);
-OverlayEffect run_overlay_action(OverlayModel& model, OverlayAction action, const OverlayServices& services);
+// WM_LBUTTONDOWN: a press outside the toolbar.
+OverlayEffects overlay_pressed(OverlayModel& model, OverlayPoint p);
+// WM_MOUSEMOVE: a drag step, or the hover over the toolbar or the targets.
+OverlayEffects overlay_moved(OverlayModel& model, OverlayPoint p);
+// WM_LBUTTONUP: a click, the end of a drag, or a toolbar button.
+OverlayEffects overlay_released(OverlayModel& model, OverlayPoint p, const OverlayServices& services);
+// WM_KEYDOWN. Modifiers are not looked at; auto-repeat repeats the action.
+OverlayEffects overlay_key(OverlayModel& model, std::uint32_t virtual_key, const OverlayServices& services);
+OverlayEffects run_overlay_action(OverlayModel& model, OverlayAction action, const OverlayServices& services);
 
 // Whether the cursor (virtual-screen pixels) lies on the toolbar: the arrow
 // cursor there, the cross elsewhere.

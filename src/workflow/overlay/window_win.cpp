@@ -1,5 +1,5 @@
 // The overlay's window procedure: it decodes a message, calls the model and
-// carries out the effect.
+// carries out the effects.
 #include "workflow/overlay/window_win.h"
 
 #include "core/base/window_win.h"
@@ -12,14 +12,9 @@ OverlayPoint point_of(LPARAM lparam) {
                         std::int32_t(std::int16_t(HIWORD(lparam)))};
 }
 
-// Returns true when the window was destroyed: the caller must return at once.
-bool carry_out(HWND window, OverlayEffect effect) {
-    switch (effect) {
-    case OverlayEffect::None: return false;
-    case OverlayEffect::Repaint: InvalidateRect(window, nullptr, FALSE); return false;
-    case OverlayEffect::Close: DestroyWindow(window); return true;
-    }
-    return false;
+// False when the window was destroyed: the caller must return at once.
+bool carry_out(HWND window, const OverlayEffects& effects) {
+    return carry_out_common(window, {.repaint = effects.repaint, .close = effects.close});
 }
 
 }  // namespace
@@ -35,10 +30,10 @@ LRESULT CALLBACK overlay_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_SETCURSOR:
         SetCursor(cursor_over_toolbar(model, state->services.cursor_pos()) ? state->arrow : state->cross);
         return TRUE;
-    case WM_LBUTTONDOWN: carry_out(window, on_left_down(model, point_of(lparam))); return 0;
-    case WM_MOUSEMOVE: carry_out(window, on_mouse_move(model, point_of(lparam))); return 0;
-    case WM_LBUTTONUP: carry_out(window, on_left_up(model, point_of(lparam), state->services)); return 0;
-    case WM_KEYDOWN: carry_out(window, on_key(model, std::uint32_t(wparam), state->services)); return 0;
+    case WM_LBUTTONDOWN: carry_out(window, overlay_pressed(model, point_of(lparam))); return 0;
+    case WM_MOUSEMOVE: carry_out(window, overlay_moved(model, point_of(lparam))); return 0;
+    case WM_LBUTTONUP: carry_out(window, overlay_released(model, point_of(lparam), state->services)); return 0;
+    case WM_KEYDOWN: carry_out(window, overlay_key(model, std::uint32_t(wparam), state->services)); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(window, message, wparam, lparam);
     }

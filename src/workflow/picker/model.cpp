@@ -4,23 +4,17 @@
 
 namespace {
 
-PickerReaction finish(PickerOutcome outcome) {
-    PickerReaction reaction;
-    reaction.finish = std::move(outcome);
-    return reaction;
-}
-
-PickerReaction repaint() {
-    PickerReaction reaction;
-    reaction.repaint = true;
-    return reaction;
+PickerEffects finish(PickerOutcome outcome) {
+    PickerEffects effects;
+    effects.finish = std::move(outcome);
+    return effects;
 }
 
 std::size_t selected_index(const PickerModel& model) { return static_cast<std::size_t>(model.selected); }
 
 }  // namespace
 
-PickerReaction picker_key_down(PickerModel& model, std::uint32_t vk) {
+PickerEffects picker_key(PickerModel& model, std::uint32_t vk) {
     const auto n = static_cast<std::int32_t>(model.tiles.size());
     switch (vk & 0xFFFF) {
         case picker_vk_return: return finish({PickerOutcome::Pick{selected_index(model)}});
@@ -28,11 +22,11 @@ PickerReaction picker_key_down(PickerModel& model, std::uint32_t vk) {
         case picker_vk_left:
             if (n == 0) return {};
             model.selected = ((model.selected - 1) % n + n) % n;
-            return repaint();
+            return {.repaint = true};
         case picker_vk_right:
             if (n == 0) return {};
             model.selected = (model.selected + 1) % n;
-            return repaint();
+            return {.repaint = true};
         case 'C': return finish({PickerOutcome::CopyText{}});
         case 'E': return finish({PickerOutcome::Edit{selected_index(model)}});
         case 'P': return finish({PickerOutcome::Pin{}});
@@ -47,10 +41,8 @@ PickerReaction picker_key_down(PickerModel& model, std::uint32_t vk) {
     return {};
 }
 
-PickerReaction picker_key_up(const PickerModel&, std::uint32_t vk) {
-    PickerReaction reaction;
-    reaction.snip_again = (vk & 0xFFFF) == picker_vk_snapshot;
-    return reaction;
+PickerEffects picker_key_up(const PickerModel&, std::uint32_t vk) {
+    return {.snip_again = (vk & 0xFFFF) == picker_vk_snapshot};
 }
 
 std::optional<std::size_t> picker_hit_tile(const PickerModel& model, std::int32_t x, std::int32_t y) {
@@ -61,20 +53,20 @@ std::optional<std::size_t> picker_hit_tile(const PickerModel& model, std::int32_
     return std::nullopt;
 }
 
-PickerReaction picker_mouse_move(PickerModel& model, std::int32_t x, std::int32_t y) {
+PickerEffects picker_moved(PickerModel& model, std::int32_t x, std::int32_t y) {
     std::optional<std::size_t> hit = picker_hit_tile(model, x, y);
     if (!hit || *hit == selected_index(model)) return {};
     model.selected = static_cast<std::int32_t>(*hit);
-    return repaint();
+    return {.repaint = true};
 }
 
-PickerReaction picker_left_button_up(const PickerModel& model, std::int32_t x, std::int32_t y) {
+PickerEffects picker_released(const PickerModel& model, std::int32_t x, std::int32_t y) {
     std::optional<std::size_t> hit = picker_hit_tile(model, x, y);
     if (!hit) return {};
     return finish({PickerOutcome::Pick{*hit}});
 }
 
-PickerReaction picker_deactivated(const PickerModel& model, std::chrono::steady_clock::time_point now) {
+PickerEffects picker_deactivated(const PickerModel& model, std::chrono::steady_clock::time_point now) {
     if (model.outcome || model.busy) return {};
     // Whole milliseconds, as the grace period is counted.
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - model.opened_at);

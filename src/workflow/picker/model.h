@@ -1,8 +1,8 @@
 #pragma once
 // The picker's decisions, free of the platform: its answer (PickerOutcome), the
 // keys, hover and clicks, the deactivation rule and the re-shoot guard. The window
-// procedure decodes a message, calls one of these handlers and carries out what it
-// returns (repaint, finish with an outcome, run the overlay).
+// procedure decodes a message, calls one of these handlers and carries out the
+// effects it returns (repaint, finish with an outcome, run the overlay).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -45,11 +45,11 @@ struct PickerModel {
     bool busy = false;
 };
 
-// What a handler asks the window to do.
-struct PickerReaction {
-    bool repaint = false;
-    // End the picker with this answer (finish_picker).
-    std::optional<PickerOutcome> finish;
+// What the window does after a handler.
+struct PickerEffects {
+    bool repaint = false;  // InvalidateRect of the whole client, no erasing
+    // End the picker with this answer (finish_picker): stored, then DestroyWindow.
+    std::optional<PickerOutcome> finish = std::nullopt;
     // Run the overlay for a re-shoot (snip_again).
     bool snip_again = false;
 };
@@ -65,16 +65,18 @@ inline constexpr std::uint32_t picker_vk_snapshot = 0x2C;
 // window appears) leaves the picker open.
 inline constexpr std::chrono::milliseconds picker_deactivation_grace{501};
 
-// A key went down (virtual-key code; modifiers are not looked at).
-PickerReaction picker_key_down(PickerModel& model, std::uint32_t vk);
-// A key came up: PrtScn shoots again.
-PickerReaction picker_key_up(const PickerModel& model, std::uint32_t vk);
+// WM_KEYDOWN with the virtual-key code; modifiers are not looked at.
+PickerEffects picker_key(PickerModel& model, std::uint32_t vk);
+// WM_KEYUP: PrtScn shoots again.
+PickerEffects picker_key_up(const PickerModel& model, std::uint32_t vk);
 // The tile whose image or label band (22 px below it) holds the point.
 std::optional<std::size_t> picker_hit_tile(const PickerModel& model, std::int32_t x, std::int32_t y);
-PickerReaction picker_mouse_move(PickerModel& model, std::int32_t x, std::int32_t y);
-PickerReaction picker_left_button_up(const PickerModel& model, std::int32_t x, std::int32_t y);
+// WM_MOUSEMOVE: a tile under the pointer becomes the selected one.
+PickerEffects picker_moved(PickerModel& model, std::int32_t x, std::int32_t y);
+// WM_LBUTTONUP: a tile under the point is picked.
+PickerEffects picker_released(const PickerModel& model, std::int32_t x, std::int32_t y);
 // The window lost activation at now.
-PickerReaction picker_deactivated(const PickerModel& model, std::chrono::steady_clock::time_point now);
+PickerEffects picker_deactivated(const PickerModel& model, std::chrono::steady_clock::time_point now);
 
 // Stores the answer, replacing an earlier one.
 void store_picker_outcome(PickerModel& model, PickerOutcome outcome);

@@ -36,8 +36,6 @@ constexpr wchar_t footer_text[] =
     L"\u2713 copied \u2014 1\u20137 or click to switch   \u00b7   T tweak   \u00b7   C copy text   \u00b7   "
     L"P pin   \u00b7   E edit   \u00b7   PrtScn snip again   \u00b7   Esc";
 
-void repaint(HWND window) { InvalidateRect(window, nullptr, FALSE); }
-
 // Stores the answer and destroys the window, which ends the loop.
 void finish_picker(HWND window, PickerState& state, PickerOutcome outcome) {
     store_picker_outcome(state.model, std::move(outcome));
@@ -56,15 +54,15 @@ void snip_again(HWND window, PickerState& state) {
     }
 }
 
-// Carries out a model's reaction; true when the window was destroyed.
-bool apply(HWND window, PickerState& state, PickerReaction reaction) {
-    if (reaction.finish) {
-        finish_picker(window, state, std::move(*reaction.finish));
-        return true;
+// Carries out a handler's effects; false when the window was destroyed.
+bool carry_out(HWND window, PickerState& state, PickerEffects effects) {
+    if (effects.finish) {
+        finish_picker(window, state, std::move(*effects.finish));
+        return false;
     }
-    if (reaction.repaint) repaint(window);
-    if (reaction.snip_again) snip_again(window, state);
-    return false;
+    carry_out_common(window, {.repaint = effects.repaint});
+    if (effects.snip_again) snip_again(window, state);
+    return true;
 }
 
 void draw_strip(HDC dc, const PickerState& state) {
@@ -115,13 +113,13 @@ LRESULT CALLBACK picker_window_proc(HWND window, UINT message, WPARAM wp, LPARAM
     }
     switch (message) {
         case WM_ACTIVATE:
-            if (LOWORD(wp) == WA_INACTIVE) apply(window, *state, picker_deactivated(state->model, std::chrono::steady_clock::now()));
+            if (LOWORD(wp) == WA_INACTIVE) carry_out(window, *state, picker_deactivated(state->model, std::chrono::steady_clock::now()));
             return 0;
         case WM_PAINT: paint(window, *state); return 0;
-        case WM_KEYDOWN: apply(window, *state, picker_key_down(state->model, static_cast<std::uint32_t>(wp))); return 0;
-        case WM_KEYUP: apply(window, *state, picker_key_up(state->model, static_cast<std::uint32_t>(wp))); return 0;
-        case WM_MOUSEMOVE: apply(window, *state, picker_mouse_move(state->model, low_x(lp), high_y(lp))); return 0;
-        case WM_LBUTTONUP: apply(window, *state, picker_left_button_up(state->model, low_x(lp), high_y(lp))); return 0;
+        case WM_KEYDOWN: carry_out(window, *state, picker_key(state->model, static_cast<std::uint32_t>(wp))); return 0;
+        case WM_KEYUP: carry_out(window, *state, picker_key_up(state->model, static_cast<std::uint32_t>(wp))); return 0;
+        case WM_MOUSEMOVE: carry_out(window, *state, picker_moved(state->model, low_x(lp), high_y(lp))); return 0;
+        case WM_LBUTTONUP: carry_out(window, *state, picker_released(state->model, low_x(lp), high_y(lp))); return 0;
         case WM_SNIP_AGAIN: snip_again(window, *state); return 0;
         default: return DefWindowProcW(window, message, wp, lp);
     }

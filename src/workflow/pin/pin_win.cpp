@@ -91,6 +91,15 @@ void run_context_menu(HWND window) {
     }
 }
 
+// Carries out a handler's effects; false when the window was destroyed.
+bool carry_out(HWND window, const PinEffects& effects) {
+    if (!carry_out_common(window, {.close = effects.close})) return false;
+    if (effects.resize)
+        SetWindowPos(window, nullptr, 0, 0, effects.resize->width, effects.resize->height, SWP_NOMOVE | SWP_NOZORDER);
+    if (effects.repaint) InvalidateRect(window, nullptr, TRUE);
+    return true;
+}
+
 LRESULT destroyed(HWND window) {
     // The failed creation's caller reads the last error after this.
     const DWORD last_error = GetLastError();
@@ -126,9 +135,7 @@ LRESULT CALLBACK pin_window_proc(HWND window, UINT message, WPARAM wparam, LPARA
         // release itself (waiting for a system-menu click), and the release must
         // arrive as WM_NCRBUTTONUP to open the pin's menu.
         return 0;
-    case WM_KEYDOWN:
-        if (pin_closes_on_key(std::uint32_t(wparam))) DestroyWindow(window);
-        return 0;
+    case WM_KEYDOWN: carry_out(window, pin_key(std::uint32_t(wparam))); return 0;
     case WM_NCDESTROY: return destroyed(window);
     default: break;
     }
@@ -136,7 +143,7 @@ LRESULT CALLBACK pin_window_proc(HWND window, UINT message, WPARAM wparam, LPARA
     PinState* state = state_of(window);
     switch (message) {
     case WM_SIZE:
-        if (state != nullptr && pin_resized(*state, LOWORD(lparam))) InvalidateRect(window, nullptr, TRUE);
+        if (state != nullptr) carry_out(window, pin_resized(*state, LOWORD(lparam)));
         return 0;
     case WM_PAINT:
         if (state != nullptr) {
@@ -150,11 +157,7 @@ LRESULT CALLBACK pin_window_proc(HWND window, UINT message, WPARAM wparam, LPARA
         if (state != nullptr) run_context_menu(window);
         return 0;
     case WM_MOUSEWHEEL:
-        if (state != nullptr) {
-            const PinSize size = pin_wheel(*state, GET_WHEEL_DELTA_WPARAM(wparam));
-            SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
-            InvalidateRect(window, nullptr, TRUE);
-        }
+        if (state != nullptr) carry_out(window, pin_wheel(*state, GET_WHEEL_DELTA_WPARAM(wparam)));
         return 0;
     case WM_SIZING:
         if (state != nullptr && lparam != 0) {

@@ -26,19 +26,20 @@ RasterImage pin_image(const PinState& state) {
     return image;
 }
 
-bool pin_resized(PinState& state, std::uint32_t client_width) {
+PinEffects pin_resized(PinState& state, std::uint32_t client_width) {
     std::optional<float> zoom = pin_resized_zoom(client_width, state.width);
-    if (!zoom) return false;
+    if (!zoom) return {};
     state.zoom = *zoom;
-    return true;
+    return {.repaint = true};
 }
 
-PinSize pin_wheel(PinState& state, std::int32_t wheel_delta) {
+PinEffects pin_wheel(PinState& state, std::int32_t wheel_delta) {
     state.zoom = pin_wheel_zoom(state.zoom, wheel_delta);
-    return {pin_window_side(state.width, state.zoom), pin_window_side(state.height, state.zoom)};
+    return {.repaint = true,
+            .resize = PinSize{pin_window_side(state.width, state.zoom), pin_window_side(state.height, state.zoom)}};
 }
 
-bool pin_closes_on_key(std::uint32_t vk) { return vk == pin_vk_escape; }
+PinEffects pin_key(std::uint32_t vk) { return {.close = vk == pin_vk_escape}; }
 
 PinCommand pin_command(std::uint32_t id) {
     for (const PinMenuItem& item : pin_menu_items)

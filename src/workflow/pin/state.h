@@ -1,7 +1,8 @@
 #pragma once
 // One pin's state and the decisions its window procedure asks for: the resize and
 // wheel zoom, the kept aspect, what a paint draws, the keys and the context menu.
-// The procedure decodes a message, calls one of these and carries out the answer.
+// The procedure decodes a message, calls one of these and carries out the effects
+// it returns.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -31,22 +32,34 @@ Result<PinState> make_pin_state(const RasterImage& capture, float zoom, std::uin
 // The capture back as a picture (R, G, B, 255), for "Copy image".
 RasterImage pin_image(const PinState& state);
 
-// The client became client_width wide (also after a wheel step): the zoom follows the
-// width. True when it did (from 3 px on) and the whole window must be repainted.
-bool pin_resized(PinState& state, std::uint32_t client_width);
-
-// One wheel notch: the new zoom and the window size to set (the pin keeps its
-// top-left corner).
+// A window size in pixels.
 struct PinSize {
     std::int32_t width = 0;
     std::int32_t height = 0;
     friend bool operator==(const PinSize&, const PinSize&) = default;
 };
-PinSize pin_wheel(PinState& state, std::int32_t wheel_delta);
 
-// Esc closes the pin; other keys do nothing.
+// What the window does after a handler.
+struct PinEffects {
+    // InvalidateRect of the whole window, with erasing: every pin repaint erases.
+    bool repaint = false;
+    bool close = false;  // DestroyWindow
+    // SetWindowPos to this window size, keeping the top-left corner; before the repaint.
+    std::optional<PinSize> resize = std::nullopt;
+    friend bool operator==(const PinEffects&, const PinEffects&) = default;
+};
+
+// WM_SIZE: the client became client_width wide (also after a wheel step), and the
+// zoom follows the width from 3 px on, repainting the whole window.
+PinEffects pin_resized(PinState& state, std::uint32_t client_width);
+
+// WM_MOUSEWHEEL, one notch: the new zoom, and the window resized to it (the pin
+// keeps its top-left corner) and repainted.
+PinEffects pin_wheel(PinState& state, std::int32_t wheel_delta);
+
+// WM_KEYDOWN: Esc closes the pin; other keys do nothing.
 inline constexpr std::uint32_t pin_vk_escape = 0x1B;
-bool pin_closes_on_key(std::uint32_t vk);
+PinEffects pin_key(std::uint32_t vk);
 
 // The context menu's items; the numbers are the menu identifiers TrackPopupMenu
 // returns (0 when the menu is dismissed).

@@ -39,20 +39,19 @@ void render(TweakEditor& editor) {
         editor.services.print_line(fmt::format("preview failed: {:#}", rendered.error()));
 }
 
-TweakInputEffects rendered_and_repainted(TweakEditor& editor, TweakInputEffects effects = {}) {
+TweakEffects rendered_and_repainted(TweakEditor& editor, TweakEffects effects = {}) {
     render(editor);
     effects.repaint = true;
     return effects;
 }
 
-// A command's effects as the window's; its error goes into the error box and the
-// editor stays open.
-TweakInputEffects run_command(TweakEditor& editor, TweakCommand kind, std::size_t index) {
-    TweakEffects done = run_tweak_command(editor.state, editor.services, kind, index);
-    TweakInputEffects effects;
-    effects.repaint = done.repaint;
-    effects.close = done.close;
-    if (done.error && !done.close && editor.services.show_error_box) editor.services.show_error_box(*done.error);
+// A command's effects for the window; its error goes into the error box here, the
+// editor stays open, and the window is handed none.
+TweakEffects run_command(TweakEditor& editor, TweakCommand kind, std::size_t index) {
+    TweakEffects effects = run_tweak_command(editor.state, editor.services, kind, index);
+    if (std::optional<Error> error = std::exchange(effects.error, std::nullopt)) {
+        if (!effects.close && editor.services.show_error_box) editor.services.show_error_box(*error);
+    }
     return effects;
 }
 
@@ -82,7 +81,7 @@ bool render_due(const TweakEditor& editor) {
     return editor.services.now() - editor.state.last_render >= tweak_drag_render_interval;
 }
 
-TweakInputEffects start_annotation(TweakEditor& editor, CapturePoint p) {
+TweakEffects start_annotation(TweakEditor& editor, CapturePoint p) {
     TweakState& state = editor.state;
     const std::size_t kind = *state.tool;  // as armed before typing ends
     end_text_edit(state);
@@ -110,7 +109,7 @@ TweakInputEffects start_annotation(TweakEditor& editor, CapturePoint p) {
 }
 
 // Esc while typing: the text goes whatever it holds; the tool stays armed.
-TweakInputEffects cancel_typing(TweakEditor& editor) {
+TweakEffects cancel_typing(TweakEditor& editor) {
     TweakState& state = editor.state;
     const std::size_t edited = *std::exchange(state.editing, std::nullopt);
     remove_annotation(state, edited);
@@ -119,7 +118,7 @@ TweakInputEffects cancel_typing(TweakEditor& editor) {
 
 }  // namespace
 
-TweakInputEffects tweak_pressed(TweakEditor& editor, ClientPoint point) {
+TweakEffects tweak_pressed(TweakEditor& editor, ClientPoint point) {
     TweakState& state = editor.state;
     if (in_slider_grace(state, point)) {
         end_text_edit(state);
@@ -130,7 +129,7 @@ TweakInputEffects tweak_pressed(TweakEditor& editor, ClientPoint point) {
     const CaptureHit hit = capture_point_off_panel(state, point);
     if (state.tool && hit.inside) return start_annotation(editor, hit.point);
 
-    TweakInputEffects effects;
+    TweakEffects effects;
     if (typing(state)) {
         end_text_edit(state);
         effects = rendered_and_repainted(editor);
@@ -152,7 +151,7 @@ TweakInputEffects tweak_pressed(TweakEditor& editor, ClientPoint point) {
     return effects;
 }
 
-TweakInputEffects tweak_moved(TweakEditor& editor, ClientPoint point) {
+TweakEffects tweak_moved(TweakEditor& editor, ClientPoint point) {
     TweakState& state = editor.state;
     if (state.slider_dragging) {
         padding_from_x(state, point.x);
@@ -167,7 +166,7 @@ TweakInputEffects tweak_moved(TweakEditor& editor, ClientPoint point) {
             drag_annotation(state.annotations[*drag.index], drag.handle, drag.corner, hit.point, delta);
         }
         drag.last = hit.point;
-        return render_due(editor) ? rendered_and_repainted(editor) : TweakInputEffects{};
+        return render_due(editor) ? rendered_and_repainted(editor) : TweakEffects{};
     }
     if (state.creating) {
         const CaptureHit hit = tweak_client_to_capture(state, point);
@@ -176,7 +175,7 @@ TweakInputEffects tweak_moved(TweakEditor& editor, ClientPoint point) {
         if (!p) return {};
         p->x2 = hit.point.x;
         p->y2 = hit.point.y;
-        return render_due(editor) ? rendered_and_repainted(editor) : TweakInputEffects{};
+        return render_due(editor) ? rendered_and_repainted(editor) : TweakEffects{};
     }
     const std::optional<std::size_t> control = hit_control(state.controls, point.x, point.y);
     const std::int32_t c = control ? std::int32_t(*control) : -1;
@@ -191,7 +190,7 @@ TweakInputEffects tweak_moved(TweakEditor& editor, ClientPoint point) {
     return {.repaint = true};
 }
 
-TweakInputEffects tweak_released(TweakEditor& editor, ClientPoint point) {
+TweakEffects tweak_released(TweakEditor& editor, ClientPoint point) {
     TweakState& state = editor.state;
     if (state.slider_dragging) {
         state.slider_dragging = false;
@@ -222,7 +221,7 @@ TweakInputEffects tweak_released(TweakEditor& editor, ClientPoint point) {
     return run_command(editor, c.kind, std::size_t(c.index));
 }
 
-TweakInputEffects tweak_double_clicked(TweakEditor& editor, ClientPoint point) {
+TweakEffects tweak_double_clicked(TweakEditor& editor, ClientPoint point) {
     TweakState& state = editor.state;
     if (state.tool) return {};
     const CaptureHit hit = capture_point_off_panel(state, point);
@@ -237,7 +236,7 @@ TweakInputEffects tweak_double_clicked(TweakEditor& editor, ClientPoint point) {
     return rendered_and_repainted(editor, {.release_mouse = true});
 }
 
-TweakInputEffects tweak_key_down(TweakEditor& editor, std::uint32_t vk, bool ctrl) {
+TweakEffects tweak_key(TweakEditor& editor, std::uint32_t vk, bool ctrl) {
     TweakState& state = editor.state;
     if (vk == 'Z' && ctrl) {
         end_text_edit(state);
@@ -276,7 +275,7 @@ TweakInputEffects tweak_key_down(TweakEditor& editor, std::uint32_t vk, bool ctr
     }
 }
 
-TweakInputEffects tweak_char(TweakEditor& editor, char16_t unit) {
+TweakEffects tweak_char(TweakEditor& editor, char16_t unit) {
     TweakState& state = editor.state;
     state.caret_on = true;
     if (!typing(state)) {
@@ -288,7 +287,7 @@ TweakInputEffects tweak_char(TweakEditor& editor, char16_t unit) {
     return rendered_and_repainted(editor);
 }
 
-TweakInputEffects tweak_caret_timer(TweakEditor& editor) {
+TweakEffects tweak_caret_timer(TweakEditor& editor) {
     TweakState& state = editor.state;
     if (!typing(state)) {
         state.caret_on = true;
@@ -298,7 +297,7 @@ TweakInputEffects tweak_caret_timer(TweakEditor& editor) {
     return rendered_and_repainted(editor);
 }
 
-TweakInputEffects tweak_resized(TweakEditor& editor, std::int32_t width, std::int32_t height) {
+TweakEffects tweak_resized(TweakEditor& editor, std::int32_t width, std::int32_t height) {
     TweakState& state = editor.state;
     if (width == 0 || height == 0) return {};
     state.client_width = width;
@@ -330,7 +329,7 @@ TweakCursor tweak_cursor(const TweakState& state, ClientPoint point) {
     return by_handle(hit_handle(state.annotations[*i], hit.point, t));
 }
 
-TweakInputEffects tweak_reshoot(TweakEditor& editor) {
+TweakEffects tweak_reshoot(TweakEditor& editor) {
     TweakState& state = editor.state;
     if (state.reshooting || !editor.services.run_overlay) return {};
     state.reshooting = true;

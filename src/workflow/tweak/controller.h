@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "workflow/tweak/commands.h"
+#include "workflow/tweak/effects.h"
 #include "workflow/tweak/geometry.h"
 #include "workflow/tweak/services.h"
 #include "workflow/tweak/state.h"
@@ -18,16 +19,6 @@ struct TweakEditor {
     TweakState state;
     TweakServices services;
     char16_t pending_high_surrogate = 0;
-};
-
-// What the window does after a handler.
-struct TweakInputEffects {
-    bool repaint = false;        // InvalidateRect of the whole client, no erasing
-    bool capture_mouse = false;  // SetCapture
-    bool release_mouse = false;  // ReleaseCapture
-    bool close = false;          // DestroyWindow; the state's outcome is the editor's answer
-    bool foreground = false;     // SetForegroundWindow (a re-shoot came back empty)
-    friend bool operator==(const TweakInputEffects&, const TweakInputEffects&) = default;
 };
 
 // The cursor over the client, by the platform's standard cursor it stands for.
@@ -43,24 +34,24 @@ inline constexpr std::chrono::milliseconds tweak_drag_render_interval{16};
 
 // WM_LBUTTONDOWN. A press on the slider (8 pixels of grace) drags it; a press on the
 // side panel elsewhere only ends typing, whatever capture margin reaches under it.
-TweakInputEffects tweak_pressed(TweakEditor& editor, ClientPoint point);
+TweakEffects tweak_pressed(TweakEditor& editor, ClientPoint point);
 // WM_MOUSEMOVE: the slider, a drag, a new shape's end, or the hover marks.
-TweakInputEffects tweak_moved(TweakEditor& editor, ClientPoint point);
+TweakEffects tweak_moved(TweakEditor& editor, ClientPoint point);
 // WM_LBUTTONUP: ends a gesture, or runs the control under the point.
-TweakInputEffects tweak_released(TweakEditor& editor, ClientPoint point);
+TweakEffects tweak_released(TweakEditor& editor, ClientPoint point);
 // WM_LBUTTONDBLCLK: a Text under the point is typed into again.
-TweakInputEffects tweak_double_clicked(TweakEditor& editor, ClientPoint point);
+TweakEffects tweak_double_clicked(TweakEditor& editor, ClientPoint point);
 // WM_KEYDOWN with the virtual-key code; ctrl: the Ctrl key is held.
-TweakInputEffects tweak_key_down(TweakEditor& editor, std::uint32_t vk, bool ctrl);
+TweakEffects tweak_key(TweakEditor& editor, std::uint32_t vk, bool ctrl);
 // WM_CHAR with one UTF-16 unit: surrogate pairs are joined, unpaired halves dropped.
-TweakInputEffects tweak_char(TweakEditor& editor, char16_t unit);
+TweakEffects tweak_char(TweakEditor& editor, char16_t unit);
 // WM_TIMER of the caret.
-TweakInputEffects tweak_caret_timer(TweakEditor& editor);
+TweakEffects tweak_caret_timer(TweakEditor& editor);
 // WM_SIZE: a zero width or height (minimised) keeps the layout.
-TweakInputEffects tweak_resized(TweakEditor& editor, std::int32_t width, std::int32_t height);
+TweakEffects tweak_resized(TweakEditor& editor, std::int32_t width, std::int32_t height);
 // WM_SETCURSOR over the client, with the pointer's client position.
 TweakCursor tweak_cursor(const TweakState& state, ClientPoint point);
 // WM_RESHOOT: runs the overlay unless one already runs for a re-shoot. A selection
 // becomes the outcome and closes the editor; a cancel or a failure (dropped) brings
 // the editor back to the front.
-TweakInputEffects tweak_reshoot(TweakEditor& editor);
+TweakEffects tweak_reshoot(TweakEditor& editor);

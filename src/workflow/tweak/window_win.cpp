@@ -78,17 +78,14 @@ void paint(HWND window, const TweakState& state) {
 }
 
 // Carries out a handler's effects; false when the window is gone (and the editor's
-// window procedure must not touch it again).
-bool apply(HWND window, const TweakInputEffects& effects) {
-    if (effects.close) {
-        DestroyWindow(window);
-        return false;
-    }
-    if (effects.capture_mouse) SetCapture(window);
-    if (effects.release_mouse) ReleaseCapture();
-    if (effects.repaint) InvalidateRect(window, nullptr, FALSE);
-    if (effects.foreground) SetForegroundWindow(window);
-    return true;
+// window procedure must not touch it again). A handler's effects hold no error: it
+// has shown it.
+bool carry_out(HWND window, const TweakEffects& effects) {
+    return carry_out_common(window, {.repaint = effects.repaint,
+                                     .close = effects.close,
+                                     .capture_mouse = effects.capture_mouse,
+                                     .release_mouse = effects.release_mouse,
+                                     .foreground = effects.foreground});
 }
 
 const wchar_t* cursor_id(TweakCursor cursor) {
@@ -125,16 +122,16 @@ LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPA
 
     switch (message) {
     case WM_PAINT: paint(window, editor->state); return 0;
-    case WM_SIZE: apply(window, tweak_resized(*editor, LOWORD(lparam), HIWORD(lparam))); return 0;
-    case WM_LBUTTONDOWN: apply(window, tweak_pressed(*editor, point_of(lparam))); return 0;
-    case WM_MOUSEMOVE: apply(window, tweak_moved(*editor, point_of(lparam))); return 0;
-    case WM_LBUTTONUP: apply(window, tweak_released(*editor, point_of(lparam))); return 0;
-    case WM_LBUTTONDBLCLK: apply(window, tweak_double_clicked(*editor, point_of(lparam))); return 0;
+    case WM_SIZE: carry_out(window, tweak_resized(*editor, LOWORD(lparam), HIWORD(lparam))); return 0;
+    case WM_LBUTTONDOWN: carry_out(window, tweak_pressed(*editor, point_of(lparam))); return 0;
+    case WM_MOUSEMOVE: carry_out(window, tweak_moved(*editor, point_of(lparam))); return 0;
+    case WM_LBUTTONUP: carry_out(window, tweak_released(*editor, point_of(lparam))); return 0;
+    case WM_LBUTTONDBLCLK: carry_out(window, tweak_double_clicked(*editor, point_of(lparam))); return 0;
     case WM_KEYDOWN:
-        apply(window, tweak_key_down(*editor, std::uint32_t(wparam), GetKeyState(VK_CONTROL) < 0));
+        carry_out(window, tweak_key(*editor, std::uint32_t(wparam), GetKeyState(VK_CONTROL) < 0));
         return 0;
-    case WM_CHAR: apply(window, tweak_char(*editor, char16_t(wparam))); return 0;
-    case WM_TIMER: apply(window, tweak_caret_timer(*editor)); return 0;
+    case WM_CHAR: carry_out(window, tweak_char(*editor, char16_t(wparam))); return 0;
+    case WM_TIMER: carry_out(window, tweak_caret_timer(*editor)); return 0;
     case WM_SETCURSOR: {
         if (LOWORD(lparam) != HTCLIENT) return DefWindowProcW(window, message, wparam, lparam);
         POINT p{};
@@ -150,7 +147,7 @@ LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPA
                               editor->state.palette.is_light != 0);
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case tweak_wm_reshoot: apply(window, tweak_reshoot(*editor)); return 0;
+    case tweak_wm_reshoot: carry_out(window, tweak_reshoot(*editor)); return 0;
     default: return DefWindowProcW(window, message, wparam, lparam);
     }
 }

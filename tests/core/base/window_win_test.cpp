@@ -1,6 +1,7 @@
 // The nested window loop: how it ends, what it does with a window left standing, and
 // the hotkey rule. The window is the test's own; like the overlay's, its WM_DESTROY
-// posts the quit only while its state is attached.
+// posts the quit only while its state is attached. Also the effects every window
+// carries out alike.
 #include "core/base/window_win.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,42 @@ TEST(WindowLoop, EndsAndLeavesNoWindowBehind) {
         EXPECT_EQ(destroyed_without_state, c.still_standing);
         EXPECT_EQ(pending_quit(), c.quit_left);
         EXPECT_EQ(probe.seen, c.seen);
+    }
+    UnregisterClassW(probe_class, instance);
+}
+
+// A close ends the carrying out: nothing touches the window after DestroyWindow, and
+// the caller hears that it is gone. Otherwise a capture taken and let go in one go
+// ends released, and a repaint leaves the client to paint.
+TEST(WindowEffects, ACloseComesFirstAndEndsTheRest) {
+    struct Case {
+        const char* name;
+        WindowEffects effects;
+        bool standing;
+        bool captured;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"close with the rest", {.repaint = true, .close = true, .capture_mouse = true}, false, false, false},
+        {"capture and repaint", {.repaint = true, .capture_mouse = true}, true, true, true},
+        {"capture, then release", {.capture_mouse = true, .release_mouse = true}, true, false, false},
+    };
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    register_window_class(instance, {.name = probe_class, .procedure = probe_proc});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = create_window(
+            instance, {.class_name = probe_class, .style = WS_POPUP | WS_VISIBLE, .width = 20, .height = 20}, nullptr);
+        ASSERT_NE(window, nullptr) << GetLastError();
+        ValidateRect(window, nullptr);
+        EXPECT_EQ(carry_out_common(window, c.effects), c.standing);
+        EXPECT_EQ(IsWindow(window) != FALSE, c.standing);
+        EXPECT_EQ(GetCapture() == window, c.captured);
+        if (c.standing) {
+            EXPECT_EQ(GetUpdateRect(window, nullptr, FALSE) != FALSE, c.invalid);
+        }
+        ReleaseCapture();
+        if (IsWindow(window)) DestroyWindow(window);
     }
     UnregisterClassW(probe_class, instance);
 }

@@ -178,7 +178,7 @@ TEST(RecdoneModel, PressGrabsTheNearerHandleWithinTheWidenedStrip) {
         RecdoneModel m = open_model(fakes);
         RecdoneEffects e = recdone_pressed(m, c.x, c.y);
         EXPECT_EQ(m.drag, c.handle) << c.x << "," << c.y;
-        EXPECT_EQ(e.capture, c.grabs);
+        EXPECT_EQ(e.capture_mouse, c.grabs);
         EXPECT_EQ(e.repaint, c.grabs ? RecdoneRepaint::Whole : RecdoneRepaint::None);
     }
 
@@ -198,7 +198,7 @@ TEST(RecdoneModel, DragFollowsThePointerAndReleaseOnlyEndsIt) {
     Fakes fakes;
     RecdoneModel m = open_model(fakes);
     recdone_pressed(m, 30, 200);
-    RecdoneEffects step = recdone_mouse_moved(m, 5000, 200);  // captured: beyond the window
+    RecdoneEffects step = recdone_moved(m, 5000, 200);  // captured: beyond the window
     EXPECT_EQ(m.trim_start, 654'000'000 - 3'000'000);
     EXPECT_EQ(step.repaint, RecdoneRepaint::Area);
     EXPECT_EQ(step.area, (Rect{14, 106, 866, 396}));
@@ -206,10 +206,10 @@ TEST(RecdoneModel, DragFollowsThePointerAndReleaseOnlyEndsIt) {
 
     // Released over Delete: the drag ends and nothing acts.
     auto [x, y] = centre(m, RecdoneAction::Delete);
-    recdone_mouse_moved(m, x, y);
+    recdone_moved(m, x, y);
     RecdoneEffects up = recdone_released(m, fakes.services(), x, y);
-    EXPECT_TRUE(up.release_capture);
-    EXPECT_FALSE(up.destroy);
+    EXPECT_TRUE(up.release_mouse);
+    EXPECT_FALSE(up.close);
     EXPECT_TRUE(fakes.deleted.empty());
     EXPECT_EQ(m.drag, RecdoneDrag::None);
 
@@ -218,7 +218,7 @@ TEST(RecdoneModel, DragFollowsThePointerAndReleaseOnlyEndsIt) {
     fakes.probe_result = RecordingProbe{{}, 20'000'000};
     RecdoneModel bare = open_model(fakes);
     recdone_pressed(bare, 856, 200);
-    recdone_mouse_moved(bare, 440, 200);
+    recdone_moved(bare, 440, 200);
     recdone_released(bare, fakes.services(), 440, 200);
     EXPECT_EQ(bare.trim_end, 10'000'000);
     ASSERT_TRUE(click(bare, fakes, RecdoneAction::SaveTrim).save_trim);
@@ -231,10 +231,10 @@ TEST(RecdoneModel, HoverChangesRepaintOnlyWhenTheButtonChanges) {
     Fakes fakes;
     RecdoneModel m = open_model(fakes);
     auto [x, y] = centre(m, RecdoneAction::Copy);
-    EXPECT_EQ(recdone_mouse_moved(m, x, y).repaint, RecdoneRepaint::Whole);
+    EXPECT_EQ(recdone_moved(m, x, y).repaint, RecdoneRepaint::Whole);
     EXPECT_EQ(m.hover, 3);
-    EXPECT_EQ(recdone_mouse_moved(m, x + 1, y).repaint, RecdoneRepaint::None);
-    EXPECT_EQ(recdone_mouse_moved(m, 300, 200).repaint, RecdoneRepaint::Whole);
+    EXPECT_EQ(recdone_moved(m, x + 1, y).repaint, RecdoneRepaint::None);
+    EXPECT_EQ(recdone_moved(m, 300, 200).repaint, RecdoneRepaint::Whole);
     EXPECT_EQ(m.hover, -1);
 }
 
@@ -275,7 +275,7 @@ TEST(RecdoneModel, DeleteClosesOnlyWhenBothFilesAreGone) {
         fakes.delete_results = c.results;
         RecdoneModel m = open_model(fakes, c.gif_path);
         RecdoneEffects e = click(m, fakes, RecdoneAction::Delete);
-        EXPECT_EQ(e.destroy, c.closes) << c.name;
+        EXPECT_EQ(e.close, c.closes) << c.name;
         EXPECT_EQ(m.status, c.status) << c.name;
         EXPECT_EQ(e.repaint, c.closes ? RecdoneRepaint::None : RecdoneRepaint::Whole) << c.name;
         // The recording first, then the GIF, which is tried even after the recording failed.

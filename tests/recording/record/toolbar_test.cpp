@@ -15,18 +15,19 @@ TEST(RecordingToolbar, ClockShowsMinutesAndSecondsWithoutAMinuteLimit) {
 }
 
 TEST(RecordingToolbar, HoverRepaintsOncePerChangeAndEscOrAStoppedRecordingCloses) {
+    constexpr ToolbarEffects none{}, repaint{.repaint = true}, close{.close = true};
     ToolbarModel model;
-    EXPECT_EQ(toolbar_mouse_move(model, 50, 20), ToolbarEffect::None);     // on the clock
-    EXPECT_EQ(toolbar_mouse_move(model, 104, 7), ToolbarEffect::Repaint);  // the button's corner
-    EXPECT_EQ(toolbar_mouse_move(model, 151, 32), ToolbarEffect::None);
-    EXPECT_EQ(toolbar_mouse_move(model, 152, 20), ToolbarEffect::Repaint);  // right edge is outside
+    EXPECT_EQ(toolbar_moved(model, 50, 20), none);     // on the clock
+    EXPECT_EQ(toolbar_moved(model, 104, 7), repaint);  // the button's corner
+    EXPECT_EQ(toolbar_moved(model, 151, 32), none);
+    EXPECT_EQ(toolbar_moved(model, 152, 20), repaint);  // right edge is outside
     EXPECT_FALSE(model.stop_hover);
     EXPECT_FALSE(on_stop_button(120, 33));
 
-    EXPECT_EQ(toolbar_key(0x1B), ToolbarEffect::Close);
-    EXPECT_EQ(toolbar_key(0x0D), ToolbarEffect::None);
-    EXPECT_EQ(toolbar_timer(false), ToolbarEffect::Repaint);
-    EXPECT_EQ(toolbar_timer(true), ToolbarEffect::Close);
+    EXPECT_EQ(toolbar_key(0x1B), close);
+    EXPECT_EQ(toolbar_key(0x0D), none);
+    EXPECT_EQ(toolbar_timer(false), repaint);
+    EXPECT_EQ(toolbar_timer(true), close);
     EXPECT_EQ(toolbar_hint_rect, (Rect{158, 0, 188, 40}));
     EXPECT_EQ(toolbar_mark_rect, (Rect{14, 15, 24, 25}));
 }

@@ -60,9 +60,9 @@ std::pair<std::int32_t, std::int32_t> centre(const SettingsModel& m, std::size_t
     return {(c.left + c.right) / 2, (c.top + c.bottom) / 2};
 }
 
-bool click(SettingsModel& m, Fakes& f, std::size_t i) {
+SettingsEffects click(SettingsModel& m, Fakes& f, std::size_t i) {
     auto [x, y] = centre(m, i);
-    return settings_click(m, f.services(), x, y);
+    return settings_released(m, f.services(), x, y);
 }
 
 std::vector<SettingsButtonItem> buttons(const SettingsModel& m, const SettingsReadings& r = {}) {
@@ -93,7 +93,7 @@ TEST(SettingsModel, CancelledPickWritesNothing) {
     f.file.save_dir = u"D:\\old";
     SettingsModel m = make_settings_model(1.0f, f.file);
     for (std::size_t control : {change_save, change_video}) {
-        EXPECT_TRUE(click(m, f, control));
+        EXPECT_TRUE(click(m, f, control).repaint);
         EXPECT_EQ(f.writes, 0);
         EXPECT_EQ(m.config.save_dir, u"D:\\old");
         EXPECT_FALSE(m.config.video_dir);
@@ -191,21 +191,21 @@ TEST(SettingsModel, RegistrySwitchesAndFolderButtonsCallTheirServices) {
     EXPECT_EQ(f.writes, 0);
 
     // A release outside every control does nothing.
-    EXPECT_FALSE(settings_click(m, f.services(), 5, 5));
-    EXPECT_FALSE(settings_click(m, f.services(), 150, 330));
+    EXPECT_FALSE(settings_released(m, f.services(), 5, 5).repaint);
+    EXPECT_FALSE(settings_released(m, f.services(), 150, 330).repaint);
     EXPECT_EQ(f.calls.size(), 6u);
 }
 
 TEST(SettingsModel, HoverFollowsThePointerAndStaysWhenItLeaves) {
     SettingsModel m = make_settings_model(1.0f, Config{});
     auto [x, y] = centre(m, scale_1x);
-    EXPECT_TRUE(settings_pointer_moved(m, x, y));
+    EXPECT_TRUE(settings_moved(m, x, y).repaint);
     EXPECT_EQ(m.hovered_control, std::int32_t(scale_1x));
-    EXPECT_FALSE(settings_pointer_moved(m, x + 1, y));  // same control: no repaint
+    EXPECT_FALSE(settings_moved(m, x + 1, y).repaint);  // same control: no repaint
     EXPECT_TRUE(buttons(m)[export_buttons].hovered);
-    EXPECT_TRUE(settings_pointer_moved(m, 2, 2));
+    EXPECT_TRUE(settings_moved(m, 2, 2).repaint);
     EXPECT_EQ(m.hovered_control, -1);
-    EXPECT_FALSE(settings_pointer_moved(m, 3, 3));
+    EXPECT_FALSE(settings_moved(m, 3, 3).repaint);
 }
 
 TEST(SettingsModel, DisplayListTextsAndSwitches) {

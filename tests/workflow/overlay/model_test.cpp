@@ -10,6 +10,8 @@
 namespace {
 
 constexpr WindowHandle editor_window = static_cast<WindowHandle>(0x501);
+// What a handler asks the window to do.
+constexpr OverlayEffects no_effect{}, repaints{.repaint = true}, closes{.close = true};
 const std::array<std::int32_t, 6> label_widths = {46, 44, 42, 58, 50, 12};
 
 // Freezing a desk of three 4K monitors takes a while: once per desk.
@@ -43,17 +45,17 @@ struct Overlay {
     OverlayPoint canvas(OverlayPoint v) const {
         return OverlayPoint{v.x - model.origin.x, v.y - model.origin.y};
     }
-    OverlayEffect move(OverlayPoint v) { return on_mouse_move(model, canvas(v)); }
-    OverlayEffect down(OverlayPoint v) { return on_left_down(model, canvas(v)); }
-    OverlayEffect up(OverlayPoint v) { return on_left_up(model, canvas(v), services); }
-    OverlayEffect key(std::uint32_t vk) { return on_key(model, vk, services); }
-    OverlayEffect drag(OverlayPoint from, OverlayPoint to) {
+    OverlayEffects move(OverlayPoint v) { return overlay_moved(model, canvas(v)); }
+    OverlayEffects down(OverlayPoint v) { return overlay_pressed(model, canvas(v)); }
+    OverlayEffects up(OverlayPoint v) { return overlay_released(model, canvas(v), services); }
+    OverlayEffects key(std::uint32_t vk) { return overlay_key(model, vk, services); }
+    OverlayEffects drag(OverlayPoint from, OverlayPoint to) {
         move(from);
         down(from);
         move(to);
         return up(to);
     }
-    OverlayEffect click(OverlayPoint at) {
+    OverlayEffects click(OverlayPoint at) {
         move(at);
         down(at);
         return up(at);
@@ -126,7 +128,7 @@ TEST(OverlayModel, DragOnEveryMonitorMapsToItsPixels) {
                 Overlay o(desk, {}, {m.left + 5, m.top + 5});
                 if (record) o.key(overlay_key_record);
                 // Dragged from bottom-right to top-left: the rectangle is normalised.
-                ASSERT_EQ(o.drag({v.right, v.bottom}, {v.left, v.top}), OverlayEffect::Close) << desk.name;
+                ASSERT_EQ(o.drag({v.right, v.bottom}, {v.left, v.top}), closes) << desk.name;
                 ASSERT_TRUE(o.model.result);
                 if (!record) {
                     expect_image_of(desk, *o.model.result, v);
@@ -148,7 +150,7 @@ TEST(OverlayModel, DragAcrossUncoveredCorner) {
     // The right monitor (2560, 200)-(4480, 1280) leaves (2560..4480, 0..200) uncovered.
     const Rect v{2400, 100, 2700, 300};
     Overlay still(desk, {}, {100, 100});
-    ASSERT_EQ(still.drag({v.left, v.top}, {v.right, v.bottom}), OverlayEffect::Close);
+    ASSERT_EQ(still.drag({v.left, v.top}, {v.right, v.bottom}), closes);
     expect_image_of(desk, *still.model.result, v);
     const auto& image = std::get<OverlaySelection::Image>(still.model.result->value).image;
     EXPECT_EQ(image.row(0)[200 * 4 + 3], 0);      // (2600, 100): uncovered
@@ -157,7 +159,7 @@ TEST(OverlayModel, DragAcrossUncoveredCorner) {
     Overlay scroll(desk, {}, {100, 100});
     scroll.key(overlay_key_scroll);
     // It starts 150 px above the right monitor and 440 px right of the primary.
-    ASSERT_EQ(scroll.drag({3000, 50}, {3100, 300}), OverlayEffect::Close);
+    ASSERT_EQ(scroll.drag({3000, 50}, {3100, 300}), closes);
     const auto* region = std::get_if<OverlaySelection::ScrollRegion>(&scroll.model.result->value);
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(region->rect, (Rect{3000, 50, 3100, 300}));
@@ -173,7 +175,7 @@ TEST(OverlayModel, ScreenTakesTheMonitorUnderTheCursor) {
                 Overlay o(desk, {}, {0, 0});
                 if (toggle != 0) o.key(toggle);
                 o.cursor = OverlayPoint{m.right - 1, m.bottom - 1};
-                ASSERT_EQ(o.key(overlay_key_screen), OverlayEffect::Close);
+                ASSERT_EQ(o.key(overlay_key_screen), closes);
                 expect_image_of(desk, *o.model.result, m);
             }
         }
@@ -182,7 +184,7 @@ TEST(OverlayModel, ScreenTakesTheMonitorUnderTheCursor) {
     const Desk desk = desk_named("mixed_unaligned");
     Overlay o(desk, {}, {0, 0});
     o.cursor = OverlayPoint{3000, 50};
-    ASSERT_EQ(o.key(overlay_key_screen), OverlayEffect::Close);
+    ASSERT_EQ(o.key(overlay_key_screen), closes);
     expect_image_of(desk, *o.model.result, Rect{-1280, 0, 4480, 1524});
 }
 
@@ -208,7 +210,7 @@ TEST(OverlayModel, ClickSelections) {
     for (const Case& c : cases) {
         Overlay o = standard_overlay();
         if (c.toggle != 0) o.key(c.toggle);
-        ASSERT_EQ(o.click(c.at), OverlayEffect::Close) << c.what;
+        ASSERT_EQ(o.click(c.at), closes) << c.what;
         const OverlaySelection& s = *o.model.result;
         ASSERT_EQ(s.value.index(), c.variant) << c.what;
         if (auto* w = std::get_if<OverlaySelection::Window>(&s.value)) {
@@ -239,17 +241,17 @@ TEST(OverlayModel, ClickSelections) {
 TEST(OverlayModel, ClickDragThresholds) {
     struct Case {
         OverlayPoint offset;
-        OverlayEffect release;
+        OverlayEffects release;
         std::size_t variant;  // when closed
     };
     const Case cases[] = {
-        {{6, 6}, OverlayEffect::Close, 0},  // a click on the live window
-        {{-6, 0}, OverlayEffect::Close, 0},
-        {{7, 100}, OverlayEffect::Repaint, 0},  // a drag, too narrow: dropped
-        {{100, 7}, OverlayEffect::Repaint, 0},
-        {{-7, -7}, OverlayEffect::Repaint, 0},
-        {{8, 8}, OverlayEffect::Close, 1},  // the smallest region
-        {{-8, 9}, OverlayEffect::Close, 1},
+        {{6, 6}, closes, 0},  // a click on the live window
+        {{-6, 0}, closes, 0},
+        {{7, 100}, repaints, 0},  // a drag, too narrow: dropped
+        {{100, 7}, repaints, 0},
+        {{-7, -7}, repaints, 0},
+        {{8, 8}, closes, 1},  // the smallest region
+        {{-8, 9}, closes, 1},
     };
     const OverlayPoint press{-1000, 400};  // on the editor window
     for (const Case& c : cases) {
@@ -258,11 +260,11 @@ TEST(OverlayModel, ClickDragThresholds) {
         o.down(press);
         const OverlayPoint to{press.x + c.offset.x, press.y + c.offset.y};
         const bool drags = std::abs(c.offset.x) >= 7 || std::abs(c.offset.y) >= 7;
-        EXPECT_EQ(o.move(to), drags ? OverlayEffect::Repaint : OverlayEffect::None)
+        EXPECT_EQ(o.move(to), drags ? repaints : no_effect)
             << c.offset.x << "," << c.offset.y;
         // The release point does not count, only the last move.
         ASSERT_EQ(o.up(press), c.release) << c.offset.x << "," << c.offset.y;
-        if (c.release == OverlayEffect::Close) {
+        if (c.release.close) {
             EXPECT_EQ(o.model.result->value.index(), c.variant);
             if (c.variant == 1) {
                 const auto& image = std::get<OverlaySelection::Image>(o.model.result->value).image;
@@ -280,7 +282,7 @@ TEST(OverlayModel, ClickDragThresholds) {
     Overlay o = standard_overlay();
     o.down(press);
     o.move({press.x + 20, press.y + 20});
-    EXPECT_EQ(o.move({press.x + 2, press.y + 2}), OverlayEffect::Repaint);
+    EXPECT_EQ(o.move({press.x + 2, press.y + 2}), repaints);
     EXPECT_EQ(o.model.drag_point, o.canvas({press.x + 2, press.y + 2}));
 }
 
@@ -288,16 +290,16 @@ TEST(OverlayModel, ClicksThatSelectNothingKeepTheOverlayOpen) {
     // Region mode: nothing is hovered, so a click does nothing.
     Overlay region = standard_overlay();
     region.key(overlay_key_region);
-    EXPECT_EQ(region.click({-1000, 400}), OverlayEffect::None);
+    EXPECT_EQ(region.click({-1000, 400}), no_effect);
     EXPECT_FALSE(region.model.press_point);
     EXPECT_FALSE(region.model.result);
     // W brings window mode back.
     region.key(overlay_key_window);
-    EXPECT_EQ(region.click({-1000, 400}), OverlayEffect::Close);
+    EXPECT_EQ(region.click({-1000, 400}), closes);
 
     // A corner of the canvas that no monitor covers.
     Overlay mixed(desk_named("mixed_unaligned"), {}, {100, 100});
-    EXPECT_EQ(mixed.click({3000, 50}), OverlayEffect::None);
+    EXPECT_EQ(mixed.click({3000, 50}), no_effect);
     EXPECT_FALSE(mixed.model.result);
 }
 
@@ -309,22 +311,22 @@ TEST(OverlayModel, PressAndReleaseOnDifferentPlaces) {
     const OverlayPoint cancel = o.button_centre(OverlayAction::CancelOverlay);
     o.move({-1000, 400});
     o.down({-1000, 400});
-    EXPECT_EQ(o.up(cancel), OverlayEffect::Close);
+    EXPECT_EQ(o.up(cancel), closes);
     ASSERT_TRUE(o.model.result);
     EXPECT_EQ(o.model.result->value.index(), 0u);
 
     Overlay t = standard_overlay();
     const OverlayPoint region = t.button_centre(OverlayAction::RegionMode);
     t.move(region);
-    EXPECT_EQ(t.down(region), OverlayEffect::None);
+    EXPECT_EQ(t.down(region), no_effect);
     EXPECT_FALSE(t.model.press_point);
-    EXPECT_EQ(t.up({-1000, 400}), OverlayEffect::None);
+    EXPECT_EQ(t.up({-1000, 400}), no_effect);
     EXPECT_FALSE(t.model.region_mode);
     // A press and release on a button runs it.
     t.down(region);
-    EXPECT_EQ(t.up(region), OverlayEffect::Repaint);
+    EXPECT_EQ(t.up(region), repaints);
     EXPECT_TRUE(t.model.region_mode);
-    EXPECT_EQ(t.click(t.button_centre(OverlayAction::CancelOverlay)), OverlayEffect::Close);
+    EXPECT_EQ(t.click(t.button_centre(OverlayAction::CancelOverlay)), closes);
     EXPECT_FALSE(t.model.result);
 }
 
@@ -360,35 +362,35 @@ TEST(OverlayModel, KeysAndToggles) {
     }
     for (std::uint32_t k : {0x41u, 0x10u, 0x0Du, 0x20u}) {
         Overlay o = standard_overlay();
-        EXPECT_EQ(o.key(k), OverlayEffect::None);
+        EXPECT_EQ(o.key(k), no_effect);
     }
     // Esc cancels, also in the middle of a drag.
     Overlay o = standard_overlay();
     o.down({-1000, 400});
     o.move({-900, 500});
-    EXPECT_EQ(o.key(overlay_key_escape), OverlayEffect::Close);
+    EXPECT_EQ(o.key(overlay_key_escape), closes);
     EXPECT_FALSE(o.model.result);
 }
 
 TEST(OverlayModel, HoverFollowsThePointer) {
     Overlay o = standard_overlay();
-    EXPECT_EQ(o.move({-1000, 400}), OverlayEffect::Repaint);
+    EXPECT_EQ(o.move({-1000, 400}), repaints);
     EXPECT_EQ(o.model.hovered_target, 0u);
-    EXPECT_EQ(o.move({-999, 401}), OverlayEffect::None);  // same target: no repaint
+    EXPECT_EQ(o.move({-999, 401}), no_effect);  // same target: no repaint
     const OverlayPoint screen = o.button_centre(OverlayAction::CaptureScreen);
-    EXPECT_EQ(o.move(screen), OverlayEffect::Repaint);
+    EXPECT_EQ(o.move(screen), repaints);
     EXPECT_FALSE(o.model.hovered_target);
     EXPECT_EQ(o.model.hovered_button, 2);
-    EXPECT_EQ(o.move({screen.x + 1, screen.y}), OverlayEffect::None);
+    EXPECT_EQ(o.move({screen.x + 1, screen.y}), no_effect);
     EXPECT_EQ(plan_overlay_paint(o.model).looks[2], ButtonLook::Hovered);
     EXPECT_EQ(plan_overlay_paint(o.model).looks[5], ButtonLook::Idle);
     // Back on the canvas: the button loses its hover even over the same target.
-    EXPECT_EQ(o.move({-1000, 400}), OverlayEffect::Repaint);
+    EXPECT_EQ(o.move({-1000, 400}), repaints);
     EXPECT_EQ(o.model.hovered_button, -1);
     // R clears the hover; in region mode moving over windows hovers nothing.
     o.key(overlay_key_region);
     EXPECT_FALSE(o.model.hovered_target);
-    EXPECT_EQ(o.move({-1001, 400}), OverlayEffect::None);
+    EXPECT_EQ(o.move({-1001, 400}), no_effect);
     EXPECT_FALSE(o.model.hovered_target);
 }
 

@@ -16,8 +16,8 @@ PickerModel seven_tiles(std::int32_t selected = 0) {
 }
 
 template <class T>
-const T* finished_as(const PickerReaction& reaction) {
-    return reaction.finish ? std::get_if<T>(&reaction.finish->value) : nullptr;
+const T* finished_as(const PickerEffects& effects) {
+    return effects.finish ? std::get_if<T>(&effects.finish->value) : nullptr;
 }
 
 TEST(PickerModel, ArrowsWrapAround) {
@@ -30,35 +30,35 @@ TEST(PickerModel, ArrowsWrapAround) {
                           {3, picker_vk_left, 2}};
     for (const Case& c : cases) {
         PickerModel model = seven_tiles(c.from);
-        PickerReaction reaction = picker_key_down(model, c.vk);
+        PickerEffects effects = picker_key(model, c.vk);
         EXPECT_EQ(model.selected, c.to);
-        EXPECT_TRUE(reaction.repaint);
-        EXPECT_FALSE(reaction.finish);
+        EXPECT_TRUE(effects.repaint);
+        EXPECT_FALSE(effects.finish);
     }
 }
 
 TEST(PickerModel, KeysGiveOutcomesForTheSelectedTile) {
     PickerModel model = seven_tiles(4);
-    EXPECT_EQ(finished_as<PickerOutcome::Pick>(picker_key_down(model, picker_vk_return))->index, 4u);
-    EXPECT_EQ(finished_as<PickerOutcome::Edit>(picker_key_down(model, 'E'))->index, 4u);
-    EXPECT_EQ(finished_as<PickerOutcome::Tweak>(picker_key_down(model, 'T'))->index, 4u);
-    EXPECT_TRUE(finished_as<PickerOutcome::Cancel>(picker_key_down(model, picker_vk_escape)));
-    EXPECT_TRUE(finished_as<PickerOutcome::Pin>(picker_key_down(model, 'P')));
-    EXPECT_TRUE(finished_as<PickerOutcome::CopyText>(picker_key_down(model, 'C')));
+    EXPECT_EQ(finished_as<PickerOutcome::Pick>(picker_key(model, picker_vk_return))->index, 4u);
+    EXPECT_EQ(finished_as<PickerOutcome::Edit>(picker_key(model, 'E'))->index, 4u);
+    EXPECT_EQ(finished_as<PickerOutcome::Tweak>(picker_key(model, 'T'))->index, 4u);
+    EXPECT_TRUE(finished_as<PickerOutcome::Cancel>(picker_key(model, picker_vk_escape)));
+    EXPECT_TRUE(finished_as<PickerOutcome::Pin>(picker_key(model, 'P')));
+    EXPECT_TRUE(finished_as<PickerOutcome::CopyText>(picker_key(model, 'C')));
     // Only the low 16 bits carry the key.
-    EXPECT_TRUE(finished_as<PickerOutcome::Pin>(picker_key_down(model, 0x10000 | 'P')));
-    PickerReaction other = picker_key_down(model, 'X');
+    EXPECT_TRUE(finished_as<PickerOutcome::Pin>(picker_key(model, 0x10000 | 'P')));
+    PickerEffects other = picker_key(model, 'X');
     EXPECT_FALSE(other.finish);
     EXPECT_FALSE(other.repaint);
 }
 
 TEST(PickerModel, DigitsPickOnlyExistingTiles) {
     PickerModel model = seven_tiles();
-    EXPECT_EQ(finished_as<PickerOutcome::Pick>(picker_key_down(model, '1'))->index, 0u);
-    EXPECT_EQ(finished_as<PickerOutcome::Pick>(picker_key_down(model, '7'))->index, 6u);
-    EXPECT_FALSE(picker_key_down(model, '8').finish);
-    EXPECT_FALSE(picker_key_down(model, '9').finish);
-    EXPECT_FALSE(picker_key_down(model, '0').finish);
+    EXPECT_EQ(finished_as<PickerOutcome::Pick>(picker_key(model, '1'))->index, 0u);
+    EXPECT_EQ(finished_as<PickerOutcome::Pick>(picker_key(model, '7'))->index, 6u);
+    EXPECT_FALSE(picker_key(model, '8').finish);
+    EXPECT_FALSE(picker_key(model, '9').finish);
+    EXPECT_FALSE(picker_key(model, '0').finish);
 }
 
 TEST(PickerModel, HoverAndClicksHitImageAndLabelBand) {
@@ -74,17 +74,17 @@ TEST(PickerModel, HoverAndClicksHitImageAndLabelBand) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(picker_hit_tile(model, c.x, c.y), c.tile) << c.x << "," << c.y;
-        PickerReaction click = picker_left_button_up(model, c.x, c.y);
+        PickerEffects click = picker_released(model, c.x, c.y);
         if (c.tile) {
             EXPECT_EQ(finished_as<PickerOutcome::Pick>(click)->index, *c.tile);
         } else {
             EXPECT_FALSE(click.finish);
         }
     }
-    EXPECT_TRUE(picker_mouse_move(model, 300, 50).repaint);
+    EXPECT_TRUE(picker_moved(model, 300, 50).repaint);
     EXPECT_EQ(model.selected, 1);
-    EXPECT_FALSE(picker_mouse_move(model, 300, 60).repaint);  // same tile
-    EXPECT_FALSE(picker_mouse_move(model, 245, 60).repaint);  // the gap keeps the highlight
+    EXPECT_FALSE(picker_moved(model, 300, 60).repaint);  // same tile
+    EXPECT_FALSE(picker_moved(model, 245, 60).repaint);  // the gap keeps the highlight
     EXPECT_EQ(model.selected, 1);
 }
 

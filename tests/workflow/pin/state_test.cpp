@@ -47,23 +47,24 @@ TEST(PinState, EmptyCaptureIsRefused) {
 
 TEST(PinState, WheelSetsZoomAndWindowSizeThenResizeFollowsTheWidth) {
     PinState state = *make_pin_state(blank_raster(400, 300), 1.0f, 0);
-    EXPECT_EQ(pin_wheel(state, 120), (PinSize{442, 332}));  // trunc(440.00001) + 2, trunc(330.00001) + 2
+    // trunc(440.00001) + 2, trunc(330.00001) + 2
+    EXPECT_EQ(pin_wheel(state, 120), (PinEffects{.repaint = true, .resize = PinSize{442, 332}}));
     EXPECT_EQ(state.zoom, 1.1f);
     // The WM_SIZE that follows: the zoom from the client width.
-    EXPECT_TRUE(pin_resized(state, 442));
+    EXPECT_EQ(pin_resized(state, 442), (PinEffects{.repaint = true}));
     EXPECT_EQ(state.zoom, 440.0f / 400.0f);
-    EXPECT_EQ(pin_wheel(state, -120), (PinSize{402, 302}));
+    EXPECT_EQ(pin_wheel(state, -120), (PinEffects{.repaint = true, .resize = PinSize{402, 302}}));
     // The minimum window size clamps a small zoom; the width then decides it.
-    EXPECT_TRUE(pin_resized(state, 60));
+    EXPECT_EQ(pin_resized(state, 60), (PinEffects{.repaint = true}));
     EXPECT_EQ(state.zoom, 58.0f / 400.0f);
-    EXPECT_FALSE(pin_resized(state, 2));
+    EXPECT_EQ(pin_resized(state, 2), PinEffects{});
     EXPECT_EQ(state.zoom, 58.0f / 400.0f);
 }
 
 TEST(PinState, KeysAndMenu) {
-    EXPECT_TRUE(pin_closes_on_key(0x1B));
-    EXPECT_FALSE(pin_closes_on_key(0x0D));
-    EXPECT_FALSE(pin_closes_on_key(0x51));
+    EXPECT_EQ(pin_key(0x1B), (PinEffects{.close = true}));
+    EXPECT_EQ(pin_key(0x0D), PinEffects{});
+    EXPECT_EQ(pin_key(0x51), PinEffects{});
     ASSERT_EQ(pin_menu_items.size(), 3u);
     EXPECT_EQ(pin_menu_items[0].label, u"Copy image");
     EXPECT_EQ(pin_menu_items[1].label, u"Close");

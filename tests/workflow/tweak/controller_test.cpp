@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t vk_z = 'Z';
 
-TweakInputEffects click(TweakEditor& e, ClientPoint p) {
+TweakEffects click(TweakEditor& e, ClientPoint p) {
     tweak_pressed(e, p);
     return tweak_released(e, p);
 }
@@ -27,7 +27,7 @@ void drag(FakeEditorWorld& world, TweakEditor& e, ClientPoint from, ClientPoint 
 }
 
 void draw_box(FakeEditorWorld& world, TweakEditor& e, float x1, float y1, float x2, float y2) {
-    tweak_key_down(e, 'T', false);
+    tweak_key(e, 'T', false);
     drag(world, e, at(e, x1, y1), at(e, x2, y2));
 }
 
@@ -54,7 +54,7 @@ TEST(TweakController, TheFixtureMapsCapturePointsOntoTheClient) {
 TEST(TweakController, DrawingABoxSelectsItAndDisarmsTheTool) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
-    EXPECT_EQ(tweak_key_down(e, 'T', false), (TweakInputEffects{.repaint = true}));
+    EXPECT_EQ(tweak_key(e, 'T', false), (TweakEffects{.repaint = true}));
     ASSERT_EQ(e.state.tool, tool_box);
 
     // A click that does not move adds nothing and keeps the tool.
@@ -78,7 +78,7 @@ TEST(TweakController, DrawingABoxSelectsItAndDisarmsTheTool) {
 TEST(TweakController, NewShapesAndDragsRenderAtMostEvery16Ms) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
-    tweak_key_down(e, 'A', false);
+    tweak_key(e, 'A', false);
     tweak_pressed(e, at(e, 10, 10));
     const auto rendered = e.state.last_render;
     world.now += 5ms;
@@ -97,7 +97,7 @@ TEST(TweakController, NewShapesAndDragsRenderAtMostEvery16Ms) {
     world.now += 1ms;
     tweak_moved(e, at(e, 90, 80));
     EXPECT_EQ(std::get<annotation::Arrow>(e.state.annotations[0].kind), (annotation::Arrow{10, 10, 90, 80}));
-    EXPECT_EQ(tweak_released(e, at(e, 90, 80)), (TweakInputEffects{.repaint = true, .release_mouse = true}));
+    EXPECT_EQ(tweak_released(e, at(e, 90, 80)), (TweakEffects{.repaint = true, .release_mouse = true}));
     EXPECT_EQ(e.state.drag.handle, handle_none);
 }
 
@@ -129,11 +129,11 @@ TEST(TweakController, UndoWhileDrawingLeavesTheEarlierShapeAlone) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 100, 100, 200, 200);
-    tweak_key_down(e, 'T', false);
+    tweak_key(e, 'T', false);
     tweak_pressed(e, at(e, 400, 300));
     world.now += 20ms;
     tweak_moved(e, at(e, 450, 350));
-    tweak_key_down(e, vk_z, true);
+    tweak_key(e, vk_z, true);
     ASSERT_EQ(e.state.annotations.size(), 1u);
     EXPECT_FALSE(e.state.created);
     EXPECT_TRUE(e.state.creating);
@@ -141,7 +141,7 @@ TEST(TweakController, UndoWhileDrawingLeavesTheEarlierShapeAlone) {
     tweak_moved(e, at(e, 500, 400));
     EXPECT_EQ(box_of(e, 0), (annotation::Box{100, 100, 200, 200}));
     // Released over "Clear": the gesture ends there, nothing is cleared.
-    const TweakInputEffects released = tweak_released(e, control_centre(e, TweakCommand::Clear));
+    const TweakEffects released = tweak_released(e, control_centre(e, TweakCommand::Clear));
     EXPECT_TRUE(released.release_mouse);
     EXPECT_FALSE(e.state.creating);
     EXPECT_EQ(e.state.annotations.size(), 1u);
@@ -157,7 +157,7 @@ TEST(TweakController, DeleteWhileDraggingStopsTheDragTarget) {
     draw_box(world, e, 400, 300, 500, 400);
     tweak_pressed(e, at(e, 150, 100));
     ASSERT_EQ(e.state.drag.index, 0u);
-    tweak_key_down(e, tweak_vk_delete, false);
+    tweak_key(e, tweak_vk_delete, false);
     ASSERT_EQ(e.state.annotations.size(), 1u);
     EXPECT_FALSE(e.state.selected);
     EXPECT_FALSE(e.state.drag.index);
@@ -172,8 +172,8 @@ TEST(TweakController, TypingATextWithEscEnterAndDoubleClick) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 10, 10, 60, 60);
-    tweak_key_down(e, 'T', false);  // Box again ...
-    tweak_key_down(e, 'T', false);  // ... and off
+    tweak_key(e, 'T', false);  // Box again ...
+    tweak_key(e, 'T', false);  // ... and off
     EXPECT_FALSE(e.state.tool);
     click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
     ASSERT_EQ(e.state.tool, tool_text);
@@ -182,11 +182,11 @@ TEST(TweakController, TypingATextWithEscEnterAndDoubleClick) {
     EXPECT_EQ(e.state.selected, 1u);
     EXPECT_EQ(e.state.tool, tool_text);  // armed while typing
     // Keys that arm tools type letters instead.
-    EXPECT_EQ(tweak_key_down(e, 'T', false), TweakInputEffects{});
+    EXPECT_EQ(tweak_key(e, 'T', false), TweakEffects{});
     type(e, u"T&t\r\x1b\x01");
     EXPECT_EQ(text_of(e, 1).text, "T&t");
     EXPECT_EQ(tweak_hint(e.state), u"type your caption   \u00b7   Enter done   \u00b7   Esc cancel");
-    tweak_key_down(e, tweak_vk_return, false);
+    tweak_key(e, tweak_vk_return, false);
     EXPECT_FALSE(e.state.editing);
     EXPECT_FALSE(e.state.tool);  // a finished text disarms
 
@@ -201,15 +201,15 @@ TEST(TweakController, TypingATextWithEscEnterAndDoubleClick) {
     // nothing is left pointing at the box after it.
     const ClientPoint on_text = at(e, 305, 305);
     click(e, on_text);
-    EXPECT_EQ(tweak_double_clicked(e, on_text), (TweakInputEffects{.repaint = true, .release_mouse = true}));
+    EXPECT_EQ(tweak_double_clicked(e, on_text), (TweakEffects{.repaint = true, .release_mouse = true}));
     ASSERT_EQ(e.state.editing, 1u);
-    tweak_key_down(e, tweak_vk_escape, false);
+    tweak_key(e, tweak_vk_escape, false);
     ASSERT_EQ(e.state.annotations.size(), 2u);
     EXPECT_FALSE(e.state.editing);
     EXPECT_FALSE(e.state.selected);
     EXPECT_EQ(box_of(e, 1), (annotation::Box{500, 400, 600, 500}));
     // Esc when not typing closes the editor.
-    EXPECT_EQ(tweak_key_down(e, tweak_vk_escape, false), (TweakInputEffects{.close = true}));
+    EXPECT_EQ(tweak_key(e, tweak_vk_escape, false), (TweakEffects{.close = true}));
 }
 
 TEST(TweakController, CharactersOutsideTheBmpArePairedAndBackspaceTakesOneScalar) {
@@ -228,8 +228,8 @@ TEST(TweakController, CharactersOutsideTheBmpArePairedAndBackspaceTakesOneScalar
     for (const Case& c : cases) {
         FakeEditorWorld world;
         TweakEditor e = make_editor(world);
-        tweak_key_down(e, 'T', false);
-        tweak_key_down(e, 'T', false);
+        tweak_key(e, 'T', false);
+        tweak_key(e, 'T', false);
         click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
         click(e, at(e, 100, 100));
         type(e, c.units);
@@ -241,7 +241,7 @@ TEST(TweakController, CaretTimerBlinksOnlyWhileTyping) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     e.state.caret_on = false;
-    EXPECT_EQ(tweak_caret_timer(e), TweakInputEffects{});
+    EXPECT_EQ(tweak_caret_timer(e), TweakEffects{});
     EXPECT_TRUE(e.state.caret_on);
     click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
     click(e, at(e, 100, 100));
@@ -259,7 +259,7 @@ TEST(TweakController, CtrlZKeepsTheStepNumberWhileUndoGivesItBack) {
     click(e, at(e, 50, 50));
     EXPECT_FALSE(e.state.tool);  // a step disarms at once
     EXPECT_EQ(e.state.next_step, 2u);
-    tweak_key_down(e, vk_z, true);
+    tweak_key(e, vk_z, true);
     EXPECT_TRUE(e.state.annotations.empty());
     EXPECT_EQ(e.state.next_step, 2u);
     click(e, step_button);
@@ -273,12 +273,12 @@ TEST(TweakController, NumberKeysPickColoursAndTheSizeButtonsResizeTheSelection) 
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 10, 10, 60, 60);
-    tweak_key_down(e, '3', false);
+    tweak_key(e, '3', false);
     EXPECT_EQ(e.state.colour_index, 2u);
     EXPECT_EQ(e.state.annotations[0].color, 2u);
     click(e, control_centre(e, TweakCommand::SetSize, 2));
     EXPECT_EQ(e.state.annotations[0].size, 1.4f);
-    tweak_key_down(e, tweak_vk_delete, false);
+    tweak_key(e, tweak_vk_delete, false);
     EXPECT_TRUE(e.state.annotations.empty());
 }
 
@@ -295,9 +295,9 @@ TEST(TweakController, APressOnTheSidePanelNeverReachesTheCapture) {
     ASSERT_TRUE(tweak_client_to_capture(e.state, swatch).inside);
     ASSERT_EQ(e.state.controls[*hit_control(e.state.controls, swatch.x, swatch.y)].kind, TweakCommand::SetStyle);
 
-    tweak_key_down(e, 'T', false);
+    tweak_key(e, 'T', false);
     EXPECT_EQ(tweak_cursor(e.state, swatch), TweakCursor::Arrow);
-    EXPECT_EQ(tweak_pressed(e, swatch), TweakInputEffects{});
+    EXPECT_EQ(tweak_pressed(e, swatch), TweakEffects{});
     EXPECT_FALSE(e.state.creating);
     tweak_released(e, swatch);
     EXPECT_EQ(e.state.style_index, 4u);  // the swatch acted
@@ -321,8 +321,8 @@ TEST(TweakController, APressOnTheSidePanelNeverReachesTheCapture) {
     // The same point left of the panel does select the highlighter.
     tweak_released(e, {990, 60});  // no control there
     EXPECT_EQ(e.state.style_index, 6u);
-    tweak_key_down(e, 'T', false);
-    tweak_key_down(e, 'T', false);
+    tweak_key(e, 'T', false);
+    tweak_key(e, 'T', false);
     ASSERT_FALSE(e.state.tool);
     tweak_pressed(e, {745, 130});
     EXPECT_EQ(e.state.selected, 0u);
@@ -332,14 +332,14 @@ TEST(TweakController, TheSliderDragsThePaddingWithGrace) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world, {.style = 0});
     const Rect s = e.state.slider;
-    EXPECT_EQ(tweak_pressed(e, {s.left - 8, s.top - 8}), (TweakInputEffects{.repaint = true, .capture_mouse = true}));
+    EXPECT_EQ(tweak_pressed(e, {s.left - 8, s.top - 8}), (TweakEffects{.repaint = true, .capture_mouse = true}));
     EXPECT_TRUE(e.state.slider_dragging);
     EXPECT_EQ(e.state.padding, 0.04f);
     tweak_moved(e, {s.right + 50, s.top});
     EXPECT_EQ(e.state.padding, 0.04f + 0.14f);
     tweak_moved(e, {(s.left + s.right) / 2, s.top});
     EXPECT_FLOAT_EQ(e.state.padding, 0.11f);
-    EXPECT_EQ(tweak_released(e, {0, 0}), (TweakInputEffects{.release_mouse = true}));
+    EXPECT_EQ(tweak_released(e, {0, 0}), (TweakEffects{.release_mouse = true}));
     EXPECT_FALSE(e.state.slider_dragging);
     // Just outside the grace the press is an ordinary one.
     tweak_pressed(e, {s.left - 9, s.top});
@@ -365,11 +365,11 @@ TEST(TweakController, AZeroSizeKeepsTheLayout) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     const std::vector<Control> before = e.state.controls;
-    EXPECT_EQ(tweak_resized(e, 0, 500), TweakInputEffects{});
-    EXPECT_EQ(tweak_resized(e, 900, 0), TweakInputEffects{});
+    EXPECT_EQ(tweak_resized(e, 0, 500), TweakEffects{});
+    EXPECT_EQ(tweak_resized(e, 900, 0), TweakEffects{});
     EXPECT_EQ(e.state.controls, before);
     EXPECT_EQ(e.state.client_width, 1632);
-    EXPECT_EQ(tweak_resized(e, 900, 600), (TweakInputEffects{.repaint = true}));
+    EXPECT_EQ(tweak_resized(e, 900, 600), (TweakEffects{.repaint = true}));
     EXPECT_EQ(e.state.slider.left, 900 - 250);
 }
 
@@ -380,7 +380,7 @@ TEST(TweakController, AClickWhereEditorShowsOverClearRunsEditor) {
     TweakEditor e = make_editor(world, {.client_width = 760, .client_height = 560});
     draw_box(world, e, 10, 10, 60, 60);
     const std::int32_t a = 760 - 250;
-    const TweakInputEffects effects = click(e, {a + 180, 537});
+    const TweakEffects effects = click(e, {a + 180, 537});
     EXPECT_TRUE(effects.close);
     EXPECT_EQ(e.state.annotations.size(), 1u);
     ASSERT_EQ(world.opened.size(), 1u);
@@ -392,7 +392,7 @@ TEST(TweakController, AFailedSaveKeepsTheEditorOpenAndShowsTheError) {
     world.copy_fails = true;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 10, 10, 60, 60);
-    const TweakInputEffects effects = tweak_key_down(e, tweak_vk_return, false);
+    const TweakEffects effects = tweak_key(e, tweak_vk_return, false);
     EXPECT_FALSE(effects.close);
     ASSERT_EQ(world.error_boxes.size(), 1u);
     EXPECT_EQ(world.error_boxes[0], "save failed: write png: Access is denied. (os error 5)");
@@ -400,7 +400,7 @@ TEST(TweakController, AFailedSaveKeepsTheEditorOpenAndShowsTheError) {
     EXPECT_TRUE(world.saved_configs.empty());  // last_style is not written
     // With the clipboard working, Copy closes though the file failed.
     world.copy_fails = false;
-    EXPECT_TRUE(tweak_key_down(e, tweak_vk_return, false).close);
+    EXPECT_TRUE(tweak_key(e, tweak_vk_return, false).close);
     EXPECT_EQ(world.error_boxes.size(), 1u);
 }
 
@@ -408,7 +408,7 @@ TEST(TweakController, RecognisingTextFailsWithoutClosing) {
     FakeEditorWorld world;
     world.ocr_error = make_error("create OCR engine", make_error("Class not registered (0x80040154)"));
     TweakEditor e = make_editor(world);
-    const TweakInputEffects effects = click(e, control_centre(e, TweakCommand::RecognizeText));
+    const TweakEffects effects = click(e, control_centre(e, TweakCommand::RecognizeText));
     EXPECT_FALSE(effects.close);
     ASSERT_FALSE(world.lines.empty());
     EXPECT_NE(world.lines.back().find("ocr failed: "), std::string::npos);
@@ -419,18 +419,18 @@ TEST(TweakController, ReshootKeepsTheSelectionAndGuardsAgainstNesting) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     // Cancelled: the editor comes back to the front.
-    EXPECT_EQ(tweak_reshoot(e), (TweakInputEffects{.foreground = true}));
+    EXPECT_EQ(tweak_reshoot(e), (TweakEffects{.foreground = true}));
     world.overlay_answer = fail("freeze monitor: lost");
-    EXPECT_EQ(tweak_reshoot(e), (TweakInputEffects{.foreground = true}));
+    EXPECT_EQ(tweak_reshoot(e), (TweakEffects{.foreground = true}));
     EXPECT_FALSE(e.state.outcome);
     // While one runs, a second is ignored.
     e.state.reshooting = true;
-    EXPECT_EQ(tweak_reshoot(e), TweakInputEffects{});
+    EXPECT_EQ(tweak_reshoot(e), TweakEffects{});
     EXPECT_EQ(world.overlay_runs, 2);
     e.state.reshooting = false;
     OverlayResult chosen{OverlaySelection{OverlaySelection::Window{}}, MonitorHandle{7}};
     world.overlay_answer = std::optional<OverlayResult>{chosen};
-    EXPECT_EQ(tweak_reshoot(e), (TweakInputEffects{.close = true}));
+    EXPECT_EQ(tweak_reshoot(e), (TweakEffects{.close = true}));
     ASSERT_TRUE(e.state.outcome);
     EXPECT_EQ(e.state.outcome->monitor, MonitorHandle{7});
     EXPECT_FALSE(e.state.reshooting);
