@@ -7,7 +7,7 @@
 #include <atomic>
 
 ProcessResult xdotool(const std::vector<std::wstring>& args) {
-    return run_process(L"Z:\\usr\\bin\\xdotool", args, std::chrono::seconds(20));
+    return run_unix_program("/usr/bin/xdotool", args, std::chrono::seconds(20));
 }
 
 std::string artifacts_dir() {
@@ -19,10 +19,10 @@ std::string artifacts_dir() {
 }
 
 bool save_screenshot(const std::string& name) {
-    std::string path = artifacts_dir() + "/" + name;
+    // PNG24: true colour, so the pixels read back are the screen's own.
+    std::string path = "PNG24:" + artifacts_dir() + "/" + name;
     std::wstring wide(path.begin(), path.end());
-    return run_process(L"Z:\\usr\\bin\\import", {L"-window", L"root", wide}, std::chrono::seconds(20))
-               .exit_code == 0;
+    return run_unix_program("/usr/bin/import", {L"-window", L"root", wide}, std::chrono::seconds(20)).exit_code == 0;
 }
 
 bool save_screenshot_of(const std::string& name, HWND window) {

@@ -13,8 +13,7 @@
 
 #include "support/process_win.h"
 
-// Runs Z:\usr\bin\xdotool with args (a Linux program's output does not reach
-// the Windows pipe; find windows with FindWindowW instead).
+// Runs xdotool with args and waits for it (run_unix_program).
 ProcessResult xdotool(const std::vector<std::wstring>& args);
 
 // The build tree's test-artifacts folder (created on first use), as a Unix path.

@@ -1,5 +1,10 @@
 #include "support/process_win.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 std::wstring wine_path(const char* unix_path) {
@@ -162,6 +167,78 @@ ProcessResult run_process(const std::wstring& exe, const std::vector<std::wstrin
     launched->output->wait_closed();
     result.stderr_text = launched->output->error_text();
     result.stdout_text = launched->output->output_text();
+    return result;
+}
+
+namespace {
+
+std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::string file_text(const std::wstring& path) {
+    std::ifstream in{std::filesystem::path(path), std::ios::binary};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The shell's script. $1 is standard error's file, $2 standard output's ("-": into
+// standard error's), $3 the exit code's, $4 the seconds allowed; the program and its
+// arguments follow. The code is written under another name and renamed, so a reader
+// never sees half of it.
+const wchar_t unix_program_script[] =
+    L"e=$1 o=$2 r=$3 s=$4; shift 4; exec 2>\"$e\"; if [ \"$o\" = - ]; then exec >&2; else exec >\"$o\"; fi; "
+    L"timeout -k 2 \"$s\" \"$@\"; echo $? >\"$r.tmp\"; mv \"$r.tmp\" \"$r\"";
+
+}  // namespace
+
+ProcessResult run_unix_program(const std::string& program, const std::vector<std::wstring>& args,
+                               std::chrono::milliseconds timeout, Output output) {
+    static std::atomic<int> runs{0};
+    const std::string stem =
+        "/tmp/zandroval-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
+    const std::string error_file = stem + ".err", output_file = stem + ".out", code_file = stem + ".code";
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
+    std::vector<std::wstring> shell_args = {L"-c",
+                                            unix_program_script,
+                                            L"sh",
+                                            widened(error_file),
+                                            output == Output::merged ? L"-" : widened(output_file),
+                                            widened(code_file),
+                                            std::to_wstring(seconds),
+                                            widened(program)};
+    shell_args.insert(shell_args.end(), args.begin(), args.end());
+    // Files of an earlier run that ended under the same process id are not this run's.
+    auto remove_files = [&] {
+        for (const std::string& file : {error_file, output_file, code_file})
+            DeleteFileW(wine_path(file.c_str()).c_str());
+    };
+    remove_files();
+
+    ProcessResult result;
+    const ProcessResult shell = run_process(wine_path("/usr/bin/sh"), shell_args, timeout, Output::merged);
+    if (shell.exit_code != 0) {
+        result.exit_code = DWORD(-1);
+        result.stderr_text = shell.stderr_text;
+        return result;
+    }
+    // timeout(1) stops the program at the time allowed and kills it 2 s later; the
+    // rest is the shell's own start and end.
+    const std::wstring code_path = wine_path(code_file.c_str());
+    const auto deadline = std::chrono::steady_clock::now() + timeout + std::chrono::seconds(10);
+    bool reported = false;
+    while (!(reported = GetFileAttributesW(code_path.c_str()) != INVALID_FILE_ATTRIBUTES) &&
+           std::chrono::steady_clock::now() < deadline)
+        Sleep(5);
+    result.exit_code = DWORD(-1);
+    if (reported) {
+        const std::string code = file_text(code_path);
+        result.exit_code = DWORD(std::strtoul(code.c_str(), nullptr, 10));
+        // timeout(1)'s own codes for a program it stopped or killed.
+        result.timed_out = result.exit_code == 124 || result.exit_code == 137;
+    } else {
+        result.timed_out = true;
+    }
+    result.stderr_text = file_text(wine_path(error_file.c_str()));
+    if (output == Output::separate) result.stdout_text = file_text(wine_path(output_file.c_str()));
+    remove_files();
     return result;
 }
 

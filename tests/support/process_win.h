@@ -1,8 +1,8 @@
 #pragma once
 // Test helpers for the Windows suites: start a program and collect its output and
-// exit code, waiting for it (run_process) or leaving it running (RunningProcess,
-// running_process_win.h), both through launch_process; find the build's
-// zandroval.exe.
+// exit code, waiting for it (run_process, run_unix_program) or leaving it running
+// (RunningProcess, running_process_win.h), all through launch_process; find the
+// build's zandroval.exe.
 #include <windows.h>
 
 #include <chrono>
@@ -81,10 +81,21 @@ std::optional<LaunchedProcess> launch_process(const std::wstring& exe, const std
 // Runs exe with args, waits at most timeout, returns its exit code and output once
 // its pipes are closed. A process still running at the timeout is terminated. The
 // exit code is DWORD(-1) when it cannot be started, and 0 for a Unix program under
-// Wine, which is not waited for.
+// Wine, which is not waited for (run_unix_program waits for one).
 ProcessResult run_process(const std::wstring& exe, const std::vector<std::wstring>& args,
                           std::chrono::milliseconds timeout = std::chrono::seconds(60),
                           Output output = Output::merged);
+
+// Runs a program of the Linux machine under the tests (xdotool, import; DISPLAY is
+// inherited) and waits for it, at most timeout. Wine starts such a program outside
+// its own processes and gives back no handle to wait on, and the program's output
+// never reaches the pipes; so a shell started through launch_process runs it under
+// timeout(1) and leaves its output and exit code in files under /tmp, which this
+// polls for. timed_out is set when the program was stopped at the timeout; the exit
+// code is DWORD(-1) when the shell could not be started or never reported.
+ProcessResult run_unix_program(const std::string& program, const std::vector<std::wstring>& args,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                               Output output = Output::merged);
 
 // The first line of a text (without its line feed).
 std::string first_line(const std::string& text);

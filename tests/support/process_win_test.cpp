@@ -1,6 +1,7 @@
-// The one launcher behind run_process and RunningProcess: where a child's standard
-// output and error land, merged or apart, with more output than a pipe holds, so a
-// stream left unread would stall the child.
+// The one launcher behind run_process, run_unix_program and RunningProcess: where a
+// child's standard output and error land, merged or apart, with more output than a
+// pipe holds, so a stream left unread would stall the child; and a Linux program is
+// waited for, though Wine hands back nothing to wait on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,6 +83,33 @@ TEST(Launcher, AProgramThatCannotStart) {
     const ProcessResult run = run_process(L"C:\\no such folder\\missing.exe", {});
     EXPECT_EQ(run.exit_code, DWORD(-1));
     EXPECT_EQ(RunningProcess::start(L"C:\\no such folder\\missing.exe", {}, Output::separate), nullptr);
+}
+
+TEST(Launcher, ALinuxProgramIsWaitedForWithItsOutputAndExitCode) {
+    // It writes only after a pause: a run that does not wait sees nothing.
+    const std::vector<std::wstring> late = {L"-c", L"sleep 1; echo out; echo err >&2; exit 3"};
+    for (Output output : {Output::merged, Output::separate}) {
+        const ProcessResult run = run_unix_program("/usr/bin/sh", late, 20s, output);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 3u);
+        if (output == Output::merged) {
+            EXPECT_EQ(run.stderr_text, "out\nerr\n");
+            EXPECT_EQ(run.stdout_text, "");
+        } else {
+            EXPECT_EQ(run.stderr_text, "err\n");
+            EXPECT_EQ(run.stdout_text, "out\n");
+        }
+    }
+}
+
+TEST(Launcher, ALinuxProgramIsStoppedAtItsTimeoutOrReportedMissing) {
+    const ProcessResult slow = run_unix_program("/usr/bin/sleep", {L"60"}, 1s);
+    EXPECT_TRUE(slow.timed_out);
+    EXPECT_EQ(slow.exit_code, 124u);
+
+    const ProcessResult missing = run_unix_program("/no/such/program", {});
+    EXPECT_FALSE(missing.timed_out);
+    EXPECT_EQ(missing.exit_code, 127u) << missing.stderr_text;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/output/png.h"
 #include "core/theme/theme.h"
 #include "shell/settings/settings.h"
+#include "support/desktop_win.h"
 #include "support/process_win.h"
 #include "support/running_process_win.h"
 
@@ -46,9 +47,7 @@ HWND find_settings_window() { return FindWindowW(L"zandroval_settings", L"Zandro
 void click(HWND window, int x, int y) {
     POINT p{x, y};
     ClientToScreen(window, &p);
-    ProcessResult r = run_process(L"Z:\\usr\\bin\\xdotool",
-                                  {L"mousemove", std::to_wstring(p.x), std::to_wstring(p.y), L"click", L"1"},
-                                  10s);
+    ProcessResult r = xdotool({L"mousemove", std::to_wstring(p.x), std::to_wstring(p.y), L"click", L"1"});
     ASSERT_EQ(r.exit_code, 0u) << r.stderr_text;
 }
 

@@ -21,6 +21,7 @@
 #include "core/compose/compose.h"
 #include "core/config/config.h"
 #include "support/decoded_png.h"
+#include "support/desktop_win.h"
 #include "support/painted_window_win.h"
 #include "support/process_win.h"
 
@@ -56,15 +57,11 @@ void start_with_config(std::uint64_t last_style) {
     save_config(config);
 }
 
-ProcessResult xdotool(const std::vector<std::wstring>& args) { return run_process(L"Z:\\usr\\bin\\xdotool", args, 20s); }
-
 // Waits for a window of ours by class, then gives its X window the keyboard focus.
 ::testing::AssertionResult focus_when_shown(const wchar_t* window_class, const wchar_t* x_title) {
     std::string seen = "never shown";
     for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
         if (FindWindowW(window_class, nullptr) != nullptr) {
-            // A Linux child's standard output does not reach our pipe: chain the
-            // search into the focus instead of reading the window id back.
             ProcessResult focused = xdotool({L"search", L"--name", x_title, L"windowfocus"});
             if (focused.exit_code == 0) return ::testing::AssertionSuccess();
             seen = std::to_string(focused.exit_code) + ": " + focused.stderr_text;
@@ -77,14 +74,6 @@ ProcessResult xdotool(const std::vector<std::wstring>& args) { return run_proces
 void press(const wchar_t* key) {
     std::this_thread::sleep_for(300ms);
     xdotool({L"key", key});
-}
-
-void screenshot(const char* name) {
-    std::string folder = std::filesystem::path(ZANDROVAL_EXE_PATH).parent_path().parent_path().string() + "/test-artifacts";
-    CreateDirectoryW(wine_path(folder.c_str()).c_str(), nullptr);
-    std::string file = folder + "/" + name;
-    std::wstring unix_file(file.begin(), file.end());
-    run_process(L"Z:\\usr\\bin\\import", {L"-window", L"root", unix_file}, 20s);
 }
 
 std::future<ProcessResult> start_once(std::vector<std::wstring> args) {
@@ -167,7 +156,7 @@ TEST(OnceCommand, PickerKeysChooseOrDismiss) {
         auto running = start_once({L"--window", L"flow target"});
         ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
         std::this_thread::sleep_for(700ms);
-        if (first) screenshot("picker.png");
+        if (first) save_screenshot("picker.png");
         first = false;
         for (const wchar_t* key : c.keys) press(key);
         ProcessResult run = running.get();
@@ -197,11 +186,11 @@ TEST(OnceCommand, OverlayScreenThenPicker) {
         auto before = capture_files();
         auto running = start_once({L"--overlay"});
         ASSERT_TRUE(focus_when_shown(L"zandroval_overlay", L"zandroval overlay"));
-        if (first) screenshot("overlay.png");
+        if (first) save_screenshot("overlay.png");
         press(L"f");
         ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
         std::this_thread::sleep_for(700ms);
-        if (first) screenshot("overlay-picker.png");
+        if (first) save_screenshot("overlay-picker.png");
         first = false;
         press(c.key);
         ProcessResult run = running.get();

@@ -7,8 +7,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,6 +17,7 @@
 
 #include "core/base/winapi_handles.h"
 #include "core/theme/theme.h"
+#include "support/desktop_win.h"
 #include "support/painted_window_win.h"
 #include "support/process_win.h"
 #include "workflow/overlay/shade.h"
@@ -31,51 +30,6 @@ const PaintedWindowOptions target_options{
     .title = L"zandroval test target",
     .rect = {300, 220, 540, 420},
 };
-
-// <build>/test-artifacts/<name> as a Unix path (the executable sits in <build>/src/);
-// the directory is made on the way.
-std::string artifact_path(const std::string& name) {
-    std::string dir = ZANDROVAL_EXE_PATH;
-    for (int i = 0; i < 2; ++i) dir.erase(dir.rfind('/'));
-    dir += "/test-artifacts";
-    CreateDirectoryW(wine_path(dir.c_str()).c_str(), nullptr);
-    return dir + "/" + name;
-}
-
-std::string windows_path(const std::string& unix_path) {
-    std::wstring wide = wine_path(unix_path.c_str());
-    return std::string(wide.begin(), wide.end());  // the build tree's paths are ASCII
-}
-
-// Runs a Linux program of the test machine (DISPLAY is inherited) and waits for
-// it. Wine's handle of a Unix process is signalled at once, so a shell around it
-// leaves a marker file with the exit code, and the test polls for that.
-int run_linux(const char* program, const std::vector<std::wstring>& args) {
-    static int runs = 0;
-    const std::string marker =
-        "/tmp/zandroval-overlay-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
-    std::vector<std::wstring> shell_args = {
-        L"-c", L"\"$0\" \"$@\"; echo $? > \"$ZMARK.tmp\"; mv \"$ZMARK.tmp\" \"$ZMARK\"",
-        std::wstring(program, program + std::strlen(program))};
-    shell_args.insert(shell_args.end(), args.begin(), args.end());
-    const std::wstring marker_path = wine_path(marker.c_str());
-    SetEnvironmentVariableW(L"ZMARK", std::wstring(marker.begin(), marker.end()).c_str());
-    run_process(wine_path("/bin/sh"), shell_args, 20s);
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (GetFileAttributesW(marker_path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (std::chrono::steady_clock::now() > deadline) return -1;
-        Sleep(10);
-    }
-    int code = -1;
-    if (FILE* f = _wfopen(marker_path.c_str(), L"r")) {
-        if (std::fscanf(f, "%d", &code) != 1) code = -1;
-        std::fclose(f);
-    }
-    DeleteFileW(marker_path.c_str());
-    return code;
-}
-
-int xdotool(const std::vector<std::wstring>& args) { return run_linux("/usr/bin/xdotool", args); }
 
 HWND wait_for_overlay(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -161,14 +115,11 @@ struct Screenshot {
 
 // Photographs the X screen into the build tree and reads the picture back.
 std::optional<Screenshot> take_screenshot(const std::string& name) {
-    const std::string path = artifact_path(name);
-    DeleteFileW(wine_path(path.c_str()).c_str());
-    // PNG24: true colour, so the pixels read back are the screen's own.
-    const std::string target = "PNG24:" + path;
-    if (run_linux("/usr/bin/import", {L"-window", L"root", std::wstring(target.begin(), target.end())}) != 0)
-        return std::nullopt;
+    const std::wstring path = wine_path((artifacts_dir() + "/" + name).c_str());
+    DeleteFileW(path.c_str());
+    if (!save_screenshot(name)) return std::nullopt;
     int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load(windows_path(path).c_str(), &w, &h, &channels, 4);
+    unsigned char* data = stbi_load(std::string(path.begin(), path.end()).c_str(), &w, &h, &channels, 4);
     if (data == nullptr) return std::nullopt;
     Screenshot shot{w, h, {}};
     for (std::size_t i = 0; i < std::size_t(w) * std::size_t(h); ++i)

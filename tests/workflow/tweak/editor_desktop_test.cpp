@@ -109,8 +109,8 @@ protected:
         return {-1, -1};
     }
     static std::wstring num(LONG v) { return std::to_wstring(v); }
-    // xdotool runs outside Wine, which does not wait for it to end: one chain at a time,
-    // then time for the editor to take it in before the next one starts.
+    // One xdotool chain at a time, then time for the editor to take it in before the
+    // next one starts.
     void drive(const std::vector<std::wstring>& args) {
         run_xdotool(args);
         std::this_thread::sleep_for(600ms);
