@@ -150,8 +150,6 @@ TEST(OnceCommand, PickerKeysChooseOrDismiss) {
     bool first = true;
     for (const Case& c : cases) {
         start_with_config(0);
-        // The pointer hovering where the strip opens would select its tile: away with it.
-        xdotool({L"mousemove", L"0", L"0"});
         auto before = capture_files();
         auto running = start_once({L"--window", L"flow target"});
         ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
