@@ -90,6 +90,7 @@ def main():
         % (sys.version.split()[0], unicodedata.unidata_version),
         "#include \"core/base/lowercase_table.h\"",
         "",
+        "// clang-format off",
         "const LowerRun lower_runs[] = {",
     ]
     for first, last, delta, stride in single_runs(singles):
@@ -110,6 +111,7 @@ def main():
         lines.append("    {0x%04X, 0x%04X, %s}," % (first, last, name))
     lines += ["};",
               "const std::size_t sigma_class_range_count = sizeof(sigma_class_ranges) / sizeof(sigma_class_ranges[0]);",
+              "// clang-format on",
               ""]
     with open(out_path, "w", encoding="ascii", newline="\n") as f:
         f.write("\n".join(lines))

@@ -1,5 +1,15 @@
 #include "core/base/window_win.h"
 
+#include "core/base/winapi.h"
+#include "core/base/winapi_handles.h"
+
+Result<Rect> monitor_work_area(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(monitor, &info)) return fail(last_win32_error());
+    return from_win_rect(info.rcWork);
+}
+
 void register_window_class(HINSTANCE instance, const WindowClassSpec& spec) {
     const WNDCLASSW window_class{
         .style = spec.style,

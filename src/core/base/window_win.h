@@ -2,7 +2,7 @@
 // How the program's windows are made (_win.cpp only): the class, the creation with a
 // state record, the state's attach at WM_NCCREATE and its lookup, the effects every
 // window carries out alike, a popup menu's owner, and the nested loop of a window
-// that must return an answer.
+// that must return an answer, and the work area a window is placed in.
 //
 // A window's state has one of two owners:
 // - the function that runs the window's loop (create_window, run_window_loop): it
@@ -13,6 +13,13 @@
 
 #include <memory>
 #include <type_traits>
+
+#include "core/base/error.h"
+#include "core/base/handles.h"
+
+// The monitor's work area (the screen less the taskbar and docked bars); the
+// system's error when the monitor cannot be asked.
+Result<Rect> monitor_work_area(HMONITOR monitor);
 
 // What RegisterClassW is given. No class of the program has a background brush:
 // each window's paint covers its client.

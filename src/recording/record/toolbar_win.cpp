@@ -103,11 +103,8 @@ Status run_recording_toolbar(const std::shared_ptr<RecordingState>& state, HMONI
                                      .style = CS_HREDRAW | CS_VREDRAW,
                                      .cursor = arrow});
 
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(monitor, &info);
-    const ToolbarPosition at = toolbar_position(
-        Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom});
+    // A failed query leaves the work area zero.
+    const ToolbarPosition at = toolbar_position(monitor_work_area(monitor).value_or(Rect{}));
     HWND window = create_window(instance,
                                 {.ex_style = WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
                                  .class_name = recording_toolbar_class,

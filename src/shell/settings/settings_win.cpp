@@ -239,10 +239,7 @@ void open_settings() {
     // Centred in the work area of the monitor under the cursor, unclamped.
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
-    MONITORINFO info{};
-    info.cbSize = sizeof(MONITORINFO);
-    GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info);
-    const RECT& work = info.rcWork;
+    const Rect work = monitor_work_area(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST)).value_or(Rect{});
     const int x = work.left + (work.right - work.left - outer_w) / 2;
     const int y = work.top + (work.bottom - work.top - outer_h) / 2;
 

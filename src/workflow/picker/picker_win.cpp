@@ -129,13 +129,12 @@ LRESULT CALLBACK picker_window_proc(HWND window, UINT message, WPARAM wp, LPARAM
 
 Result<PickerOutcome> run_picker(std::vector<RasterImage> previews, const std::vector<MatteStyle>& styles,
                                  std::size_t start, MonitorHandle monitor) {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (!GetMonitorInfoW(to_hmonitor(monitor), &info)) return fail(last_win32_error().context("monitor info"));
+    Result<Rect> work = monitor_work_area(to_hmonitor(monitor));
+    if (!work) return fail(std::move(work).error().context("monitor info"));
 
     std::vector<PreviewExtent> extents;
     for (const RasterImage& p : previews) extents.push_back({p.width, p.height});
-    PickerLayout layout = layout_picker_strip(from_win_rect(info.rcWork), extents);
+    PickerLayout layout = layout_picker_strip(*work, extents);
 
     auto state = std::make_unique<PickerState>();
     state->tiles = make_picker_tiles(previews, styles, layout);

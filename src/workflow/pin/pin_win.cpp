@@ -175,10 +175,7 @@ Status show_pin(const RasterImage& capture, MonitorHandle monitor) {
     if (!state) return fail(std::move(state).error());
 
     // A failed query leaves an empty work area: the 400 x 300 minimums at (0, 0).
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    Rect work{};
-    if (GetMonitorInfoW(to_hmonitor(monitor), &info)) work = from_win_rect(info.rcWork);
+    const Rect work = monitor_work_area(to_hmonitor(monitor)).value_or(Rect{});
     POINT cursor{};
     if (!GetCursorPos(&cursor)) cursor = {0, 0};
     const PinPlacement placement = place_pin(work, {cursor.x, cursor.y}, capture.width, capture.height);

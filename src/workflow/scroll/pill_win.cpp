@@ -49,11 +49,8 @@ Result<std::unique_ptr<ScrollPill>> ScrollPill::show(HMONITOR monitor, std::u16s
     // Class style 0, no cursor or icon: the pill paints itself.
     register_window_class(instance, {.name = scroll_pill_class, .procedure = scroll_pill_proc});
 
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(monitor, &info);  // a failure leaves the work area zero
-    const PillOrigin at =
-        scroll_pill_origin(Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom});
+    // A failed query leaves the work area zero.
+    const PillOrigin at = scroll_pill_origin(monitor_work_area(monitor).value_or(Rect{}));
     pill->window_ = create_window(instance,
                                   {.ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above the target
                                    .class_name = scroll_pill_class,

@@ -34,10 +34,9 @@ Result<std::optional<OverlayResult>> run_tweak_editor_with(TweakServices service
                                                            std::vector<MatteStyle> styles, std::size_t start_style,
                                                            MonitorHandle monitor) {
     const float scale = ui_scale_from_dpi(system_dpi());
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (!GetMonitorInfoW(to_hmonitor(monitor), &info)) return fail(last_win32_error().context("monitor info"));
-    const Rect work = from_win_rect(info.rcWork);
+    Result<Rect> work_area = monitor_work_area(to_hmonitor(monitor));
+    if (!work_area) return fail(std::move(work_area).error().context("monitor info"));
+    const Rect work = *work_area;
     const TweakClientSize client = tweak_client_size(scale, work.width(), work.height());
 
     const FontOwner label_font = create_ui_font(tweak_scaled(scale, 14), FW_NORMAL);
