@@ -10,6 +10,20 @@ ProcessResult xdotool(const std::vector<std::wstring>& args) {
     return run_unix_program("/usr/bin/xdotool", args, std::chrono::seconds(20));
 }
 
+::testing::AssertionResult focus_when_shown(const wchar_t* window_class, const wchar_t* x_title) {
+    std::string seen = "never shown";
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < deadline;) {
+        if (FindWindowW(window_class, nullptr) != nullptr) {
+            ProcessResult focused = xdotool({L"search", L"--name", x_title, L"windowfocus"});
+            if (focused.exit_code == 0) return ::testing::AssertionSuccess();
+            seen = std::to_string(focused.exit_code) + ": " + focused.stderr_text;
+        }
+        Sleep(100);
+    }
+    return ::testing::AssertionFailure() << "xdotool: " << seen;
+}
+
 std::string artifacts_dir() {
     std::string exe = ZANDROVAL_EXE_PATH;  // <build>/src/zandroval.exe
     std::string build = exe.substr(0, exe.rfind("/src/"));

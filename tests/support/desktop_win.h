@@ -5,6 +5,8 @@
 
 #include <shlobj.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +17,13 @@
 
 // Runs xdotool with args and waits for it (run_unix_program).
 ProcessResult xdotool(const std::vector<std::wstring>& args);
+
+// Waits up to 30 s for a window of ours of the class, then gives the X window whose
+// title matches x_title (a regular expression) the keyboard focus, trying again
+// until xdotool manages it. With no window manager on Xvfb, a window's own
+// activation does not always move the X focus, and keys go to whichever X window
+// has it: one left by a window that has closed sends them nowhere.
+::testing::AssertionResult focus_when_shown(const wchar_t* window_class, const wchar_t* x_title);
 
 // The build tree's test-artifacts folder (created on first use), as a Unix path.
 std::string artifacts_dir();

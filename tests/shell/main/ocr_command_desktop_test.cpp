@@ -74,7 +74,7 @@ TEST(OcrCommand, PickerCopyTextFailsAndKeepsTheAutoCopyThatTheClipboardOffers) {
     ASSERT_TRUE(wait_until([&] { return !new_files(before).empty(); }, 30s));
     HWND picker = FindWindowW(L"zandroval_picker", nullptr);
     ASSERT_TRUE(save_screenshot_of("ocr-picker.png", picker));
-    ASSERT_EQ(xdotool({L"search", L"--name", L"pick a matte", L"windowfocus"}).exit_code, 0u);
+    ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
     std::this_thread::sleep_for(300ms);
     xdotool({L"key", L"c"});
     ProcessResult run = running.get();

@@ -57,20 +57,6 @@ void start_with_config(std::uint64_t last_style) {
     save_config(config);
 }
 
-// Waits for a window of ours by class, then gives its X window the keyboard focus.
-::testing::AssertionResult focus_when_shown(const wchar_t* window_class, const wchar_t* x_title) {
-    std::string seen = "never shown";
-    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
-        if (FindWindowW(window_class, nullptr) != nullptr) {
-            ProcessResult focused = xdotool({L"search", L"--name", x_title, L"windowfocus"});
-            if (focused.exit_code == 0) return ::testing::AssertionSuccess();
-            seen = std::to_string(focused.exit_code) + ": " + focused.stderr_text;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return ::testing::AssertionFailure() << "xdotool: " << seen;
-}
-
 void press(const wchar_t* key) {
     std::this_thread::sleep_for(300ms);
     xdotool({L"key", key});

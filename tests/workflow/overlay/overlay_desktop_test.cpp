@@ -78,7 +78,7 @@ DrivenRun drive_overlay(const std::function<void()>& drive) {
         run.overlay_seen = true;
         // Painted once the toolbar's panel shows near the top centre.
         wait_for_pixel(GetSystemMetrics(SM_CXSCREEN) / 2, 30, COLORREF(current_palette().panel), 10s);
-        xdotool({L"search", L"--name", L"^zandroval overlay$", L"windowfocus"});
+        EXPECT_TRUE(focus_when_shown(L"zandroval_overlay", L"^zandroval overlay$"));
         drive();
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (IsWindow(overlay) && std::chrono::steady_clock::now() < deadline) Sleep(20);

@@ -341,15 +341,9 @@ TEST_F(PinDesktop, DecodesSignedPointsAndTheSizingRectangle) {
 TEST_F(PinDesktop, ThePickersPinChoiceOpensAPin) {
     SetCursorPos(640, 300);
     auto driver = std::async(std::launch::async, []() -> unsigned long {
-        for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
-            if (FindWindowW(L"zandroval_picker", nullptr) != nullptr &&
-                xdotool({L"search", L"--name", L"pick a matte", L"windowfocus"}).exit_code == 0) {
-                Sleep(700);  // past the picker's deactivation grace
-                return xdotool({L"key", L"p"}).exit_code;
-            }
-            Sleep(100);
-        }
-        return 1;
+        if (!focus_when_shown(L"zandroval_picker", L"pick a matte")) return 1;
+        Sleep(700);  // past the picker's deactivation grace
+        return xdotool({L"key", L"p"}).exit_code;
     });
     const Status flow = run_capture_flow(CaptureSource{CaptureSource::Image{quadrant_capture()}}, primary_monitor(),
                                          std::nullopt);

@@ -82,19 +82,20 @@ protected:
             ASSERT_TRUE(wait_until([] { return FindWindowW(L"zandroval_picker", nullptr) != nullptr; }, 30s))
                 << process->output();
             std::this_thread::sleep_for(700ms);
-            drive({L"search", L"--name", L"pick a matte", L"windowfocus"});
+            ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
             drive({L"key", L"t"});
         }
         ASSERT_TRUE(wait_until([&] { return (window = FindWindowW(L"zandroval_tweak", nullptr)) != nullptr; }, 30s))
             << process->output();
+        // Its title is "Zandroval \u2014 tweak".
+        ASSERT_TRUE(focus_when_shown(L"zandroval_tweak", L" tweak$")) << process->output();
         ShowWindow(target->hwnd(), SW_HIDE);  // captured already; out of the editor's way
         RECT client{};
         GetClientRect(window, &client);
         layout = layout_tweak_controls(1.0f, client.right, client.bottom, 7);
         none_mapping = preview_mapping(layout.preview_area, capture_w, capture_h, capture_w, capture_h, true, 0, 0.0f,
                                        1.0f, 0.1f);
-        // The editor puts itself in front and takes the keyboard on its own.
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(500ms);  // time to take in the focus before the first input
     }
 
     POINT screen(ClientPoint p) const {
