@@ -31,6 +31,24 @@ HWND create_window(HINSTANCE instance, const WindowSpec& spec, WindowStateHandOf
                            spec.height, nullptr, nullptr, instance, &hand_off);
 }
 
+HWND create_floating_window(HINSTANCE instance, const FloatingWindowSpec& spec, void* state) {
+    HWND window = create_window(instance,
+                                {.ex_style = WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
+                                 .class_name = spec.class_name,
+                                 .title = spec.title,
+                                 .style = WS_POPUP | WS_VISIBLE,
+                                 .x = spec.x,
+                                 .y = spec.y,
+                                 .width = spec.width,
+                                 .height = spec.height},
+                                state);
+    // WDA_EXCLUDEFROMCAPTURE; a system that does not know it refuses it (Wine answers
+    // 8), and the window is then captured like any other.
+    constexpr DWORD exclude_from_capture = 0x11;
+    if (window != nullptr) SetWindowDisplayAffinity(window, exclude_from_capture);
+    return window;
+}
+
 LRESULT attach_window_state(HWND window, WPARAM wparam, LPARAM lparam) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
     // A window of the class made elsewhere, without a hand-off, has no state.

@@ -62,6 +62,23 @@ inline HWND create_window(HINSTANCE instance, const WindowSpec& spec, void* stat
     return create_window(instance, spec, hand_off);
 }
 
+// Where a floating window stands and its size.
+struct FloatingWindowSpec {
+    const wchar_t* class_name = nullptr;
+    const wchar_t* title = nullptr;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Creates a floating window (the recording toolbar, the scrolling-capture pill): a
+// popup above every other window and off the taskbar, shown at once, that screen
+// captures leave out where the system can (Windows 10 2004 and later; elsewhere, Wine
+// too, it shows in them). The caller keeps the state. Null on failure, with the last
+// error as CreateWindowExW left it.
+HWND create_floating_window(HINSTANCE instance, const FloatingWindowSpec& spec, void* state);
+
 // Creates a window that owns its state from WM_NCCREATE on and releases it at
 // WM_NCDESTROY through take_window_state, also when the creation fails after
 // WM_NCCREATE. When it fails before, the state is released here. Null on failure,

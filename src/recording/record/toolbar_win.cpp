@@ -24,8 +24,6 @@ struct ToolbarState {
 };
 
 constexpr UINT_PTR clock_timer = 1;
-// WDA_EXCLUDEFROMCAPTURE: the toolbar is left out of every capture, the recording's included.
-constexpr DWORD exclude_from_capture = 0x11;
 
 std::uint64_t elapsed_seconds(const RecordingState& state) {
     const auto elapsed = monotonic_now() - state.start;
@@ -105,18 +103,16 @@ Status run_recording_toolbar(const std::shared_ptr<RecordingState>& state, HMONI
 
     // A failed query leaves the work area zero.
     const ToolbarPosition at = toolbar_position(monitor_work_area(monitor).value_or(Rect{}));
-    HWND window = create_window(instance,
-                                {.ex_style = WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
-                                 .class_name = recording_toolbar_class,
-                                 .title = L"Recording",
-                                 .style = WS_POPUP | WS_VISIBLE,
-                                 .x = at.x,
-                                 .y = at.y,
-                                 .width = toolbar_width,
-                                 .height = toolbar_height},
-                                toolbar.get());
+    // Left out of every capture, the recording's included.
+    HWND window = create_floating_window(instance,
+                                         {.class_name = recording_toolbar_class,
+                                          .title = L"Recording",
+                                          .x = at.x,
+                                          .y = at.y,
+                                          .width = toolbar_width,
+                                          .height = toolbar_height},
+                                         toolbar.get());
     if (window == nullptr) return fail(last_win32_error());
-    SetWindowDisplayAffinity(window, exclude_from_capture);
     SetForegroundWindow(window);
     SetTimer(window, clock_timer, 250, nullptr);
 

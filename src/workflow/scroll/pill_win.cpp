@@ -7,9 +7,6 @@
 
 namespace {
 
-// WDA_EXCLUDEFROMCAPTURE: the pill never shows in the frames it watches.
-constexpr DWORD exclude_from_capture = 0x11;
-
 void paint(HWND window, const ScrollPillState& state) {
     const WindowPaint paint(window);
     HDC dc = paint.dc();
@@ -51,18 +48,16 @@ Result<std::unique_ptr<ScrollPill>> ScrollPill::show(HMONITOR monitor, std::u16s
 
     // A failed query leaves the work area zero.
     const PillOrigin at = scroll_pill_origin(monitor_work_area(monitor).value_or(Rect{}));
-    pill->window_ = create_window(instance,
-                                  {.ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above the target
-                                   .class_name = scroll_pill_class,
-                                   .title = L"Zandroval",
-                                   .style = WS_POPUP | WS_VISIBLE,
-                                   .x = at.x,
-                                   .y = at.y,
-                                   .width = scroll_pill_width,
-                                   .height = scroll_pill_height},
-                                  &state);
+    // Above the target, and never in the frames it watches.
+    pill->window_ = create_floating_window(instance,
+                                           {.class_name = scroll_pill_class,
+                                            .title = L"Zandroval",
+                                            .x = at.x,
+                                            .y = at.y,
+                                            .width = scroll_pill_width,
+                                            .height = scroll_pill_height},
+                                           &state);
     if (pill->window_ == nullptr) return fail(last_win32_error());
-    SetWindowDisplayAffinity(pill->window_, exclude_from_capture);  // failure ignored (Wine answers 8)
     return pill;
 }
 
