@@ -14,10 +14,18 @@ ProcessResult xdotool(const std::vector<std::wstring>& args) {
     std::string seen = "never shown";
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          std::chrono::steady_clock::now() < deadline;) {
-        if (FindWindowW(window_class, nullptr) != nullptr) {
+        if (HWND window = FindWindowW(window_class, nullptr)) {
             ProcessResult focused = xdotool({L"search", L"--name", x_title, L"windowfocus"});
-            if (focused.exit_code == 0) return ::testing::AssertionSuccess();
-            seen = std::to_string(focused.exit_code) + ": " + focused.stderr_text;
+            if (focused.exit_code == 0) {
+                // Keys go to the foreground window as Wine sees it, which follows the X
+                // focus only once the window's process has read the focus event.
+                for (auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                     std::chrono::steady_clock::now() < settled; Sleep(20))
+                    if (GetForegroundWindow() == window) return ::testing::AssertionSuccess();
+                seen = "focused, but not the foreground window";
+            } else {
+                seen = std::to_string(focused.exit_code) + ": " + focused.stderr_text;
+            }
         }
         Sleep(100);
     }

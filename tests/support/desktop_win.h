@@ -20,9 +20,10 @@ ProcessResult xdotool(const std::vector<std::wstring>& args);
 
 // Waits up to 30 s for a window of ours of the class, then gives the X window whose
 // title matches x_title (a regular expression) the keyboard focus, trying again
-// until xdotool manages it. With no window manager on Xvfb, a window's own
-// activation does not always move the X focus, and keys go to whichever X window
-// has it: one left by a window that has closed sends them nowhere.
+// until xdotool manages it and the window is the foreground window. With no window
+// manager on Xvfb, a window's own activation does not always move the X focus, and
+// keys go to whichever X window has it: one left by a window that has closed sends
+// them nowhere.
 ::testing::AssertionResult focus_when_shown(const wchar_t* window_class, const wchar_t* x_title);
 
 // The build tree's test-artifacts folder (created on first use), as a Unix path.
