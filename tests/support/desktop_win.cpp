@@ -32,6 +32,17 @@ ProcessResult xdotool(const std::vector<std::wstring>& args) {
     return ::testing::AssertionFailure() << "xdotool: " << seen;
 }
 
+::testing::AssertionResult move_pointer(int x, int y) {
+    const ProcessResult moved = xdotool({L"mousemove", std::to_wstring(x), std::to_wstring(y)});
+    if (moved.exit_code != 0)
+        return ::testing::AssertionFailure() << "xdotool: " << moved.exit_code << ": " << moved.stderr_text;
+    POINT at{};
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline; Sleep(20))
+        if (GetCursorPos(&at) && at.x == x && at.y == y) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the pointer shows at " << at.x << "," << at.y;
+}
+
 std::string artifacts_dir() {
     std::string exe = ZANDROVAL_EXE_PATH;  // <build>/src/zandroval.exe
     std::string build = exe.substr(0, exe.rfind("/src/"));

@@ -26,6 +26,12 @@ ProcessResult xdotool(const std::vector<std::wstring>& args);
 // them nowhere.
 ::testing::AssertionResult focus_when_shown(const wchar_t* window_class, const wchar_t* x_title);
 
+// Moves the pointer on the X server, where every process reads it, and waits until
+// this process sees it there. SetCursorPos moves Wine's pointer at once but the X
+// server's only when this process next talks to it, and another process that asks
+// meanwhile reads the old place.
+::testing::AssertionResult move_pointer(int x, int y);
+
 // The build tree's test-artifacts folder (created on first use), as a Unix path.
 std::string artifacts_dir();
 // Saves the whole X screen as artifacts_dir()/name.

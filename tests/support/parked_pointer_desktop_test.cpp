@@ -10,10 +10,7 @@ namespace {
 
 class ParkedPointer : public ::testing::Environment {
 public:
-    void SetUp() override {
-        const ProcessResult moved = xdotool({L"mousemove", L"0", L"0"});
-        ASSERT_EQ(moved.exit_code, 0u) << moved.stderr_text;
-    }
+    void SetUp() override { ASSERT_TRUE(move_pointer(0, 0)); }
 };
 
 const ::testing::Environment* const parked_pointer = ::testing::AddGlobalTestEnvironment(new ParkedPointer);

@@ -76,7 +76,7 @@ protected:
         ASSERT_NE(page_->hwnd(), nullptr);
         ASSERT_TRUE(wait_until([&] { return on_screen(*page_); }, 10s));
         DeleteFileW(png_path_.c_str());
-        SetCursorPos(900, 600);
+        ASSERT_TRUE(move_pointer(900, 600));
         pointer_ = cursor_position();
     }
     void TearDown() override { DeleteFileW(png_path_.c_str()); }
