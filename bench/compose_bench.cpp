@@ -71,12 +71,10 @@ const bool registered = [] {
     for (const auto& [path, prefix] : paths)
         for (const Size& size : sizes)
             for (const auto& [index, name] : styles) {
-                std::string label = std::string(prefix) + "/" + std::to_string(size.w) + "x" +
-                                    std::to_string(size.h);
+                std::string label = std::string(prefix) + "/" + std::to_string(size.w) + "x" + std::to_string(size.h);
                 if (size.export_scale != 1) label += "/scale" + std::to_string(size.export_scale);
                 label += std::string("/") + name;
-                benchmark::RegisterBenchmark(label.c_str(), run_compose, size.w, size.h, size.export_scale,
-                                             index, path)
+                benchmark::RegisterBenchmark(label.c_str(), run_compose, size.w, size.h, size.export_scale, index, path)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
                     ->MeasureProcessCPUTime()

@@ -87,10 +87,13 @@ void run(benchmark::State& state, bool photo, GifSchedule schedule) {
     std::size_t size = 0;
     for (auto _ : state) {
         size = 0;
-        const Status status = write_gif(list, [&](std::span<const std::uint8_t> bytes) -> Status {
-            size += bytes.size();
-            return {};
-        }, schedule);
+        const Status status = write_gif(
+            list,
+            [&](std::span<const std::uint8_t> bytes) -> Status {
+                size += bytes.size();
+                return {};
+            },
+            schedule);
         if (!status) state.SkipWithError("export failed");
     }
     state.counters["frames/s"] = benchmark::Counter(double(list.size()), benchmark::Counter::kIsIterationInvariantRate);
@@ -103,7 +106,17 @@ void BM_export_gif_sequential(benchmark::State& state) { run(state, state.range(
 }  // namespace
 
 // Argument: 0 screen-like frames, 1 photo-like frames.
-BENCHMARK(BM_export_gif)->Name("BM_export_gif/240x480x270")->ArgName("photo")->Arg(0)->Arg(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_export_gif_sequential)->Name("BM_export_gif_sequential/240x480x270")->ArgName("photo")->Arg(0)->Arg(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_export_gif)
+    ->Name("BM_export_gif/240x480x270")
+    ->ArgName("photo")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_export_gif_sequential)
+    ->Name("BM_export_gif_sequential/240x480x270")
+    ->ArgName("photo")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

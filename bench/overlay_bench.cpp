@@ -22,8 +22,9 @@ void shade_canvas(benchmark::State& state, std::uint32_t width, std::uint32_t he
 }
 
 // Registered by hand so the name reads "BM_overlay_shade/3840x2160".
-const auto* const overlay_shade = benchmark::RegisterBenchmark(
-    "BM_overlay_shade/3840x2160", [](benchmark::State& state) { shade_canvas(state, 3840, 2160); })
-    ->Unit(benchmark::kMillisecond);
+const auto* const overlay_shade =
+    benchmark::RegisterBenchmark("BM_overlay_shade/3840x2160", [](benchmark::State& state) {
+        shade_canvas(state, 3840, 2160);
+    }) -> Unit(benchmark::kMillisecond);
 
 }  // namespace

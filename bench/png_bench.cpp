@@ -16,8 +16,8 @@
 
 namespace {
 
-void fill_rect(RasterImage& image, std::uint32_t x0, std::uint32_t y0, std::uint32_t w, std::uint32_t h,
-               std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+void fill_rect(RasterImage& image, std::uint32_t x0, std::uint32_t y0, std::uint32_t w, std::uint32_t h, std::uint8_t r,
+               std::uint8_t g, std::uint8_t b) {
     for (std::uint32_t y = y0; y < std::min(image.height, y0 + h); ++y)
         for (std::uint32_t x = x0; x < std::min(image.width, x0 + w); ++x) {
             std::uint8_t* p = image.row(y) + std::size_t(x) * 4;

@@ -31,10 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool sequential = input.take_bool();
 
     std::vector<std::uint8_t> bytes;
-    const Status status = write_gif(frames, [&](std::span<const std::uint8_t> piece) -> Status {
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-        return {};
-    }, sequential ? GifSchedule::Sequential : GifSchedule::Parallel);
+    const Status status = write_gif(
+        frames,
+        [&](std::span<const std::uint8_t> piece) -> Status {
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            return {};
+        },
+        sequential ? GifSchedule::Sequential : GifSchedule::Parallel);
     FUZZ_CHECK(status.has_value());
 
     const auto gif = decode_gif(bytes);

@@ -43,8 +43,8 @@ Rect take_window_rect(FuzzInput& input) {
 }
 
 WindowFacts take_window(FuzzInput& input, std::uintptr_t handle) {
-    static const std::u16string classes[] = {u"Notepad", u"Progman", u"WorkerW", u"Shell_TrayWnd",
-                                             u"zandroval_picker", u"zandroval_overlay"};
+    static const std::u16string classes[] = {u"Notepad",       u"Progman",          u"WorkerW",
+                                             u"Shell_TrayWnd", u"zandroval_picker", u"zandroval_overlay"};
     WindowFacts facts;
     facts.window = WindowHandle(handle);
     const auto flags = input.take<std::uint8_t>();
@@ -64,8 +64,10 @@ MonitorHandle nearest_monitor(const std::vector<MonitorEntry>& monitors, Overlay
     std::int64_t best_distance = -1;
     MonitorHandle best = MonitorHandle::none;
     for (const MonitorEntry& m : monitors) {
-        const std::int64_t dx = std::max<std::int64_t>({m.rect.left - std::int64_t(p.x), 0, p.x - std::int64_t(m.rect.right) + 1});
-        const std::int64_t dy = std::max<std::int64_t>({m.rect.top - std::int64_t(p.y), 0, p.y - std::int64_t(m.rect.bottom) + 1});
+        const std::int64_t dx =
+            std::max<std::int64_t>({m.rect.left - std::int64_t(p.x), 0, p.x - std::int64_t(m.rect.right) + 1});
+        const std::int64_t dy =
+            std::max<std::int64_t>({m.rect.top - std::int64_t(p.y), 0, p.y - std::int64_t(m.rect.bottom) + 1});
         const std::int64_t d = dx * dx + dy * dy;
         if (best_distance < 0 || d < best_distance) {
             best_distance = d;
@@ -157,8 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&] { return virtual_cursor; },
         [&](OverlayPoint p) { return nearest_monitor(monitors, p); },
     };
-    static constexpr std::uint32_t keys[] = {overlay_key_window, overlay_key_region, overlay_key_screen,
-                                             overlay_key_record, overlay_key_scroll, overlay_key_escape, 0x41};
+    static constexpr std::uint32_t keys[] = {overlay_key_window,
+                                             overlay_key_region,
+                                             overlay_key_screen,
+                                             overlay_key_record,
+                                             overlay_key_scroll,
+                                             overlay_key_escape,
+                                             0x41};
     while (input.remaining() > 0) {
         OverlayEffects effects;
         switch (input.take<std::uint8_t>() % 5) {

@@ -12,17 +12,17 @@ namespace {
 
 double take_step(FuzzInput& input) {
     switch (input.take_in(0, 7)) {
-        case 0: return 1.0;
-        case 1: return 2.0;
-        case 2: return 4.0;
-        case 3: return 0.459375;
-        case 4: return 160.0 / 147.0;
-        // Steps the recorder never makes: the resampler must still end at once.
-        case 5: {
-            const double odd[] = {0.0, -1.0, NAN, INFINITY, 1e300};
-            return odd[input.take_in(0, 4)];
-        }
-        default: return std::ldexp(1.0 + double(input.take<std::uint16_t>()) / 65536.0, int(input.take_in(-10, 12)));
+    case 0: return 1.0;
+    case 1: return 2.0;
+    case 2: return 4.0;
+    case 3: return 0.459375;
+    case 4: return 160.0 / 147.0;
+    // Steps the recorder never makes: the resampler must still end at once.
+    case 5: {
+        const double odd[] = {0.0, -1.0, NAN, INFINITY, 1e300};
+        return odd[input.take_in(0, 4)];
+    }
+    default: return std::ldexp(1.0 + double(input.take<std::uint16_t>()) / 65536.0, int(input.take_in(-10, 12)));
     }
 }
 
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t n = 0; n + 1 < rest.size() && n / 2 < total; n += 2)
         samples[n / 2] = float(std::int16_t(std::uint8_t(rest[n]) | std::uint8_t(rest[n + 1]) << 8)) / 32768.0f;
 
-    const Resampler fresh{.pending = {}, .step = step, .pos = 0.0, .in_channels = in_channels,
-                          .out_channels = out_channels};
+    const Resampler fresh{
+        .pending = {}, .step = step, .pos = 0.0, .in_channels = in_channels, .out_channels = out_channels};
     Resampler joined = fresh;
     const std::vector<float> whole = resample(joined, samples);
 

@@ -12,8 +12,7 @@ constexpr DWORD create_waitable_timer_high_resolution = 0x2;
 class ThreadTimer {
 public:
     ThreadTimer() {
-        handle_ = CreateWaitableTimerExW(nullptr, nullptr, create_waitable_timer_high_resolution,
-                                         TIMER_ALL_ACCESS);
+        handle_ = CreateWaitableTimerExW(nullptr, nullptr, create_waitable_timer_high_resolution, TIMER_ALL_ACCESS);
         // Older systems and Wine refuse the flag: an ordinary timer still beats Sleep.
         if (handle_ == nullptr) handle_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
     }

@@ -58,6 +58,8 @@ struct IVectorView : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE GetMany(UINT32 start, UINT32 capacity, T* items, UINT32* actual) = 0;
 };
 
+// As scripts/winrt_iids.py prints them, line for line (its check compares the text).
+// clang-format off
 // c7d7118e-ae36-59c0-ac76-7badee711c8b: pinterface({9fc2b0bb-e446-44e2-aa61-9cab8f636af2};rc(Windows.Media.Ocr.OcrResult;{9bd235b2-175b-3d6a-92e2-388c206e2f63}))
 inline constexpr IID iid_async_operation_ocr_result = {0xc7d7118e, 0xae36, 0x59c0, {0xac, 0x76, 0x7b, 0xad, 0xee, 0x71, 0x1c, 0x8b}};
 
@@ -67,4 +69,5 @@ inline constexpr IID iid_async_operation_completed_handler_ocr_result = {0x989c1
 // 60c76eac-8875-5ddb-a19b-65a3936279ea: pinterface({bbe1fa4c-b0e3-4583-baef-1f1b2e483e56};rc(Windows.Media.Ocr.OcrLine;{0043a16f-e31f-3a24-899c-d444bd088124}))
 inline constexpr IID iid_vector_view_ocr_line = {0x60c76eac, 0x8875, 0x5ddb, {0xa1, 0x9b, 0x65, 0xa3, 0x93, 0x62, 0x79, 0xea}};
 
+// clang-format on
 }  // namespace wrt

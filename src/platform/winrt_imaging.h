@@ -41,7 +41,8 @@ struct ISoftwareBitmap : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE CopyToBuffer(IBuffer* buffer) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetReadOnlyView(ISoftwareBitmap** view) = 0;
 };
-inline constexpr IID iid_software_bitmap = {0x689e0708, 0x7eef, 0x483f, {0x96, 0x3f, 0xda, 0x93, 0x88, 0x18, 0xe0, 0x73}};
+inline constexpr IID iid_software_bitmap = {
+    0x689e0708, 0x7eef, 0x483f, {0x96, 0x3f, 0xda, 0x93, 0x88, 0x18, 0xe0, 0x73}};
 
 // Windows.Graphics.Imaging.ISoftwareBitmapStatics. The surface of the two
 // surface slots is an IDirect3DSurface, their result an IAsyncOperation.
@@ -57,10 +58,10 @@ struct ISoftwareBitmapStatics : IInspectable {
                                                                     INT32 width, INT32 height, BitmapAlphaMode alpha,
                                                                     ISoftwareBitmap** bitmap) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateCopyFromSurfaceAsync(IInspectable* surface, IInspectable** operation) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateCopyWithAlphaFromSurfaceAsync(IInspectable* surface,
-                                                                          BitmapAlphaMode alpha,
+    virtual HRESULT STDMETHODCALLTYPE CreateCopyWithAlphaFromSurfaceAsync(IInspectable* surface, BitmapAlphaMode alpha,
                                                                           IInspectable** operation) = 0;
 };
-inline constexpr IID iid_software_bitmap_statics = {0xdf0385db, 0x672f, 0x4a9d, {0x80, 0x6e, 0xc2, 0x44, 0x2f, 0x34, 0x3e, 0x86}};
+inline constexpr IID iid_software_bitmap_statics = {
+    0xdf0385db, 0x672f, 0x4a9d, {0x80, 0x6e, 0xc2, 0x44, 0x2f, 0x34, 0x3e, 0x86}};
 
 }  // namespace wrt

@@ -24,7 +24,8 @@ inline constexpr IID iid_buffer = {0x905a0fe0, 0xbc53, 0x11df, {0x8c, 0x49, 0x00
 struct IBufferByteAccess : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Buffer(BYTE** value) = 0;
 };
-inline constexpr IID iid_buffer_byte_access = {0x905a0fef, 0xbc53, 0x11df, {0x8c, 0x49, 0x00, 0x1e, 0x4f, 0xc6, 0x86, 0xda}};
+inline constexpr IID iid_buffer_byte_access = {
+    0x905a0fef, 0xbc53, 0x11df, {0x8c, 0x49, 0x00, 0x1e, 0x4f, 0xc6, 0x86, 0xda}};
 
 // Windows.Foundation.DateTime and TimeSpan, 100 ns units, passed by value.
 struct DateTime {

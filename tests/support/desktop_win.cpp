@@ -128,8 +128,8 @@ TargetWindow::TargetWindow(const std::wstring& title) {
         window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         window_class.lpszClassName = L"zandroval_test_target";
         RegisterClassW(&window_class);
-        HWND window = CreateWindowExW(0, L"zandroval_test_target", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                      200, 150, 480, 320, nullptr, nullptr, window_class.hInstance, nullptr);
+        HWND window = CreateWindowExW(0, L"zandroval_test_target", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200,
+                                      150, 480, 320, nullptr, nullptr, window_class.hInstance, nullptr);
         made = window;
         ready = true;
         MSG message;

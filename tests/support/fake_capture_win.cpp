@@ -89,15 +89,12 @@ HRESULT FakeItem::remove_Closed(EventRegistrationToken) {
     return E_NOTIMPL;
 }
 
-IUnknown* FakeItem::find_interface(REFIID iid) {
-    return iid == wgc::iid_graphics_capture_item ? this : nullptr;
-}
+IUnknown* FakeItem::find_interface(REFIID iid) { return iid == wgc::iid_graphics_capture_item ? this : nullptr; }
 
 // Pool statics.
 
-HRESULT FakePoolStatics::CreateFreeThreaded(wgc::IDirect3DDevice* device, wgc::DirectXPixelFormat format,
-                                            INT32 buffers, wgc::SizeInt32 size,
-                                            wgc::IDirect3D11CaptureFramePool** pool) {
+HRESULT FakePoolStatics::CreateFreeThreaded(wgc::IDirect3DDevice* device, wgc::DirectXPixelFormat format, INT32 buffers,
+                                            wgc::SizeInt32 size, wgc::IDirect3D11CaptureFramePool** pool) {
     *pool = nullptr;
     if (HRESULT hr = world_.answer("statics.CreateFreeThreaded"); FAILED(hr)) return hr;
     if (world_.gives_nothing("statics.CreateFreeThreaded")) return S_OK;
@@ -108,9 +105,7 @@ HRESULT FakePoolStatics::CreateFreeThreaded(wgc::IDirect3DDevice* device, wgc::D
     return give_reference(static_cast<wgc::IDirect3D11CaptureFramePool*>(&world_.pool), pool);
 }
 
-IUnknown* FakePoolStatics::find_interface(REFIID iid) {
-    return iid == wgc::iid_frame_pool_statics2 ? this : nullptr;
-}
+IUnknown* FakePoolStatics::find_interface(REFIID iid) { return iid == wgc::iid_frame_pool_statics2 ? this : nullptr; }
 
 // Pool.
 
@@ -240,8 +235,7 @@ HRESULT FakeSurface::get_Description(void*) {
 
 HRESULT FakeSurface::GetInterface(REFIID iid, void** object) {
     *object = nullptr;
-    if (HRESULT hr = world_.answer("surface.GetInterface", name() + ".GetInterface " + fake_iid_name(iid));
-        FAILED(hr))
+    if (HRESULT hr = world_.answer("surface.GetInterface", name() + ".GetInterface " + fake_iid_name(iid)); FAILED(hr))
         return hr;
     if (iid != __uuidof(ID3D11Texture2D)) return E_NOINTERFACE;
     if (world_.gives_nothing("surface.GetInterface")) return S_OK;

@@ -102,7 +102,7 @@ protected:
 };
 
 class FakeSession final : public CaptureInspectable<wgc::IGraphicsCaptureSession, wgc::IGraphicsCaptureSession2,
-                                                 wgc::IGraphicsCaptureSession3, wgc::IClosable> {
+                                                    wgc::IGraphicsCaptureSession3, wgc::IClosable> {
 public:
     using FakeInspectable::FakeInspectable;
     HRESULT STDMETHODCALLTYPE StartCapture() override;
@@ -150,8 +150,8 @@ struct FakeFrameSpec {
 // seed, alpha 200 + seed % 50 (each byte modulo 256).
 std::array<std::uint8_t, 4> fake_frame_pixel(std::uint8_t seed, UINT x, UINT y);
 
-class FakeSurface final : public CaptureInspectable<wgc::IDirect3DSurface, wgc::IDirect3DDxgiInterfaceAccess,
-                                                 wgc::IClosable> {
+class FakeSurface final
+    : public CaptureInspectable<wgc::IDirect3DSurface, wgc::IDirect3DDxgiInterfaceAccess, wgc::IClosable> {
 public:
     FakeSurface(FakeCaptureWorld& world, std::string name, const FakeFrameSpec& spec)
         : FakeInspectable(world, std::move(name)), spec_(spec) {}

@@ -101,8 +101,8 @@ HRESULT FakeOcrOperation::put_Completed(wrt::IOcrCompletedHandler* handler) {
         IUnknown* own = nullptr;
         const bool has_agile = SUCCEEDED(handler->QueryInterface(__uuidof(IAgileObject), (void**)&agile));
         const bool has_marshal = SUCCEEDED(handler->QueryInterface(__uuidof(IMarshal), (void**)&marshal));
-        const bool has_own = SUCCEEDED(
-            handler->QueryInterface(wrt::iid_async_operation_completed_handler_ocr_result, (void**)&own));
+        const bool has_own =
+            SUCCEEDED(handler->QueryInterface(wrt::iid_async_operation_completed_handler_ocr_result, (void**)&own));
         for (IUnknown* held : {agile, marshal, own})
             if (held) held->Release();
         world_.handler_agile = has_agile && has_marshal && has_own;

@@ -18,9 +18,7 @@ struct FakeTextRasterizer {
     std::vector<std::pair<std::string, std::int32_t>> calls;
     bool fail = false;
 
-    static std::int32_t glyph_width(std::int32_t pixel_height) {
-        return pixel_height / 2 > 1 ? pixel_height / 2 : 1;
-    }
+    static std::int32_t glyph_width(std::int32_t pixel_height) { return pixel_height / 2 > 1 ? pixel_height / 2 : 1; }
 
     static std::optional<TextMask> render(std::string_view text, std::int32_t pixel_height) {
         std::int32_t code_points = 0;
@@ -32,8 +30,8 @@ struct FakeTextRasterizer {
         const auto ink_width = std::int32_t(wide);
         const auto ink_height = std::int32_t(tall);
         const MaskSize size = text_mask_size(ink_width, ink_height);
-        TextMask mask{std::vector<std::uint8_t>(std::size_t(size.width) * std::size_t(size.height)),
-                      size.width, size.height};
+        TextMask mask{std::vector<std::uint8_t>(std::size_t(size.width) * std::size_t(size.height)), size.width,
+                      size.height};
         for (std::int32_t y = 1; y < 1 + ink_height; ++y)
             for (std::int32_t x = 2; x < 2 + ink_width; ++x)
                 mask.coverage[std::size_t(y) * std::size_t(size.width) + std::size_t(x)] = 255;

@@ -181,7 +181,8 @@ inline std::optional<DecodedGif> decode_gif(std::span<const std::uint8_t> bytes,
                 if (in.u8() != 0) return refuse("graphic control extension not terminated");
                 gif.layout.push_back('C');
             } else if (label == 0xFF) {
-                if (!in.has(1) || in.u8() != 11 || !in.has(11)) return refuse("application extension of the wrong size");
+                if (!in.has(1) || in.u8() != 11 || !in.has(11))
+                    return refuse("application extension of the wrong size");
                 for (int i = 0; i < 11; ++i) data.push_back(in.u8());
                 if (!in.sub_blocks(data)) return refuse("application extension cut short");
                 gif.applications.push_back(std::move(data));
@@ -200,7 +201,8 @@ inline std::optional<DecodedGif> decode_gif(std::span<const std::uint8_t> bytes,
         image.width = in.u16();
         image.height = in.u16();
         image.flags = in.u8();
-        if ((image.flags & 0x80) && !read_table(in, image.flags, image.local_table)) return refuse("local table cut short");
+        if ((image.flags & 0x80) && !read_table(in, image.flags, image.local_table))
+            return refuse("local table cut short");
         if (image.local_table.empty() && gif.global_table.empty()) return refuse("image without a colour table");
         if (!in.has(1)) return refuse("image data cut short");
         image.min_code_size = in.u8();

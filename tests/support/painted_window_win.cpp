@@ -1,6 +1,5 @@
 #include "support/painted_window_win.h"
 
-
 namespace {
 
 constexpr wchar_t class_name[] = L"zandroval_test_painted";
@@ -12,43 +11,42 @@ LRESULT CALLBACK painted_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     }
     auto* window = reinterpret_cast<const PaintedWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (message) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(hwnd, &paint);
-            RECT client;
-            GetClientRect(hwnd, &client);
-            const int mx = client.right / 2, my = client.bottom / 2;
-            const RECT parts[4] = {{0, 0, mx, my}, {mx, 0, client.right, my},
-                                   {mx, my, client.right, client.bottom}, {0, my, mx, client.bottom}};
-            for (int i = 0; i < 4; ++i) {
-                HBRUSH brush = CreateSolidBrush(window->options().quadrants[std::size_t(i)]);
-                FillRect(dc, &parts[i], brush);
-                DeleteObject(brush);
-            }
-            EndPaint(hwnd, &paint);
-            return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const int mx = client.right / 2, my = client.bottom / 2;
+        const RECT parts[4] = {{0, 0, mx, my},
+                               {mx, 0, client.right, my},
+                               {mx, my, client.right, client.bottom},
+                               {0, my, mx, client.bottom}};
+        for (int i = 0; i < 4; ++i) {
+            HBRUSH brush = CreateSolidBrush(window->options().quadrants[std::size_t(i)]);
+            FillRect(dc, &parts[i], brush);
+            DeleteObject(brush);
         }
-        case WM_DPICHANGED:
-            if (window->options().follows_dpi_change) {
-                RECT r{};
-                const void* suggested = reinterpret_cast<const void*>(lparam);
-                if (DWORD sender = window->dpi_sender()) {
-                    HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, sender);
-                    const bool read = process != nullptr && ReadProcessMemory(process, suggested, &r, sizeof(r), nullptr);
-                    if (process != nullptr) CloseHandle(process);
-                    if (!read) return 0;
-                } else {
-                    r = *static_cast<const RECT*>(suggested);
-                }
-                SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_DPICHANGED:
+        if (window->options().follows_dpi_change) {
+            RECT r{};
+            const void* suggested = reinterpret_cast<const void*>(lparam);
+            if (DWORD sender = window->dpi_sender()) {
+                HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, sender);
+                const bool read = process != nullptr && ReadProcessMemory(process, suggested, &r, sizeof(r), nullptr);
+                if (process != nullptr) CloseHandle(process);
+                if (!read) return 0;
+            } else {
+                r = *static_cast<const RECT*>(suggested);
             }
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
+            SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
@@ -90,8 +88,7 @@ bool PaintedWindow::wait_until_on_screen(std::chrono::milliseconds timeout) cons
     while (std::chrono::steady_clock::now() < deadline) {
         HDC screen = GetDC(nullptr);
         bool all = true;
-        for (const POINT& p : centres)
-            all = all && GetPixel(screen, r.left + p.x, r.top + p.y) == colour_at(p.x, p.y);
+        for (const POINT& p : centres) all = all && GetPixel(screen, r.left + p.x, r.top + p.y) == colour_at(p.x, p.y);
         ReleaseDC(nullptr, screen);
         if (all) return true;
         Sleep(20);

@@ -24,8 +24,7 @@ std::optional<POINT> popup_menu_item_centre(UINT position) {
     HWND window = open_popup_menu();
     if (window == nullptr) return std::nullopt;
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(window, MN_GETHMENU, 0, 0, SMTO_NORMAL, 5000, &answer) || answer == 0)
-        return std::nullopt;
+    if (!SendMessageTimeoutW(window, MN_GETHMENU, 0, 0, SMTO_NORMAL, 5000, &answer) || answer == 0) return std::nullopt;
     RECT item{};
     // A null window: the system finds the popup menu's own window.
     if (!GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(answer), position, &item)) return std::nullopt;

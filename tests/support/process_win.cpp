@@ -76,8 +76,8 @@ struct Pipe {
 };
 
 bool make_pipe(Pipe& pipe) {
-    SECURITY_ATTRIBUTES inherit{.nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = nullptr,
-                                .bInheritHandle = TRUE};
+    SECURITY_ATTRIBUTES inherit{
+        .nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = nullptr, .bInheritHandle = TRUE};
     if (!CreatePipe(&pipe.read_end, &pipe.write_end, &inherit, 0)) return false;
     SetHandleInformation(pipe.read_end, HANDLE_FLAG_INHERIT, 0);
     return true;
@@ -126,8 +126,8 @@ std::optional<LaunchedProcess> launch_process(const std::wstring& exe, const std
     startup.hStdOutput = pipes.back().write_end;
     startup.hStdError = pipes.front().write_end;
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &info);
+    const BOOL started =
+        CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
     // The child holds its own copies: the pipes close when it and its children end.
     close_ends(pipes, &Pipe::write_end);
     if (!started) {

@@ -83,8 +83,7 @@ std::optional<LaunchedProcess> launch_process(const std::wstring& exe, const std
 // exit code is DWORD(-1) when it cannot be started, and 0 for a Unix program under
 // Wine, which is not waited for (run_unix_program waits for one).
 ProcessResult run_process(const std::wstring& exe, const std::vector<std::wstring>& args,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(60),
-                          Output output = Output::merged);
+                          std::chrono::milliseconds timeout = std::chrono::seconds(60), Output output = Output::merged);
 
 // Runs a program of the Linux machine under the tests (xdotool, import; DISPLAY is
 // inherited) and waits for it, at most timeout. Wine starts such a program outside

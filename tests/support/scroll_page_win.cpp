@@ -88,8 +88,8 @@ void ScrollPage::paint(HDC dc) const {
         else if (y >= o.header + o.viewport) page_y = y - o.viewport + o.content_rows;
         for (int x = 0; x < o.width; ++x) {
             const COLORREF c = page_colour(o, x, page_y);
-            bgra[std::size_t(y) * o.width + x] = (std::uint32_t(GetRValue(c)) << 16) |
-                                                 (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+            bgra[std::size_t(y) * o.width + x] =
+                (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
         }
     }
     BITMAPINFO info{};
@@ -99,8 +99,7 @@ void ScrollPage::paint(HDC dc) const {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, DWORD(o.width), DWORD(rows), 0, 0, 0, UINT(rows), bgra.data(), &info,
-                      DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, 0, 0, DWORD(o.width), DWORD(rows), 0, 0, 0, UINT(rows), bgra.data(), &info, DIB_RGB_COLORS);
 }
 
 ScrollPage::ScrollPage(ScrollPageOptions options)
@@ -113,8 +112,8 @@ ScrollPage::ScrollPage(ScrollPageOptions options)
           // WS_EX_TOPMOST: nothing else covers it; a popup has no frame, so the
           // window's capture is the page itself.
           HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, class_name, options_.title.c_str(), WS_POPUP,
-                                      options_.origin.x, options_.origin.y, options_.width, height(), nullptr,
-                                      nullptr, wc.hInstance, this);
+                                      options_.origin.x, options_.origin.y, options_.width, height(), nullptr, nullptr,
+                                      wc.hInstance, this);
           if (hwnd != nullptr) {
               ShowWindow(hwnd, SW_SHOWNOACTIVATE);
               UpdateWindow(hwnd);

@@ -40,24 +40,19 @@ struct Prepared {
 };
 
 // The cell side of every pixelation at this scale.
-std::int64_t blur_cell(float scale) {
-    return std::max<std::int64_t>(truncate_coordinate(14.0f * scale), 4);
-}
+std::int64_t blur_cell(float scale) { return std::max<std::int64_t>(truncate_coordinate(14.0f * scale), 4); }
 
 Prepared prepare(const Annotation& annotation, const Mapping& map, bool caret_here,
                  const TextRasterizer& rasterize_text) {
     Prepared prepared;
     if (const auto* text = std::get_if<annotation::Text>(&annotation.kind)) {
         if (text->text.empty() && !caret_here) return prepared;
-        const std::string shown =
-            caret_here ? fmt::format("{}\u2502", text->text) : text->text;
-        const std::int32_t height =
-            truncate_coordinate(std::fmax(21.0f * map.scale * annotation.size, 12.0f));
+        const std::string shown = caret_here ? fmt::format("{}\u2502", text->text) : text->text;
+        const std::int32_t height = truncate_coordinate(std::fmax(21.0f * map.scale * annotation.size, 12.0f));
         prepared.mask = rasterize_text(shown, height);
     } else if (const auto* step = std::get_if<annotation::Step>(&annotation.kind)) {
         const float r = std::fmax(badge_size(map.scale, annotation.size), 9.0f);
-        prepared.mask =
-            rasterize_text(std::to_string(step->number), truncate_coordinate(r * 1.15f));
+        prepared.mask = rasterize_text(std::to_string(step->number), truncate_coordinate(r * 1.15f));
     } else if (const auto* oval = std::get_if<annotation::Oval>(&annotation.kind)) {
         const auto [p1, p2] = mapped(map, *oval);
         const float ax = std::fabs(p2.x - p1.x) * 0.5f;
@@ -136,8 +131,7 @@ struct Painter {
         const std::optional<TextMask>& mask = prepared.mask;
         if (!mask) return;
         const Point at = map(a.x, a.y);
-        draw_text_mask(image, *mask, truncate_coordinate(at.x), truncate_coordinate(at.y),
-                       colour(), true, band);
+        draw_text_mask(image, *mask, truncate_coordinate(at.x), truncate_coordinate(at.y), colour(), true, band);
     }
 
     void operator()(const annotation::Blur& a) const {
@@ -161,13 +155,10 @@ struct Painter {
 
 }  // namespace
 
-RgbBytes annotation_colour(std::uint32_t index) {
-    return annotation_colours[std::min(index, near_white_index)];
-}
+RgbBytes annotation_colour(std::uint32_t index) { return annotation_colours[std::min(index, near_white_index)]; }
 
-void draw_annotations(RasterImage& image, const std::vector<Annotation>& annotations,
-                      float scale, float offset_x, float offset_y,
-                      std::optional<std::size_t> caret, const TextRasterizer& rasterize_text) {
+void draw_annotations(RasterImage& image, const std::vector<Annotation>& annotations, float scale, float offset_x,
+                      float offset_y, std::optional<std::size_t> caret, const TextRasterizer& rasterize_text) {
     if (image.empty()) return;
     const Mapping map{scale, offset_x, offset_y};
     // Text is rendered here, in list order on the calling thread, so the rasteriser
@@ -203,17 +194,14 @@ void draw_annotations(RasterImage& image, const std::vector<Annotation>& annotat
         const std::int64_t unit = phase ? cell : 1;
         const std::int64_t start = phase && *phase != 0 ? *phase - cell : 0;
         const auto units = std::size_t((height - start + unit - 1) / unit);
-        auto edge = [&](std::size_t k) {
-            return std::clamp<std::int64_t>(start + std::int64_t(k) * unit, 0, height);
-        };
+        auto edge = [&](std::size_t k) { return std::clamp<std::int64_t>(start + std::int64_t(k) * unit, 0, height); };
         const std::size_t unit_rows = std::size_t(std::min(unit, height));
         for_each_band(units, std::size_t(image.width) * unit_rows * (last - first),
                       [&](std::size_t begin, std::size_t end) {
-            const RowBand band{edge(begin), edge(end)};
-            for (std::size_t i = first; i < last; ++i)
-                std::visit(Painter{image, map, annotations[i], prepared[i], band},
-                           annotations[i].kind);
-        });
+                          const RowBand band{edge(begin), edge(end)};
+                          for (std::size_t i = first; i < last; ++i)
+                              std::visit(Painter{image, map, annotations[i], prepared[i], band}, annotations[i].kind);
+                      });
         first = last;
     }
 }

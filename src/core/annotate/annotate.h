@@ -66,9 +66,8 @@ struct Step {
 
 // The variant order is the editor's tool order; index() is the kind's number
 // (0 Arrow ... 7 Step) and only ever grows at the end.
-using AnnotationKind =
-    std::variant<annotation::Arrow, annotation::Line, annotation::Box, annotation::Oval,
-                 annotation::Mark, annotation::Text, annotation::Blur, annotation::Step>;
+using AnnotationKind = std::variant<annotation::Arrow, annotation::Line, annotation::Box, annotation::Oval,
+                                    annotation::Mark, annotation::Text, annotation::Blur, annotation::Step>;
 
 struct Annotation {
     AnnotationKind kind;
@@ -85,8 +84,7 @@ struct RgbBytes {
 };
 
 // Red, amber, blue, near-white.
-inline constexpr RgbBytes annotation_colours[4] = {
-    {239, 68, 68}, {251, 191, 36}, {96, 165, 250}, {245, 245, 245}};
+inline constexpr RgbBytes annotation_colours[4] = {{239, 68, 68}, {251, 191, 36}, {96, 165, 250}, {245, 245, 245}};
 
 // The colour an annotation draws with: its index clamped to 3.
 RgbBytes annotation_colour(std::uint32_t index);
@@ -102,18 +100,15 @@ struct TextMask {
 
 // Renders one line of UTF-8 text at a character height in pixels; none when
 // the platform cannot make the bitmap.
-using TextRasterizer =
-    std::function<std::optional<TextMask>(std::string_view text, std::int32_t pixel_height)>;
+using TextRasterizer = std::function<std::optional<TextMask>(std::string_view text, std::int32_t pixel_height)>;
 
 // Draws the list in order (later over earlier) onto the image. A capture point
 // (x, y) lands at (x * scale + offset_x, y * scale + offset_y). When caret names a
 // Text annotation, that text is drawn with a caret after it. Never fails: whatever
 // falls outside the image is clipped; non-finite or huge coordinates draw nothing
 // outside the picture and never make a loop run away.
-void draw_annotations(RasterImage& image, const std::vector<Annotation>& annotations,
-                      float scale, float offset_x, float offset_y,
-                      std::optional<std::size_t> caret, const TextRasterizer& rasterize_text);
+void draw_annotations(RasterImage& image, const std::vector<Annotation>& annotations, float scale, float offset_x,
+                      float offset_y, std::optional<std::size_t> caret, const TextRasterizer& rasterize_text);
 
 // An anti-aliased thick segment with round ends, in image pixels.
-void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width,
-                  RgbBytes colour);
+void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width, RgbBytes colour);

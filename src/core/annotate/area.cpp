@@ -14,20 +14,18 @@
 
 using namespace annotate_pixel;
 
-void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBytes colour,
-               RowBand band) {
+void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBytes colour, RowBand band) {
     Span columns = inside(truncate_coordinate(std::fmin(x1, x2)),
                           std::int64_t(truncate_coordinate(std::fmax(x1, x2))) - 1, image.width);
-    Span rows = inside(truncate_coordinate(std::fmin(y1, y2)),
-                       std::int64_t(truncate_coordinate(std::fmax(y1, y2))) - 1, image.height);
+    Span rows = inside(truncate_coordinate(std::fmin(y1, y2)), std::int64_t(truncate_coordinate(std::fmax(y1, y2))) - 1,
+                       image.height);
     rows = within_band(rows, band.begin, band.end);
     if (rows.empty() || columns.empty()) return;
     // byte * 0.65 + colour * 0.35 per channel in single precision, four pixels per
     // step in SSE2 lanes (the same IEEE operations as one byte at a time, so the same
     // bytes); alpha goes through as byte * 1 + 0. 255 * 0.65f + 255 * 0.35f is just
     // below 255, so no clamp is needed.
-    const float r = float(colour.r) * 0.35f, g = float(colour.g) * 0.35f,
-                b = float(colour.b) * 0.35f;
+    const float r = float(colour.r) * 0.35f, g = float(colour.g) * 0.35f, b = float(colour.b) * 0.35f;
     const __m128 scale = _mm_setr_ps(0.65f, 0.65f, 0.65f, 1.0f);
     const __m128 add = _mm_setr_ps(r, g, b, 0.0f);
     const __m128i zero = _mm_setzero_si128();
@@ -45,15 +43,14 @@ void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBy
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i low = _mm_unpacklo_epi8(bytes, zero);
             const __m128i high = _mm_unpackhi_epi8(bytes, zero);
-            const __m128i out_low = _mm_packs_epi32(tint_lanes(_mm_unpacklo_epi16(low, zero)),
-                                                    tint_lanes(_mm_unpackhi_epi16(low, zero)));
-            const __m128i out_high = _mm_packs_epi32(tint_lanes(_mm_unpacklo_epi16(high, zero)),
-                                                     tint_lanes(_mm_unpackhi_epi16(high, zero)));
+            const __m128i out_low =
+                _mm_packs_epi32(tint_lanes(_mm_unpacklo_epi16(low, zero)), tint_lanes(_mm_unpackhi_epi16(low, zero)));
+            const __m128i out_high =
+                _mm_packs_epi32(tint_lanes(_mm_unpacklo_epi16(high, zero)), tint_lanes(_mm_unpackhi_epi16(high, zero)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(out_low, out_high));
         }
         for (; i < count; ++i, p += 4)
-            for (int c = 0; c < 4; ++c)
-                p[c] = std::uint8_t(std::int32_t(float(p[c]) * scale_one[c] + add_one[c]));
+            for (int c = 0; c < 4; ++c) p[c] = std::uint8_t(std::int32_t(float(p[c]) * scale_one[c] + add_one[c]));
     }
 }
 
@@ -66,8 +63,7 @@ namespace {
 struct CellDivisor {
     std::uint64_t count = 1;
     std::uint64_t reciprocal = 0;
-    explicit CellDivisor(std::uint64_t n)
-        : count(n), reciprocal(n < 4104 ? (std::uint64_t(1) << 32) / n + 1 : 0) {}
+    explicit CellDivisor(std::uint64_t n) : count(n), reciprocal(n < 4104 ? (std::uint64_t(1) << 32) / n + 1 : 0) {}
     std::uint8_t operator()(std::uint64_t sum) const {
         if (reciprocal != 0) return std::uint8_t((sum * reciprocal) >> 32);
         return std::uint8_t(sum / count);
@@ -76,9 +72,8 @@ struct CellDivisor {
 
 // Column sums of one band of rows, per byte lane: adding whole rows vectorises.
 template <class Sum>
-void pixelate_band(RasterImage& image, std::int64_t left, std::int64_t span, std::int64_t band,
-                   std::int64_t band_end, std::int64_t cell, std::vector<Sum>& columns,
-                   std::vector<std::uint32_t>& means) {
+void pixelate_band(RasterImage& image, std::int64_t left, std::int64_t span, std::int64_t band, std::int64_t band_end,
+                   std::int64_t cell, std::vector<Sum>& columns, std::vector<std::uint32_t>& means) {
     const std::size_t lanes = std::size_t(span) * 4;
     columns.resize(lanes);
     Sum* sum = columns.data();
@@ -114,8 +109,7 @@ std::int64_t pixelate_top(const RasterImage& image, float y1, float y2) {
     return std::clamp<std::int64_t>(truncate_coordinate(std::fmin(y1, y2)), 0, image.height);
 }
 
-void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
-                   std::int64_t cell, RowBand rows_of) {
+void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2, std::int64_t cell, RowBand rows_of) {
     auto clamped = [](float v, std::uint32_t limit) {
         return std::clamp<std::int64_t>(truncate_coordinate(v), 0, limit);
     };
@@ -140,11 +134,8 @@ void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
         const std::int64_t band = top + k * cell;
         const std::int64_t band_end = std::min(band + cell, bottom);
         const std::int64_t rows = band_end - band;
-        if (rows <= 257)
-            pixelate_band(image, left, span, band, band_end, cell, narrow, means);
-        else if (rows <= 16'000'000)
-            pixelate_band(image, left, span, band, band_end, cell, middle, means);
-        else
-            pixelate_band(image, left, span, band, band_end, cell, wide, means);
+        if (rows <= 257) pixelate_band(image, left, span, band, band_end, cell, narrow, means);
+        else if (rows <= 16'000'000) pixelate_band(image, left, span, band, band_end, cell, middle, means);
+        else pixelate_band(image, left, span, band, band_end, cell, wide, means);
     }
 }

@@ -10,13 +10,12 @@
 
 using namespace annotate_pixel;
 
-void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width,
-                  RgbBytes colour) {
+void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width, RgbBytes colour) {
     draw_capsule(image, x1, y1, x2, y2, width, colour, RowBand{});
 }
 
-void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width,
-                  RgbBytes colour, RowBand band) {
+void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width, RgbBytes colour,
+                  RowBand band) {
     if (image.empty()) return;
     const float hw = width * 0.5f;
     const float dx = x2 - x1;
@@ -24,20 +23,18 @@ void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, fl
     const float len2 = std::fmax(dx * dx + dy * dy, 0.000001f);
     // fmin/fmax skip a NaN end; every pixel's coverage is NaN then and none is blended.
     Span rows = inside(truncate_coordinate(std::floor(std::fmin(y1, y2) - hw - 0.75f)),
-                       truncate_coordinate(std::ceil(std::fmax(y1, y2) + hw + 0.75f)),
-                       image.height);
+                       truncate_coordinate(std::ceil(std::fmax(y1, y2) + hw + 0.75f)), image.height);
     rows = within_band(rows, band.begin, band.end);
     Span columns = inside(truncate_coordinate(std::floor(std::fmin(x1, x2) - hw - 0.75f)),
-                          truncate_coordinate(std::ceil(std::fmax(x1, x2) + hw + 0.75f)),
-                          image.width);
+                          truncate_coordinate(std::ceil(std::fmax(x1, x2) + hw + 0.75f)), image.width);
     if (rows.empty() || columns.empty()) return;
     // Pixels blended have their centre within hw + 0.5 of the segment, up to the
     // float test's rounding, which grows with the size of the coordinates.
     const double reach = double(hw) + 0.5;
-    const double margin = 0.05 + 4e-6 * (std::fabs(double(x1)) + std::fabs(double(y1)) +
-                                         std::fabs(double(x2)) + std::fabs(double(y2)) + double(hw));
-    const bool finite = std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
-                        std::isfinite(y2) && std::isfinite(hw);
+    const double margin = 0.05 + 4e-6 * (std::fabs(double(x1)) + std::fabs(double(y1)) + std::fabs(double(x2)) +
+                                         std::fabs(double(y2)) + double(hw));
+    const bool finite =
+        std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) && std::isfinite(hw);
     // The outer chord is widened by the same margin as its ends: a row whose centre
     // lies a rounding error beyond an end disc by the exact test may still be given
     // coverage by the float one, and must not be passed over.
@@ -49,9 +46,8 @@ void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, fl
     const CapsuleChords inner(x1, y1, x2, y2, solid ? inner_reach : 0.0);
     // Coordinates this small can neither overflow nor give NaN in the coverage test,
     // so four pixels at a time in SSE2 lanes give the same bytes as one at a time.
-    const bool lanes = finite && std::fabs(x1) < 1e6f && std::fabs(y1) < 1e6f &&
-                       std::fabs(x2) < 1e6f && std::fabs(y2) < 1e6f && std::fabs(hw) < 1e6f &&
-                       columns.hi < 0x7FFFFFF0;
+    const bool lanes = finite && std::fabs(x1) < 1e6f && std::fabs(y1) < 1e6f && std::fabs(x2) < 1e6f &&
+                       std::fabs(y2) < 1e6f && std::fabs(hw) < 1e6f && columns.hi < 0x7FFFFFF0;
     const CoverageLanes lanes4(x1, y1, dx, dy, len2, hw, colour);
     auto ramp = [&](std::uint8_t* row, float cy, std::int64_t from, std::int64_t to) {
         if (lanes) {

@@ -9,18 +9,15 @@
 
 using namespace annotate_pixel;
 
-void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colour,
-                   RowBand band) {
+void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colour, RowBand band) {
     const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     // Also rejects a NaN area: such a triangle has no sample inside.
     if (!(std::fabs(area) >= 0.000001f)) return;
     Span rows = inside(truncate_coordinate(std::floor(std::fmin(a.y, std::fmin(b.y, c.y)))),
-                       truncate_coordinate(std::ceil(std::fmax(a.y, std::fmax(b.y, c.y)))),
-                       image.height);
+                       truncate_coordinate(std::ceil(std::fmax(a.y, std::fmax(b.y, c.y)))), image.height);
     rows = within_band(rows, band.begin, band.end);
     Span columns = inside(truncate_coordinate(std::floor(std::fmin(a.x, std::fmin(b.x, c.x)))),
-                          truncate_coordinate(std::ceil(std::fmax(a.x, std::fmax(b.x, c.x)))),
-                          image.width);
+                          truncate_coordinate(std::ceil(std::fmax(a.x, std::fmax(b.x, c.x)))), image.width);
     if (rows.empty() || columns.empty()) return;
     // Barycentric coordinates from the edge functions, divided by the signed area
     // so that either winding works.
@@ -30,8 +27,7 @@ void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colou
         float wc = ((a.x - x) * (b.y - y) - (a.y - y) * (b.x - x)) / area;
         return wa >= 0.0f && wb >= 0.0f && wc >= 0.0f;
     };
-    static constexpr float sample_offsets[4][2] = {
-        {0.75f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.25f, 0.25f}};
+    static constexpr float sample_offsets[4][2] = {{0.75f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.25f, 0.25f}};
     for (std::int64_t py = rows.lo; py <= rows.hi; ++py) {
         std::uint8_t* row = image.row(std::uint32_t(py));
         for (std::int64_t px = columns.lo; px <= columns.hi; ++px) {
@@ -43,13 +39,10 @@ void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colou
     }
 }
 
-void fill_disc(RasterImage& image, float cx, float cy, float r, RgbBytes colour,
-               RowBand band) {
-    Span rows = inside(truncate_coordinate(cy - r - 1.0f), truncate_coordinate(cy + r + 1.0f),
-                       image.height);
+void fill_disc(RasterImage& image, float cx, float cy, float r, RgbBytes colour, RowBand band) {
+    Span rows = inside(truncate_coordinate(cy - r - 1.0f), truncate_coordinate(cy + r + 1.0f), image.height);
     rows = within_band(rows, band.begin, band.end);
-    Span columns = inside(truncate_coordinate(cx - r - 1.0f), truncate_coordinate(cx + r + 1.0f),
-                          image.width);
+    Span columns = inside(truncate_coordinate(cx - r - 1.0f), truncate_coordinate(cx + r + 1.0f), image.width);
     if (rows.empty() || columns.empty()) return;
     for (std::int64_t py = rows.lo; py <= rows.hi; ++py) {
         std::uint8_t* row = image.row(std::uint32_t(py));
@@ -62,8 +55,8 @@ void fill_disc(RasterImage& image, float cx, float cy, float r, RgbBytes colour,
     }
 }
 
-void draw_text_mask(RasterImage& image, const TextMask& mask, std::int64_t left,
-                    std::int64_t top, RgbBytes colour, bool halo, RowBand band) {
+void draw_text_mask(RasterImage& image, const TextMask& mask, std::int64_t left, std::int64_t top, RgbBytes colour,
+                    bool halo, RowBand band) {
     if (mask.width <= 0 || mask.height <= 0 ||
         mask.coverage.size() != std::size_t(mask.width) * std::size_t(mask.height))
         return;
@@ -92,8 +85,7 @@ void draw_text_mask(RasterImage& image, const TextMask& mask, std::int64_t left,
                 const std::uint8_t byte = coverage(mx, my);
                 if (byte == 0) continue;
                 const float s = float(byte) / 255.0f * 0.45f;
-                for (const auto& n : neighbours)
-                    blend_at(left + mx + n[0], top + my + n[1], halo_colour, s);
+                for (const auto& n : neighbours) blend_at(left + mx + n[0], top + my + n[1], halo_colour, s);
             }
     }
     for (std::int64_t my = my_lo; my <= my_hi; ++my)

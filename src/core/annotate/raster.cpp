@@ -18,8 +18,7 @@ float badge_size(float scale, float size) { return 14.0f * scale * size; }
 
 std::int32_t oval_segment_count(float ax, float ay) {
     const float pi = std::numbers::pi_v<float>;
-    const float ramanujan =
-        (3.0f * pi * (ax + ay) - std::sqrt((3.0f * ay + ax) * (3.0f * ax + ay))) * 0.25f;
+    const float ramanujan = (3.0f * pi * (ax + ay) - std::sqrt((3.0f * ay + ax) * (3.0f * ax + ay))) * 0.25f;
     return std::clamp(truncate_coordinate(ramanujan), 48, 720);
 }
 

@@ -26,36 +26,32 @@ struct RowBand {
 struct Point {
     float x = 0, y = 0;
 };
-void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colour,
-                   RowBand band = {});
+void fill_triangle(RasterImage& image, Point a, Point b, Point c, RgbBytes colour, RowBand band = {});
 
 // A filled anti-aliased disc of radius r centred at (cx, cy).
-void fill_disc(RasterImage& image, float cx, float cy, float r, RgbBytes colour,
-               RowBand band = {});
+void fill_disc(RasterImage& image, float cx, float cy, float r, RgbBytes colour, RowBand band = {});
 
 // Highlighter tint of the rectangle with these opposite corners: R, G, B become
 // byte * 0.65 + colour * 0.35.
-void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBytes colour,
-               RowBand band = {});
+void tint_rect(RasterImage& image, float x1, float y1, float x2, float y2, RgbBytes colour, RowBand band = {});
 
 // Pixelates the rectangle with these opposite corners in cells of cell x cell
 // pixels from its top-left corner; each cell takes its mean colour, alpha 255.
 // A cell reads all its rows, so only the rows of cells that start within the band
 // are done, whole: a band that cuts a cell gets a wrong mean, so bands must start
 // and end at pixelate_top plus whole cells.
-void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2,
-                   std::int64_t cell, RowBand band = {});
+void pixelate_rect(RasterImage& image, float x1, float y1, float x2, float y2, std::int64_t cell, RowBand band = {});
 // The first row pixelate_rect changes (when it changes any) for these corners' y.
 std::int64_t pixelate_top(const RasterImage& image, float y1, float y2);
 
 // Blends the mask with its top-left corner at (left, top): when halo is true,
 // first the soft dark outline of every inked pixel, then the ink in colour.
-void draw_text_mask(RasterImage& image, const TextMask& mask, std::int64_t left,
-                    std::int64_t top, RgbBytes colour, bool halo, RowBand band = {});
+void draw_text_mask(RasterImage& image, const TextMask& mask, std::int64_t left, std::int64_t top, RgbBytes colour,
+                    bool halo, RowBand band = {});
 
 // draw_capsule restricted to the band's rows.
-void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width,
-                  RgbBytes colour, RowBand band);
+void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width, RgbBytes colour,
+                  RowBand band);
 
 // Stroke width w = max(5 * scale * size, 2).
 float stroke_width(float scale, float size);

@@ -22,10 +22,9 @@ std::optional<TextBitmap> render_text_bitmap(std::string_view text, std::int32_t
     if (!dc) return std::nullopt;
     // A negative height asks for the character height rather than the cell height.
     // ANTIALIASED_QUALITY: a grey coverage mask, no ClearType colour fringes.
-    OwnedGdi<HFONT> font(CreateFontW(-pixel_height, 0, 0, 0, 600, FALSE, FALSE, FALSE,
-                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                    ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                    L"Segoe UI"));
+    OwnedGdi<HFONT> font(CreateFontW(-pixel_height, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                     DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
     if (!font) return std::nullopt;
     SelectedObject font_selection(dc.get(), font.get());
 
@@ -33,8 +32,7 @@ std::optional<TextBitmap> render_text_bitmap(std::string_view text, std::int32_t
     const int length = wide.size() > std::size_t(INT_MAX) ? INT_MAX : int(wide.size());
     RECT measured{0, 0, 0, 0};
     DrawTextW(dc.get(), wide.data(), length, &measured, measure_format);
-    const MaskSize size = text_mask_size(measured.right - measured.left,
-                                         measured.bottom - measured.top);
+    const MaskSize size = text_mask_size(measured.right - measured.left, measured.bottom - measured.top);
 
     const BITMAPINFO info = top_down_dib_info(size.width, size.height);
     void* bits = nullptr;

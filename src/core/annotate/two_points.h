@@ -14,7 +14,7 @@ concept LinePayload = std::same_as<Payload, annotation::Arrow> || std::same_as<P
 
 template <class Payload>
 concept RectanglePayload = std::same_as<Payload, annotation::Box> || std::same_as<Payload, annotation::Oval> ||
-                           std::same_as<Payload, annotation::Mark> || std::same_as<Payload, annotation::Blur>;
+    std::same_as<Payload, annotation::Mark> || std::same_as<Payload, annotation::Blur>;
 
 template <class Payload>
 concept TwoPointPayload = LinePayload<Payload> || RectanglePayload<Payload>;
@@ -30,13 +30,12 @@ struct TwoPoints {
 };
 
 inline bool is_line_kind(const AnnotationKind& kind) {
-    return std::visit([](const auto& payload) { return LinePayload<std::remove_cvref_t<decltype(payload)>>; },
-                      kind);
+    return std::visit([](const auto& payload) { return LinePayload<std::remove_cvref_t<decltype(payload)>>; }, kind);
 }
 
 inline bool is_rectangle_kind(const AnnotationKind& kind) {
-    return std::visit(
-        [](const auto& payload) { return RectanglePayload<std::remove_cvref_t<decltype(payload)>>; }, kind);
+    return std::visit([](const auto& payload) { return RectanglePayload<std::remove_cvref_t<decltype(payload)>>; },
+                      kind);
 }
 
 namespace two_points_detail {
@@ -46,8 +45,7 @@ std::optional<TwoPoints<Float>> of(Kind& kind) {
         [](auto& payload) -> std::optional<TwoPoints<Float>> {
             if constexpr (TwoPointPayload<std::remove_cvref_t<decltype(payload)>>)
                 return TwoPoints<Float>{payload.x1, payload.y1, payload.x2, payload.y2};
-            else
-                return std::nullopt;
+            else return std::nullopt;
         },
         kind);
 }
@@ -57,6 +55,4 @@ std::optional<TwoPoints<Float>> of(Kind& kind) {
 inline std::optional<TwoPoints<const float>> two_points(const AnnotationKind& kind) {
     return two_points_detail::of<const float>(kind);
 }
-inline std::optional<TwoPoints<float>> two_points(AnnotationKind& kind) {
-    return two_points_detail::of<float>(kind);
-}
+inline std::optional<TwoPoints<float>> two_points(AnnotationKind& kind) { return two_points_detail::of<float>(kind); }

@@ -33,8 +33,8 @@ inline std::atomic<std::size_t>& matte_min_band_work() {
 template <class F>
 void for_each_band(std::size_t count, std::size_t unit_work, F&& fn) {
     if (count == 0) return;
-    const std::size_t min_band =
-        std::max<std::size_t>(1, matte_min_band_work().load(std::memory_order_relaxed) / std::max<std::size_t>(1, unit_work));
+    const std::size_t min_band = std::max<std::size_t>(
+        1, matte_min_band_work().load(std::memory_order_relaxed) / std::max<std::size_t>(1, unit_work));
     std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
     if (unsigned limit = matte_thread_limit().load(std::memory_order_relaxed); limit != 0)
         threads = std::min<std::size_t>(threads, limit);
@@ -46,6 +46,8 @@ void for_each_band(std::size_t count, std::size_t unit_work, F&& fn) {
     }
     // Band b covers [count * b / bands, count * (b + 1) / bands); the pool hands the
     // bands out in turn to the caller and up to threads - 1 pool threads.
-    const std::function<void(std::size_t)> band = [&](std::size_t b) { fn(count * b / bands, count * (b + 1) / bands); };
+    const std::function<void(std::size_t)> band = [&](std::size_t b) {
+        fn(count * b / bands, count * (b + 1) / bands);
+    };
     run_on_pool(bands, threads - 1, band);
 }

@@ -16,9 +16,7 @@ Error make_error(std::string message) {
     return error;
 }
 
-Error make_error(std::string message, Error cause) {
-    return std::move(cause).context(message);
-}
+Error make_error(std::string message, Error cause) { return std::move(cause).context(message); }
 
 Error make_platform_error(std::string full_message, ErrorCodeKind kind, std::uint32_t code) {
     Error error = make_error(std::move(full_message));

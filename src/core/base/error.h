@@ -50,9 +50,7 @@ Error make_platform_error(std::string full_message, ErrorCodeKind kind, std::uin
 // The user called the operation off: the error "cancelled" of kind Cancelled.
 Error make_cancelled_error();
 
-inline std::unexpected<Error> fail(std::string message) {
-    return std::unexpected(make_error(std::move(message)));
-}
+inline std::unexpected<Error> fail(std::string message) { return std::unexpected(make_error(std::move(message))); }
 inline std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(error)); }
 
 // Adds a context text to a failed result on its way up.

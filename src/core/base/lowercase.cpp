@@ -14,8 +14,7 @@ constexpr char32_t final_sigma = 0x03C2;
 template <class Entry>
 const Entry* find_range(const Entry* begin, std::size_t count, char32_t code) {
     const Entry* end = begin + count;
-    const Entry* it = std::upper_bound(begin, end, code,
-                                       [](char32_t c, const Entry& e) { return c < e.first; });
+    const Entry* it = std::upper_bound(begin, end, code, [](char32_t c, const Entry& e) { return c < e.first; });
     if (it == begin) return nullptr;
     --it;
     return code <= it->last ? it : nullptr;
@@ -42,8 +41,8 @@ bool is_final_sigma(std::u32string_view text, std::size_t i) {
 
 void append_lowercase(std::u32string& out, char32_t code) {
     const LowerExpansion* expansions_end = lower_expansions + lower_expansion_count;
-    const LowerExpansion* expansion = std::find_if(
-        lower_expansions, expansions_end, [code](const LowerExpansion& e) { return e.code == code; });
+    const LowerExpansion* expansion =
+        std::find_if(lower_expansions, expansions_end, [code](const LowerExpansion& e) { return e.code == code; });
     if (expansion != expansions_end) {
         out.append(expansion->lower, std::size_t(expansion->length));
         return;
@@ -61,8 +60,7 @@ std::u32string code_points_from_utf16(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             out.push_back(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
         } else {
@@ -93,10 +91,8 @@ std::u32string lowercase_code_points(std::u32string_view text) {
     std::u32string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == capital_sigma)
-            out.push_back(is_final_sigma(text, i) ? final_sigma : small_sigma);
-        else
-            append_lowercase(out, text[i]);
+        if (text[i] == capital_sigma) out.push_back(is_final_sigma(text, i) ? final_sigma : small_sigma);
+        else append_lowercase(out, text[i]);
     }
     return out;
 }

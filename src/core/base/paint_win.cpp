@@ -23,8 +23,7 @@ void round_rect(HDC dc, const Rect& rect, int corner, COLORREF fill, COLORREF ou
     RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, corner, corner);
 }
 
-void draw_text_line(HDC dc, HFONT font, COLORREF colour, const Rect& rect, std::wstring_view text,
-                    UINT extra_flags) {
+void draw_text_line(HDC dc, HFONT font, COLORREF colour, const Rect& rect, std::wstring_view text, UINT extra_flags) {
     SelectedObject with_font(dc, font);
     SetTextColor(dc, colour);
     RECT r = to_win_rect(rect);

@@ -56,8 +56,7 @@ void round_rect(HDC dc, const Rect& rect, int corner, COLORREF fill, COLORREF ou
 // DrawTextW of the whole text as one line centred vertically in the rectangle
 // (DT_SINGLELINE | DT_VCENTER and the extra flags: DT_CENTER, DT_NOPREFIX...), in
 // the font and colour. The DC's font is put back afterwards; the text colour stays.
-void draw_text_line(HDC dc, HFONT font, COLORREF colour, const Rect& rect, std::wstring_view text,
-                    UINT extra_flags);
+void draw_text_line(HDC dc, HFONT font, COLORREF colour, const Rect& rect, std::wstring_view text, UINT extra_flags);
 inline void draw_text_line(HDC dc, HFONT font, COLORREF colour, const Rect& rect, std::u16string_view text,
                            UINT extra_flags) {
     draw_text_line(dc, font, colour, rect,

@@ -92,10 +92,8 @@ void run_on_pool(std::size_t count, std::size_t helpers, const std::function<voi
         std::lock_guard lock(p.mutex);
         for (std::size_t h = 0; h < helpers; ++h) p.queue.push_back(job);
     }
-    if (helpers == 1)
-        p.wake.notify_one();
-    else
-        p.wake.notify_all();
+    if (helpers == 1) p.wake.notify_one();
+    else p.wake.notify_all();
     job->work();
     std::unique_lock lock(job->mutex);
     job->closed = true;

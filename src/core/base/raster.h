@@ -23,5 +23,4 @@ struct RasterImage {
 // A zero-filled (transparent black) picture.
 RasterImage blank_raster(std::uint32_t width, std::uint32_t height);
 // Takes ownership of pixels; fails with "assemble image" when the byte count is wrong.
-Result<RasterImage> raster_from_pixels(std::uint32_t width, std::uint32_t height,
-                                       std::vector<std::uint8_t> pixels);
+Result<RasterImage> raster_from_pixels(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);

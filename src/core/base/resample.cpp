@@ -17,9 +17,9 @@ namespace {
 
 double filter_support(ResampleFilter filter) {
     switch (filter) {
-        case ResampleFilter::Triangle: return 1.0;
-        case ResampleFilter::CatmullRom: return 2.0;
-        case ResampleFilter::Lanczos3: return 3.0;
+    case ResampleFilter::Triangle: return 1.0;
+    case ResampleFilter::CatmullRom: return 2.0;
+    case ResampleFilter::Lanczos3: return 3.0;
     }
     return 1.0;
 }
@@ -33,12 +33,12 @@ double sinc(double x) {
 double filter_weight(ResampleFilter filter, double x) {
     const double ax = std::fabs(x);
     switch (filter) {
-        case ResampleFilter::Triangle: return ax < 1.0 ? 1.0 - ax : 0.0;
-        case ResampleFilter::CatmullRom:
-            if (ax < 1.0) return (1.5 * ax - 2.5) * ax * ax + 1.0;
-            if (ax < 2.0) return ((-0.5 * ax + 2.5) * ax - 4.0) * ax + 2.0;
-            return 0.0;
-        case ResampleFilter::Lanczos3: return ax < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
+    case ResampleFilter::Triangle: return ax < 1.0 ? 1.0 - ax : 0.0;
+    case ResampleFilter::CatmullRom:
+        if (ax < 1.0) return (1.5 * ax - 2.5) * ax * ax + 1.0;
+        if (ax < 2.0) return ((-0.5 * ax + 2.5) * ax - 4.0) * ax + 2.0;
+        return 0.0;
+    case ResampleFilter::Lanczos3: return ax < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
     }
     return 0.0;
 }
@@ -151,13 +151,12 @@ bool all_opaque(const RasterImage& image) {
 
 }  // namespace
 
-RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
-                         ResampleFilter filter) {
+RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height, ResampleFilter filter) {
     return resize_image(source, width, height, filter, {});
 }
 
-RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
-                         ResampleFilter filter, std::vector<std::uint8_t> storage) {
+RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height, ResampleFilter filter,
+                         std::vector<std::uint8_t> storage) {
     if (width == 0 || height == 0 || source.empty()) return blank_raster(width, height);
     if (width == source.width && height == source.height) return source;
     const std::size_t in_w = source.width;
@@ -244,8 +243,7 @@ RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::ui
     // row, each converted and filtered across) plus its vertical taps. A big reduction
     // does most of its work in the horizontal pass, so the output width alone would
     // leave it on one thread.
-    const std::size_t total_work =
-        in_h * (in_w + across.weights.size()) + out_w * down.weights.size();
+    const std::size_t total_work = in_h * (in_w + across.weights.size()) + out_w * down.weights.size();
     const std::size_t row_work = std::max<std::size_t>(1, total_work / out_h);
 
     RasterImage result;

@@ -18,9 +18,8 @@ enum class ResampleFilter : std::uint8_t {
 // The picture resized to width x height; never fails. A target width or height of 0
 // gives an empty picture, an empty source a transparent one of the target size, and
 // the source's own size an exact copy.
-RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
-                         ResampleFilter filter);
+RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height, ResampleFilter filter);
 // The same picture made in reused memory: storage's bytes hold no meaning and are
 // all overwritten, so a capture resized on every call faults no fresh pages.
-RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height,
-                         ResampleFilter filter, std::vector<std::uint8_t> storage);
+RasterImage resize_image(const RasterImage& source, std::uint32_t width, std::uint32_t height, ResampleFilter filter,
+                         std::vector<std::uint8_t> storage);

@@ -6,9 +6,7 @@
 
 inline HWND to_hwnd(WindowHandle w) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w)); }
 inline WindowHandle from_hwnd(HWND w) { return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(w)); }
-inline HMONITOR to_hmonitor(MonitorHandle m) {
-    return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(m));
-}
+inline HMONITOR to_hmonitor(MonitorHandle m) { return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(m)); }
 inline MonitorHandle from_hmonitor(HMONITOR m) {
     return static_cast<MonitorHandle>(reinterpret_cast<std::uintptr_t>(m));
 }

@@ -12,20 +12,18 @@ std::string utf8_from_wide_lossy(std::wstring_view text) {
 
 std::string system_message(DWORD code) {
     wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     if (length == 0 || buffer == nullptr) return {};
     std::wstring text(buffer, length);
     LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-        text.pop_back();
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
     return utf8_from_wide_lossy(text);
 }
 
 Error win32_error(DWORD code) {
-    return make_platform_error(fmt::format("{} (os error {})", system_message(code), code),
-                               ErrorCodeKind::Win32, code);
+    return make_platform_error(fmt::format("{} (os error {})", system_message(code), code), ErrorCodeKind::Win32, code);
 }
 
 Error last_win32_error() { return win32_error(GetLastError()); }

@@ -79,8 +79,7 @@ Status enter_process_mta() {
 
 Result<IInspectable*> direct3d11_device_from_dxgi(IUnknown* dxgi_device) {
     static const Result<CreateDeviceFromDxgiFn> create = required_export<CreateDeviceFromDxgiFn>(
-        L"d3d11.dll", "CreateDirect3D11DeviceFromDXGIDevice",
-        "CreateDirect3D11DeviceFromDXGIDevice is not available");
+        L"d3d11.dll", "CreateDirect3D11DeviceFromDXGIDevice", "CreateDirect3D11DeviceFromDXGIDevice is not available");
     if (!create) return fail(create.error());
     IInspectable* device = nullptr;
     HRESULT hr = (*create)(dxgi_device, &device);

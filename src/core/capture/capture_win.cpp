@@ -40,8 +40,7 @@ Result<RasterImage> capture_on_device(const D3dDevicePair& pair, wgc::IGraphicsC
     if (!session) return fail(session.error());
     if (Status started = start_capture(*session); !started) return fail(started.error());
 
-    auto frame =
-        wait_for_fresh_frame([&](int ms) { return wait_for_frame(session->pool(), ms, hooks.timing); });
+    auto frame = wait_for_fresh_frame([&](int ms) { return wait_for_frame(session->pool(), ms, hooks.timing); });
     if (!frame) return fail("no capture frame arrived within 3s");
     Result<ComPtr<ID3D11Texture2D>> texture = frame_texture(frame->get());
     if (!texture) return fail(texture.error());
@@ -79,12 +78,12 @@ Result<RasterImage> capture_monitor(HMONITOR monitor, const CaptureHooks& hooks)
 }
 
 std::optional<ComPtr<wgc::IDirect3D11CaptureFrame>> wait_for_frame(wgc::IDirect3D11CaptureFramePool* pool,
-                                                                    int milliseconds, const WaitTiming& timing) {
+                                                                   int milliseconds, const WaitTiming& timing) {
     return poll_for_frame([pool] { return try_next_frame(pool); }, milliseconds, timing);
 }
 
 std::optional<ComPtr<wgc::IDirect3D11CaptureFrame>> wait_for_frame(wgc::IDirect3D11CaptureFramePool* pool,
-                                                                    int milliseconds) {
+                                                                   int milliseconds) {
     return wait_for_frame(pool, milliseconds, real_capture_hooks().timing);
 }
 

@@ -28,9 +28,9 @@ Result<RasterImage> capture_item_frame(wgc::IGraphicsCaptureItem* item);
 // Polls the pool every 4 ms, milliseconds / 4 tries, and stops at a deadline of
 // milliseconds from the start; failing calls count as empty tries.
 std::optional<ComPtr<wgc::IDirect3D11CaptureFrame>> wait_for_frame(wgc::IDirect3D11CaptureFramePool* pool,
-                                                                    int milliseconds, const WaitTiming& timing);
+                                                                   int milliseconds, const WaitTiming& timing);
 std::optional<ComPtr<wgc::IDirect3D11CaptureFrame>> wait_for_frame(wgc::IDirect3D11CaptureFramePool* pool,
-                                                                    int milliseconds);
+                                                                   int milliseconds);
 
 // The GDI stand-in where the capture service does not exist: the screen's pixels
 // in the window's or the monitor's rectangle, alpha 255; prints the timing line.

@@ -6,8 +6,8 @@
 namespace {
 
 HRESULT try_create_device(D3D_DRIVER_TYPE driver, D3dDevicePair& pair) {
-    return D3D11CreateDevice(nullptr, driver, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
-                             nullptr, 0,  // the runtime's default feature levels
+    return D3D11CreateDevice(nullptr, driver, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr,
+                             0,  // the runtime's default feature levels
                              D3D11_SDK_VERSION, pair.device.put(), nullptr, pair.context.put());
 }
 
@@ -22,8 +22,6 @@ Result<D3dDevicePair> create_d3d_device() {
     return pair;
 }
 
-Result<D3dDevicePair> thread_d3d_device() {
-    return thread_cached_device<D3dDevicePair>(create_d3d_device);
-}
+Result<D3dDevicePair> thread_d3d_device() { return thread_cached_device<D3dDevicePair>(create_d3d_device); }
 
 void drop_thread_d3d_device() { drop_thread_cached_device<D3dDevicePair>(); }

@@ -19,18 +19,17 @@ struct FrameCrop {
 // The frame's content size (signed, as the capture service reports it) clamped to
 // at least 1 x 1 and at most the texture: the content can be smaller than the
 // texture after the window shrank, and 0 x 0 for a window with nothing to show.
-FrameCrop crop_frame(std::int32_t content_width, std::int32_t content_height,
-                     std::uint32_t texture_width, std::uint32_t texture_height);
+FrameCrop crop_frame(std::int32_t content_width, std::int32_t content_height, std::uint32_t texture_width,
+                     std::uint32_t texture_height);
 
 // Copies height rows of width * 4 bytes out of mapped memory whose rows start
 // row_pitch bytes apart, into a tightly packed buffer. mapped must hold at least
 // (height - 1) * row_pitch + width * 4 bytes.
-std::vector<std::uint8_t> copy_frame_rows(const std::uint8_t* mapped, std::size_t row_pitch,
-                                          std::uint32_t width, std::uint32_t height);
+std::vector<std::uint8_t> copy_frame_rows(const std::uint8_t* mapped, std::size_t row_pitch, std::uint32_t width,
+                                          std::uint32_t height);
 
 // Blue-green-red-alpha pixels become red-green-blue-alpha in place; alpha stays.
 void swap_blue_red(std::span<std::uint8_t> pixels);
 
 // Crop, row copy, swap and assembly in one: the picture of a mapped BGRA texture.
-Result<RasterImage> image_from_mapped_frame(const std::uint8_t* mapped, std::size_t row_pitch,
-                                            FrameCrop crop);
+Result<RasterImage> image_from_mapped_frame(const std::uint8_t* mapped, std::size_t row_pitch, FrameCrop crop);

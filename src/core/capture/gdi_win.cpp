@@ -37,9 +37,8 @@ Result<RasterImage> capture_screen_rect(const RECT& rect) {
 
     // 32-bit DIB rows are width * 4 bytes, blue-green-red-unused; the unused byte
     // carries no alpha, so every pixel is made opaque.
-    std::vector<std::uint8_t> pixels = copy_frame_rows(static_cast<const std::uint8_t*>(bits),
-                                                       std::size_t(width) * 4, std::uint32_t(width),
-                                                       std::uint32_t(height));
+    std::vector<std::uint8_t> pixels = copy_frame_rows(static_cast<const std::uint8_t*>(bits), std::size_t(width) * 4,
+                                                       std::uint32_t(width), std::uint32_t(height));
     swap_blue_red(pixels);
     for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
     Result<RasterImage> image = raster_from_pixels(std::uint32_t(width), std::uint32_t(height), std::move(pixels));

@@ -26,8 +26,7 @@ Result<ComPtr<wgc::IGraphicsCaptureItem>> create_item(wgc::IGraphicsCaptureItemI
     HRESULT hr;
     if constexpr (std::is_same_v<Handle, HWND>)
         hr = interop->CreateForWindow(handle, wgc::iid_graphics_capture_item, item.put_void());
-    else
-        hr = interop->CreateForMonitor(handle, wgc::iid_graphics_capture_item, item.put_void());
+    else hr = interop->CreateForMonitor(handle, wgc::iid_graphics_capture_item, item.put_void());
     return checked(hr, std::move(item));
 }
 
@@ -59,8 +58,7 @@ Result<ComPtr<wgc::IDirect3DDevice>> wrap_d3d_device(ID3D11Device* device, const
 bool is_class_not_registered(const Error& error) { return is_hresult(error, REGDB_E_CLASSNOTREG); }
 
 bool is_capture_service_missing(const Error& error) {
-    return is_class_not_registered(error) || is_hresult(error, E_NOINTERFACE) ||
-           is_runtime_activation_missing(error);
+    return is_class_not_registered(error) || is_hresult(error, E_NOINTERFACE) || is_runtime_activation_missing(error);
 }
 
 bool is_device_lost(const Error& error) {
@@ -80,8 +78,7 @@ Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> capture_item_interop(const Capt
     return ComPtr<wgc::IGraphicsCaptureItemInterop>::adopt(static_cast<wgc::IGraphicsCaptureItemInterop*>(*factory));
 }
 
-Result<ComPtr<wgc::IGraphicsCaptureItem>> create_capture_item(wgc::IGraphicsCaptureItemInterop* interop,
-                                                              HWND window) {
+Result<ComPtr<wgc::IGraphicsCaptureItem>> create_capture_item(wgc::IGraphicsCaptureItemInterop* interop, HWND window) {
     return create_item(interop, window);
 }
 
@@ -121,8 +118,8 @@ Result<CaptureSession> open_capture_session(wgc::IDirect3DDevice* device, wgc::I
         static_cast<wgc::IDirect3D11CaptureFramePoolStatics2*>(*factory));
 
     ComPtr<wgc::IDirect3D11CaptureFramePool> pool;
-    HRESULT hr = statics->CreateFreeThreaded(device, wgc::pixel_format_b8g8r8a8_unorm, 2, options.pool_size,
-                                             pool.put());
+    HRESULT hr =
+        statics->CreateFreeThreaded(device, wgc::pixel_format_b8g8r8a8_unorm, 2, options.pool_size, pool.put());
     auto made_pool = checked(hr, pool);
     if (!made_pool) return fail(made_pool.error());
     ComPtr<wgc::IGraphicsCaptureSession> session;

@@ -42,8 +42,7 @@ bool is_capture_service_missing(const Error& error);
 bool is_device_lost(const Error& error);
 
 // A capture item for a window or a monitor; success without an item is an error.
-Result<ComPtr<wgc::IGraphicsCaptureItem>> create_capture_item(wgc::IGraphicsCaptureItemInterop* interop,
-                                                              HWND window);
+Result<ComPtr<wgc::IGraphicsCaptureItem>> create_capture_item(wgc::IGraphicsCaptureItemInterop* interop, HWND window);
 Result<ComPtr<wgc::IGraphicsCaptureItem>> create_capture_item(wgc::IGraphicsCaptureItemInterop* interop,
                                                               HMONITOR monitor);
 

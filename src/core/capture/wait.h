@@ -15,9 +15,7 @@ struct WaitTiming {
 };
 
 // A wait of m milliseconds makes m / 4 tries (3000 ms: 750, 80 ms: 20).
-constexpr int frame_wait_tries(int milliseconds) {
-    return milliseconds / int(frame_poll_interval.count());
-}
+constexpr int frame_wait_tries(int milliseconds) { return milliseconds / int(frame_poll_interval.count()); }
 
 // try_next_frame returns std::optional<Frame>: a frame, or nothing when none is
 // ready or the call failed. Each empty try is followed by one poll interval of

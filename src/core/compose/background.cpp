@@ -29,8 +29,8 @@ struct Canvas {
 
 // Each fill writes columns [x0, x1) of canvas row out; shade[k] is the shadow mask at
 // column x0 + k.
-void gradient_span(const Canvas& c, const MatteFill::Gradient& g, std::size_t y, std::size_t x0,
-                   std::size_t x1, const float* shade, std::uint8_t* out) {
+void gradient_span(const Canvas& c, const MatteFill::Gradient& g, std::size_t y, std::size_t x0, std::size_t x1,
+                   const float* shade, std::uint8_t* out) {
     const float fy = float(y) / float(c.height);
     const float dark = 1.0f - 0.08f * fy;
     const float dr = g.to.r - g.from.r, dg = g.to.g - g.from.g, db = g.to.b - g.from.b;
@@ -85,8 +85,8 @@ BlobTerms blob_terms(const Canvas& c, const MatteFill::Blobs& f) {
     return terms;
 }
 
-void blobs_span(const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y,
-               std::size_t x0, std::size_t x1, const float* shade, std::uint8_t* out) {
+void blobs_span(const MatteFill::Blobs& f, const BlobTerms& terms, std::size_t y, std::size_t x0, std::size_t x1,
+                const float* shade, std::uint8_t* out) {
     const std::size_t count = f.blobs.size();
     const f4 zero = {0, 0, 0, 0};
     const f4 one = {1, 1, 1, 1};
@@ -172,8 +172,8 @@ Holes opaque_holes(const RasterImage& capture, const MatteGeometry& g, std::size
 // offset), its rounded-rectangle coverage inside. Columns (rows) under the capture's
 // middle, where the coverage does not depend on them, form one run; every other
 // column (row) of the capture is a run of its own.
-void shadow_runs(RunMask& mask, const MatteGeometry& g, std::uint32_t width, std::uint32_t height,
-                 std::size_t cw, std::size_t ch) {
+void shadow_runs(RunMask& mask, const MatteGeometry& g, std::uint32_t width, std::uint32_t height, std::size_t cw,
+                 std::size_t ch) {
     const float radius = g.corner_radius;
     const std::vector<float> qx = coverage_terms(width, radius);
     const std::vector<float> qy = coverage_terms(height, radius);
@@ -199,15 +199,16 @@ void shadow_runs(RunMask& mask, const MatteGeometry& g, std::uint32_t width, std
     mask.width = cw;
     mask.height = ch;
     const std::vector<std::int64_t> columns = runs(mask.column_run, cw, g.pad_x, width, qx);
-    const std::vector<std::int64_t> rows =
-        runs(mask.row_run, ch, std::size_t(g.pad_y) + g.shadow_offset, height, qy);
+    const std::vector<std::int64_t> rows = runs(mask.row_run, ch, std::size_t(g.pad_y) + g.shadow_offset, height, qy);
     mask.column_runs = columns.size();
     mask.row_runs = rows.size();
     mask.values.resize(mask.row_runs * mask.column_runs);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         float* out = mask.values.data() + k * mask.column_runs;
         for (std::size_t c = 0; c < columns.size(); ++c)
-            out[c] = rows[k] < 0 || columns[c] < 0 ? 0.0f : coverage(qx[std::size_t(columns[c])], qy[std::size_t(rows[k])], radius);
+            out[c] = rows[k] < 0 || columns[c] < 0
+                         ? 0.0f
+                         : coverage(qx[std::size_t(columns[c])], qy[std::size_t(rows[k])], radius);
     }
 }
 
@@ -239,12 +240,9 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
     auto fill_span = [&](std::size_t y, std::size_t x0, std::size_t x1, const float* shade) {
         if (x1 <= x0) return;
         std::uint8_t* out = canvas.row(std::uint32_t(y));
-        if (gradient)
-            gradient_span(c, *gradient, y, x0, x1, shade, out);
-        else if (blobs)
-            blobs_span(*blobs, terms, y, x0, x1, shade, out);
-        else
-            black_span(x0, x1, out);  // darkening black leaves it black
+        if (gradient) gradient_span(c, *gradient, y, x0, x1, shade, out);
+        else if (blobs) blobs_span(*blobs, terms, y, x0, x1, shade, out);
+        else black_span(x0, x1, out);  // darkening black leaves it black
     };
     const Holes holes = cover ? opaque_holes(*cover, g, ch) : Holes{};
     auto fill = [&](std::size_t y, std::size_t x0, std::size_t x1, const float* shade) {
@@ -273,8 +271,8 @@ Result<RasterImage> render_background(std::uint32_t width, std::uint32_t height,
 
 }  // namespace
 
-Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height,
-                                            const MatteStyle& style, const MatteParams& params) {
+Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height, const MatteStyle& style,
+                                            const MatteParams& params) {
     return render_background(width, height, style, params, nullptr, {});
 }
 

@@ -23,8 +23,7 @@ MatteGeometry matte_geometry(std::uint32_t width, std::uint32_t height, const Ma
     const float s = params.scale;
     MatteGeometry g;
     const float area = float(std::uint64_t(width) * std::uint64_t(height));
-    const float p = std::max(std::min(std::max(std::sqrt(area) * params.padding, 24.0f * s), 400.0f * s),
-                             4.0f);
+    const float p = std::max(std::min(std::max(std::sqrt(area) * params.padding, 24.0f * s), 400.0f * s), 4.0f);
     g.padding_px = truncate_u32(p);
     g.pad_x = g.padding_px;
     g.pad_y = g.padding_px;
@@ -53,8 +52,7 @@ MatteGeometry matte_geometry(std::uint32_t width, std::uint32_t height, const Ma
     return g;
 }
 
-float rounded_rect_coverage(std::uint32_t width, std::uint32_t height, float radius, std::uint32_t i,
-                            std::uint32_t j) {
+float rounded_rect_coverage(std::uint32_t width, std::uint32_t height, float radius, std::uint32_t i, std::uint32_t j) {
     const float half_w = float(width) * 0.5f;
     const float half_h = float(height) * 0.5f;
     const float qx = std::fabs(float(i) + 0.5f - half_w) + (radius - half_w);
@@ -100,7 +98,8 @@ Result<RasterImage> compose_matte_reusing(std::vector<std::uint8_t> storage, con
     RasterImage upscaled;
     if (s > 1) {
         upscale_scratch.emplace(std::size_t(width) * height);
-        upscaled = resize_image(capture, width, height, ResampleFilter::Lanczos3, std::move((*upscale_scratch)->upscaled));
+        upscaled =
+            resize_image(capture, width, height, ResampleFilter::Lanczos3, std::move((*upscale_scratch)->upscaled));
     }
     const RasterImage& image = s > 1 ? upscaled : capture;
     // The background skips what the opaque capture replaces; placing it fills that in.

@@ -39,13 +39,11 @@ MatteGeometry matte_geometry(std::uint32_t width, std::uint32_t height, const Ma
 
 // Anti-aliased coverage (0..1) of pixel (i, j) of a width x height rectangle with
 // rounded corners of the given radius, measured at the pixel's centre.
-float rounded_rect_coverage(std::uint32_t width, std::uint32_t height, float radius,
-                            std::uint32_t i, std::uint32_t j);
+float rounded_rect_coverage(std::uint32_t width, std::uint32_t height, float radius, std::uint32_t i, std::uint32_t j);
 
 // The upscale compose_matte applies to a capture of this size: 1 when the larger side
 // is 1600 or more or export_scale is 0, else min(export_scale, 4).
-std::uint32_t matte_export_scale(std::uint32_t width, std::uint32_t height,
-                                 std::uint32_t export_scale);
+std::uint32_t matte_export_scale(std::uint32_t width, std::uint32_t height, std::uint32_t export_scale);
 
 // Fails with "image too large: {W}x{H}" when the canvas has more than
 // max_matte_canvas_pixels pixels. Pure arithmetic; nothing is allocated.
@@ -54,21 +52,19 @@ Status check_matte_canvas(const MatteGeometry& geometry);
 // The opaque canvas for a capture of this size: the style's fill darkened by the
 // capture-shaped shadow. Fails only when the canvas is too large (checked first).
 // A None fill gives a black background.
-Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height,
-                                            const MatteStyle& style, const MatteParams& params);
+Result<RasterImage> render_matte_background(std::uint32_t width, std::uint32_t height, const MatteStyle& style,
+                                            const MatteParams& params);
 
 // Draws the capture with rounded corners onto a canvas made by render_matte_background
 // for the capture's size and the same params. Canvas alpha stays 255. Writes outside
 // a mismatched canvas are clipped.
-void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture,
-                            const MatteParams& params);
+void place_capture_on_matte(RasterImage& canvas, const RasterImage& capture, const MatteParams& params);
 
 // The full-size composition used for saving and copying. A None style returns the
 // capture unchanged. Captures whose larger side is below 1600 are first upscaled by
 // min(export_scale, 4) with Lanczos-3 (export_scale 0 acts as 1).
-Result<RasterImage> compose_matte(const RasterImage& capture, const MatteStyle& style,
-                                  float padding, std::int32_t aspect_mode,
-                                  std::uint32_t export_scale);
+Result<RasterImage> compose_matte(const RasterImage& capture, const MatteStyle& style, float padding,
+                                  std::int32_t aspect_mode, std::uint32_t export_scale);
 // compose_matte with the canvas made in storage's memory (moved in: say the pixels of
 // a picture composed before and no longer needed), so a caller that composes again
 // and again touches no fresh pages for it. The same picture as compose_matte.

@@ -17,9 +17,7 @@ struct MatteScratch {
     // The bytes of the capture upscaled for export.
     std::vector<std::uint8_t> upscaled;
     std::size_t canvas_pixels = 0;  // the picture it served last; leases look for the nearest
-    std::size_t capacity_bytes() const {
-        return mask.capacity_bytes() + spare.capacity_bytes() + upscaled.capacity();
-    }
+    std::size_t capacity_bytes() const { return mask.capacity_bytes() + spare.capacity_bytes() + upscaled.capacity(); }
 };
 
 // The most the store keeps between calls, all idle sets together: the shadow and

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 7> field_names = {
-    "save_dir", "last_style", "export_scale", "onboarded", "record_gif", "record_audio", "video_dir"};
+constexpr std::array<std::string_view, 7> field_names = {"save_dir",   "last_style",   "export_scale", "onboarded",
+                                                         "record_gif", "record_audio", "video_dir"};
 enum Field : std::size_t { SaveDir, LastStyle, ExportScale, Onboarded, RecordGif, RecordAudio, VideoDir };
 
 // Builds the record from the parser's events. The top value must be an object or
@@ -27,7 +27,9 @@ public:
     Config config;
 
     // A value that is neither a known field nor inside one is parsed and dropped.
-    bool null() { return scalar([&](Field f) { return set_path(f, std::nullopt); }); }
+    bool null() {
+        return scalar([&](Field f) { return set_path(f, std::nullopt); });
+    }
     bool boolean(bool v) {
         return scalar([&](Field f) {
             if (f == Onboarded) config.onboarded = v;
@@ -37,7 +39,9 @@ public:
         });
     }
     // The lexer reports every number with a minus sign (also "-0") here.
-    bool number_integer(number_integer_t) { return scalar([](Field) { return false; }); }
+    bool number_integer(number_integer_t) {
+        return scalar([](Field) { return false; });
+    }
     bool number_unsigned(number_unsigned_t v) {
         return scalar([&](Field f) {
             if (f == LastStyle) config.last_style = v;
@@ -47,7 +51,9 @@ public:
         });
     }
     // A fraction, an exponent, or an integer beyond 64 bits.
-    bool number_float(number_float_t, const string_t&) { return scalar([](Field) { return false; }); }
+    bool number_float(number_float_t, const string_t&) {
+        return scalar([](Field) { return false; });
+    }
     bool string(string_t& v) {
         return scalar([&](Field f) {
             if (f == RecordAudio) {
@@ -139,8 +145,7 @@ std::optional<Config> parse_config(std::string_view bytes) {
     ConfigReader reader;
     try {
         // Strict: only whitespace may follow the value.
-        if (!nlohmann::json::sax_parse(bytes, &reader, nlohmann::json::input_format_t::json, true))
-            return std::nullopt;
+        if (!nlohmann::json::sax_parse(bytes, &reader, nlohmann::json::input_format_t::json, true)) return std::nullopt;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }

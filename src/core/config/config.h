@@ -15,7 +15,7 @@ struct Config {
     std::uint32_t export_scale = 1;
     bool onboarded = false;
     bool record_gif = false;
-    std::string record_audio = "off";  // "off", "system" or "mic"; kept as read
+    std::string record_audio = "off";         // "off", "system" or "mic"; kept as read
     std::optional<std::u16string> video_dir;  // none: the Videos default of video_folder
     friend bool operator==(const Config&, const Config&) = default;
 };

@@ -41,7 +41,8 @@ std::optional<std::pair<std::u16string, UniqueFile>> create_temporary(const std:
         std::u16string path = join_path(folder, name);
         const std::wstring wide = to_wide(path);
         // CREATE_NEW: never reuse a file another writer has open.
-        UniqueFile file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueFile file(
+            CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.valid()) return std::pair{std::move(path), std::move(file)};
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
     }

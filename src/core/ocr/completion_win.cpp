@@ -7,8 +7,8 @@ Result<ComPtr<OcrCompletion>> OcrCompletion::make() {
     // Manual reset: wait() may be asked more than once.
     handler->done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (handler->done_ == nullptr) return fail(last_win32_error());
-    HRESULT hr = CoCreateFreeThreadedMarshaler(static_cast<wrt::IOcrCompletedHandler*>(handler.get()),
-                                               &handler->marshaler_);
+    HRESULT hr =
+        CoCreateFreeThreadedMarshaler(static_cast<wrt::IOcrCompletedHandler*>(handler.get()), &handler->marshaler_);
     if (FAILED(hr)) return fail(hresult_error(hr));
     return handler;
 }

@@ -18,9 +18,7 @@ Result<StringFunctions> load_string_functions() {
     // Only the system folder's copy.
     HMODULE combase = LoadLibraryExW(L"combase.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (combase == nullptr) return fail(make_error("Windows Runtime strings are not available", last_win32_error()));
-    const auto resolve = [combase](const char* name) {
-        return reinterpret_cast<void*>(GetProcAddress(combase, name));
-    };
+    const auto resolve = [combase](const char* name) { return reinterpret_cast<void*>(GetProcAddress(combase, name)); };
     StringFunctions fns{
         .create = reinterpret_cast<CreateFn>(resolve("WindowsCreateString")),
         .remove = reinterpret_cast<DeleteFn>(resolve("WindowsDeleteString")),

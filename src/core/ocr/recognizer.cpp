@@ -6,8 +6,9 @@ Result<std::string> recognize_text_with(const RasterImage& image, TextRecognizer
     constexpr std::string_view engine_context = "create OCR engine";
     Result<bool> engine = recognizer.create_engine();
     if (!engine) return fail(std::move(engine).error().context(engine_context));
-    if (!*engine) return fail(make_error(std::string(engine_context),
-                                         make_error("no recognition engine for the user's profile languages")));
+    if (!*engine)
+        return fail(make_error(std::string(engine_context),
+                               make_error("no recognition engine for the user's profile languages")));
 
     const std::optional<RasterImage> scaled = ocr_scaled_image(image, recognizer.max_image_dimension());
     if (Status started = recognizer.start(scaled ? *scaled : image); !started) return fail(started.error());

@@ -28,6 +28,8 @@ std::optional<RasterImage> ocr_scaled_image(const RasterImage& image, std::optio
 }
 
 bool is_unicode_white_space(char32_t c) {
+    // Laid out by hand: the characters side by side.
+    // clang-format off
     switch (c) {
         case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
         case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
@@ -35,6 +37,7 @@ bool is_unicode_white_space(char32_t c) {
         default:
             return c >= 0x2000 && c <= 0x200A;
     }
+    // clang-format on
 }
 
 void OcrText::add_line(std::u16string_view line) {

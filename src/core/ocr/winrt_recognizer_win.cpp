@@ -72,8 +72,8 @@ Status WinRtRecognizer::start(const RasterImage& image) {
         return fail(fmt::format("a {}x{} picture is too large for text recognition", image.width, image.height));
     Result<ComPtr<wrt::IBuffer>> buffer = pixel_buffer(hooks_, image);
     if (!buffer) return fail(buffer.error());
-    auto statics = factory<wrt::ISoftwareBitmapStatics>(hooks_, wrt::software_bitmap_class,
-                                                         wrt::iid_software_bitmap_statics);
+    auto statics =
+        factory<wrt::ISoftwareBitmapStatics>(hooks_, wrt::software_bitmap_class, wrt::iid_software_bitmap_statics);
     if (!statics) return fail(statics.error());
     ComPtr<wrt::ISoftwareBitmap> bitmap;
     HRESULT hr = (*statics)->CreateCopyFromBuffer(buffer->get(), wrt::bitmap_pixel_format_rgba8, INT32(image.width),

@@ -7,9 +7,7 @@
 
 namespace {
 
-void put_u16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8);
-}
+void put_u16(std::uint8_t* p, std::uint16_t v) { p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8); }
 void put_u32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
 }

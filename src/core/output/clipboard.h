@@ -21,8 +21,8 @@
 #include "core/base/error.h"
 #include "core/base/raster.h"
 
-inline constexpr std::uint32_t clipboard_format_dib = 8;     // CF_DIB
-inline constexpr std::uint32_t clipboard_format_hdrop = 15;  // CF_HDROP
+inline constexpr std::uint32_t clipboard_format_dib = 8;            // CF_DIB
+inline constexpr std::uint32_t clipboard_format_hdrop = 15;         // CF_HDROP
 inline constexpr std::uint32_t clipboard_format_unicode_text = 13;  // CF_UNICODETEXT
 
 // --- Portable: byte layouts ---
@@ -81,5 +81,4 @@ Status copy_file_to_clipboard(const std::u16string& file);
 // Background copy: copies as copy_image_to_clipboard (png may be empty: it is then
 // encoded here) only while generation is still current. False when skipped.
 Result<bool> copy_image_if_current(std::uint64_t generation, const RasterImage& image,
-                                   std::span<const std::uint8_t> png,
-                                   const std::optional<std::u16string>& file);
+                                   std::span<const std::uint8_t> png, const std::optional<std::u16string>& file);

@@ -48,7 +48,8 @@ Status create_folder_all(const std::u16string& folder) { return create_folder(to
 
 Status write_file_whole(const std::u16string& path, std::span<const std::uint8_t> bytes) {
     const std::wstring wide = to_wide(path);
-    UniqueFile file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(
+        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return fail(last_win32_error());
     if (auto written = write_all(file.get(), bytes); !written) return written;
     if (!file.close()) return fail(last_win32_error());

@@ -12,8 +12,7 @@ namespace {
 constexpr std::uint8_t png_signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    const std::uint8_t bytes[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
-                                   std::uint8_t(v)};
+    const std::uint8_t bytes[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
     out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -25,8 +24,8 @@ void append_chunk(std::vector<std::uint8_t>& out, const char* type, const std::u
     put_u32(out, crc);
 }
 
-Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                         std::uint32_t height, PngCompression compression) {
+Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                                         PngCompression compression) {
     std::vector<PngBand> bands = plan_png_bands(width, height);
     encode_png_bands(bands, rgba, width, compression);
 
@@ -52,8 +51,8 @@ Result<std::vector<std::uint8_t>> encode(std::span<const std::uint8_t> rgba, std
 
     // The Adler-32 trailer joins the last band's payload.
     PngBand& tail = bands.back();
-    const std::uint8_t trailer[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
-                                     std::uint8_t(adler >> 8), std::uint8_t(adler)};
+    const std::uint8_t trailer[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
+                                     std::uint8_t(adler)};
     tail.payload.insert(tail.payload.end(), trailer, trailer + 4);
     tail.crc_valid = tail.crc_valid && tail.payload.size() <= png_chunk_limit;
     if (tail.crc_valid) tail.crc = std::uint32_t(crc32(tail.crc, trailer, 4));
@@ -82,8 +81,8 @@ Result<std::vector<std::uint8_t>> encode_png(std::span<const std::uint8_t> rgba,
         return fail(fmt::format("invalid image size {}x{}", width, height));
     // Both sides are below 2^31, so the product fits 64 bits.
     if (rgba.size() != std::size_t(width) * height * 4)
-        return fail(fmt::format("pixel buffer of {} bytes does not hold a {}x{} RGBA image", rgba.size(),
-                                width, height));
+        return fail(
+            fmt::format("pixel buffer of {} bytes does not hold a {}x{} RGBA image", rgba.size(), width, height));
     try {
         return encode(rgba, width, height, compression);
     } catch (const std::bad_alloc&) {

@@ -19,8 +19,7 @@ enum class PngCompression : std::uint8_t {
 // rgba: width * height * 4 bytes, rows top-down, tightly packed; any other length
 // is refused. An image with a zero side is refused too (PNG cannot hold it).
 Result<std::vector<std::uint8_t>> encode_png(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                             std::uint32_t height,
-                                             PngCompression compression = PngCompression::Fast);
+                                             std::uint32_t height, PngCompression compression = PngCompression::Fast);
 Result<std::vector<std::uint8_t>> encode_png(const RasterImage& image,
                                              PngCompression compression = PngCompression::Fast);
 

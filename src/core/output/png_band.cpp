@@ -26,7 +26,6 @@ std::array<std::uint8_t, 2> zlib_header(PngCompression compression) {
     return {cmf, flg};
 }
 
-
 // Filters the band's rows and deflates them as one raw-deflate segment: a full
 // flush ends every band but the last, which ends the stream.
 void encode_band(PngBand& band, std::span<const std::uint8_t> rgba, std::uint32_t width, bool last,

@@ -27,9 +27,7 @@ void filter_row(PngFilter filter, const std::uint8_t* row, const std::uint8_t* a
                 std::uint8_t* out) {
     const std::size_t head = stride < bpp ? stride : bpp;  // bytes without a left neighbour
     switch (filter) {
-    case PngFilter::None:
-        std::memcpy(out, row, stride);
-        break;
+    case PngFilter::None: std::memcpy(out, row, stride); break;
     case PngFilter::Sub:
         for (std::size_t i = 0; i < head; ++i) out[i] = row[i];
         for (std::size_t i = bpp; i < stride; ++i) out[i] = std::uint8_t(row[i] - row[i - bpp]);
@@ -39,8 +37,7 @@ void filter_row(PngFilter filter, const std::uint8_t* row, const std::uint8_t* a
         break;
     case PngFilter::Average:
         for (std::size_t i = 0; i < head; ++i) out[i] = std::uint8_t(row[i] - (above[i] >> 1));
-        for (std::size_t i = bpp; i < stride; ++i)
-            out[i] = std::uint8_t(row[i] - ((row[i - bpp] + above[i]) >> 1));
+        for (std::size_t i = bpp; i < stride; ++i) out[i] = std::uint8_t(row[i] - ((row[i - bpp] + above[i]) >> 1));
         break;
     case PngFilter::Paeth:
         for (std::size_t i = 0; i < head; ++i) out[i] = std::uint8_t(row[i] - above[i]);
@@ -50,8 +47,7 @@ void filter_row(PngFilter filter, const std::uint8_t* row, const std::uint8_t* a
     }
 }
 
-void filter_row_adaptive(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride,
-                         std::uint8_t* out) {
+void filter_row_adaptive(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride, std::uint8_t* out) {
     // One pass sums all five candidates; the chosen one is then written.
     std::uint32_t sums[5] = {0, 0, 0, 0, 0};
     const std::size_t head = stride < bpp ? stride : bpp;

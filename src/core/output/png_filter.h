@@ -12,5 +12,4 @@ enum class PngFilter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Pa
 void filter_row(PngFilter filter, const std::uint8_t* row, const std::uint8_t* above, std::size_t stride,
                 std::uint8_t* out);
 // Writes the chosen filter's type byte and then the filtered row (stride + 1 bytes).
-void filter_row_adaptive(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride,
-                         std::uint8_t* out);
+void filter_row_adaptive(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride, std::uint8_t* out);

@@ -86,8 +86,7 @@ RasterImage matte_thumbnail(const RasterImage& capture) {
                         right += at(cols.last, y, c);
                     }
                     const float n = float(rows.last - rows.first);
-                    out[c] = truncate_byte((1.0f - cols.f) / n * float(left) +
-                                           cols.f / n * float(right));
+                    out[c] = truncate_byte((1.0f - cols.f) / n * float(left) + cols.f / n * float(right));
                 } else if (has_cols) {
                     // Lower than 64: mix the two rows around the empty span.
                     std::uint64_t upper = 0, lower = 0;
@@ -96,8 +95,7 @@ RasterImage matte_thumbnail(const RasterImage& capture) {
                         lower += at(x, rows.last, c);
                     }
                     const float n = float(cols.last - cols.first);
-                    out[c] = truncate_byte((1.0f - rows.f) / n * float(upper) +
-                                           rows.f / n * float(lower));
+                    out[c] = truncate_byte((1.0f - rows.f) / n * float(upper) + rows.f / n * float(lower));
                 } else {
                     const float fx = cols.f;
                     const float fy = rows.f;
@@ -105,8 +103,7 @@ RasterImage matte_thumbnail(const RasterImage& capture) {
                     const std::uint64_t y = rows.last;
                     out[c] = truncate_byte((1.0f - fx) * (1.0f - fy) * float(at(x - 1, y - 1, c)) +
                                            fx * (1.0f - fy) * float(at(x, y - 1, c)) +
-                                           (1.0f - fx) * fy * float(at(x - 1, y, c)) +
-                                           fx * fy * float(at(x, y, c)));
+                                           (1.0f - fx) * fy * float(at(x - 1, y, c)) + fx * fy * float(at(x, y, c)));
                 }
             }
         }
@@ -130,12 +127,9 @@ float find_dominant_hue(const RasterImage& thumbnail) {
         if (max == min) continue;
         const float d = max - min;
         float h6;
-        if (max == r)
-            h6 = std::fmod((g - b) / d, 6.0f);
-        else if (max == g)
-            h6 = (b - r) / d + 2.0f;
-        else
-            h6 = (r - g) / d + 4.0f;
+        if (max == r) h6 = std::fmod((g - b) / d, 6.0f);
+        else if (max == g) h6 = (b - r) / d + 2.0f;
+        else h6 = (r - g) / d + 4.0f;
         float hue = std::fmod(h6 * 60.0f, 360.0f);
         const float saturation = lightness > 0.5f ? d / (2.0f - max - min) : d / (max + min);
         if (!(saturation > 0.25f && lightness >= 0.15f && lightness < 0.85f)) continue;
@@ -162,42 +156,32 @@ MatteColor hsl_to_rgb(float hue, float s, float l) {
     const float x = (1.0f - std::fabs(std::fmod(h, 2.0f) - 1.0f)) * chroma;
     MatteColor c;
     switch (to_index(h)) {
-        case 0: c = {chroma, x, 0.0f}; break;
-        case 1: c = {x, chroma, 0.0f}; break;
-        case 2: c = {0.0f, chroma, x}; break;
-        case 3: c = {0.0f, x, chroma}; break;
-        case 4: c = {x, 0.0f, chroma}; break;
-        default: c = {chroma, 0.0f, x}; break;
+    case 0: c = {chroma, x, 0.0f}; break;
+    case 1: c = {x, chroma, 0.0f}; break;
+    case 2: c = {0.0f, chroma, x}; break;
+    case 3: c = {0.0f, x, chroma}; break;
+    case 4: c = {x, 0.0f, chroma}; break;
+    default: c = {chroma, 0.0f, x}; break;
     }
     return {c.r + m, c.g + m, c.b + m};
 }
 
 std::vector<MatteStyle> build_matte_styles(const RasterImage& capture) {
     const float d = find_dominant_hue(matte_thumbnail(capture));
-    auto gradient = [](MatteColor from, MatteColor to) {
-        return MatteFill{MatteFill::Gradient{from, to}};
-    };
-    auto blob = [](float x, float y, float radius, MatteColor c) {
-        return MatteBlob{x, y, radius, c.r, c.g, c.b};
-    };
+    auto gradient = [](MatteColor from, MatteColor to) { return MatteFill{MatteFill::Gradient{from, to}}; };
+    auto blob = [](float x, float y, float radius, MatteColor c) { return MatteBlob{x, y, radius, c.r, c.g, c.b}; };
     std::vector<MatteStyle> styles;
     styles.reserve(matte_style_count);
-    styles.push_back({gradient(hsl_to_rgb(d - 14.0f, 0.58f, 0.66f), hsl_to_rgb(d + 32.0f, 0.52f, 0.40f)),
-                      "Adaptive"});
-    styles.push_back({gradient(hsl_to_rgb(d + 10.0f, 0.45f, 0.30f), hsl_to_rgb(d - 30.0f, 0.55f, 0.12f)),
-                      "Deep"});
-    styles.push_back({MatteFill{MatteFill::Blobs{
-                          {blob(0.12f, 0.15f, 0.60f, hsl_to_rgb(d + 40.0f, 0.65f, 0.46f)),
-                           blob(0.88f, 0.22f, 0.52f, hsl_to_rgb(d - 55.0f, 0.60f, 0.40f)),
-                           blob(0.50f, 0.98f, 0.55f, hsl_to_rgb(d + 165.0f, 0.36f, 0.26f))},
-                          hsl_to_rgb(d, 0.35f, 0.15f)}},
+    styles.push_back({gradient(hsl_to_rgb(d - 14.0f, 0.58f, 0.66f), hsl_to_rgb(d + 32.0f, 0.52f, 0.40f)), "Adaptive"});
+    styles.push_back({gradient(hsl_to_rgb(d + 10.0f, 0.45f, 0.30f), hsl_to_rgb(d - 30.0f, 0.55f, 0.12f)), "Deep"});
+    styles.push_back({MatteFill{MatteFill::Blobs{{blob(0.12f, 0.15f, 0.60f, hsl_to_rgb(d + 40.0f, 0.65f, 0.46f)),
+                                                  blob(0.88f, 0.22f, 0.52f, hsl_to_rgb(d - 55.0f, 0.60f, 0.40f)),
+                                                  blob(0.50f, 0.98f, 0.55f, hsl_to_rgb(d + 165.0f, 0.36f, 0.26f))},
+                                                 hsl_to_rgb(d, 0.35f, 0.15f)}},
                       "Aurora"});
-    styles.push_back({gradient(hsl_to_rgb(222.0f, 0.12f, 0.24f), hsl_to_rgb(222.0f, 0.14f, 0.09f)),
-                      "Slate"});
-    styles.push_back({gradient(hsl_to_rgb(40.0f, 0.28f, 0.96f), hsl_to_rgb(222.0f, 0.16f, 0.86f)),
-                      "Paper"});
-    styles.push_back({gradient(hsl_to_rgb(d + 150.0f, 0.62f, 0.58f), hsl_to_rgb(d + 200.0f, 0.68f, 0.34f)),
-                      "Pop"});
+    styles.push_back({gradient(hsl_to_rgb(222.0f, 0.12f, 0.24f), hsl_to_rgb(222.0f, 0.14f, 0.09f)), "Slate"});
+    styles.push_back({gradient(hsl_to_rgb(40.0f, 0.28f, 0.96f), hsl_to_rgb(222.0f, 0.16f, 0.86f)), "Paper"});
+    styles.push_back({gradient(hsl_to_rgb(d + 150.0f, 0.62f, 0.58f), hsl_to_rgb(d + 200.0f, 0.68f, 0.34f)), "Pop"});
     styles.push_back({MatteFill{MatteFill::None{}}, "None"});
     return styles;
 }

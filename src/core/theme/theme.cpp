@@ -14,8 +14,7 @@ Palette palette_from_apps_use_light_theme(const std::optional<RegistryValue>& va
         number = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
     else if (value->type == 5)  // REG_DWORD_BIG_ENDIAN
         number = std::uint32_t(b[3]) | std::uint32_t(b[2]) << 8 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[0]) << 24;
-    else
-        return dark_palette;
+    else return dark_palette;
     return number != 0 ? light_palette : dark_palette;
 }
 

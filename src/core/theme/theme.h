@@ -26,12 +26,10 @@ struct Palette {
 };
 static_assert(sizeof(Palette) == 44);
 
-inline constexpr Palette dark_palette{0x001C1A18, 0x00201E1C, 0x00282522, 0x003B3733,
-                                      0x00E4E0DB, 0x00938C84, 0x00857D76, 0x00FAA560,
-                                      0x00151311, 0x00343128, 0};
-inline constexpr Palette light_palette{0x00F1F4F6, 0x00FBFCFD, 0x00E4E9EC, 0x00C9D0D6,
-                                       0x001E2123, 0x0061696F, 0x007C848A, 0x00EB6325,
-                                       0x00FFFFFF, 0x00D1D8DD, 1};
+inline constexpr Palette dark_palette{0x001C1A18, 0x00201E1C, 0x00282522, 0x003B3733, 0x00E4E0DB, 0x00938C84,
+                                      0x00857D76, 0x00FAA560, 0x00151311, 0x00343128, 0};
+inline constexpr Palette light_palette{0x00F1F4F6, 0x00FBFCFD, 0x00E4E9EC, 0x00C9D0D6, 0x001E2123, 0x0061696F,
+                                       0x007C848A, 0x00EB6325, 0x00FFFFFF, 0x00D1D8DD, 1};
 
 // The choice of current_palette. theme_env: ZANDROVAL_THEME as UTF-16 (nullopt when
 // unset); exactly "dark" or "light" decides. Otherwise the AppsUseLightTheme value

@@ -52,15 +52,13 @@ void watch_for_stop(const std::atomic<bool>& recording_stop, std::atomic<bool>& 
 void run_audio_capture(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode,
                        const AudioCaptureServices& services) {
     auto audio_stop = std::make_shared<std::atomic<bool>>(false);
-    std::optional<std::thread> watcher = services.start([recording_stop, audio_stop, sleep = services.sleep] {
-        watch_for_stop(*recording_stop, *audio_stop, sleep);
-    });
+    std::optional<std::thread> watcher = services.start(
+        [recording_stop, audio_stop, sleep = services.sleep] { watch_for_stop(*recording_stop, *audio_stop, sleep); });
     if (!watcher) return;
 
     // The error of a failed start is dropped: the recording keeps a silent track.
     std::unique_ptr<AudioCaptureStream> stream;
-    if (Result<std::unique_ptr<AudioCaptureStream>> opened = services.open(source); opened)
-        stream = std::move(*opened);
+    if (Result<std::unique_ptr<AudioCaptureStream>> opened = services.open(source); opened) stream = std::move(*opened);
     while (stream) {
         Resampler resampler = make_resampler(stream->format(), encode);
         const CaptureEnd end = run_capture_loop(*stream, resampler, sender, *audio_stop, services.sleep);
@@ -69,10 +67,8 @@ void run_audio_capture(AudioSender sender, RecordingStop recording_stop, AudioSo
         stream.reset();
         if (end == CaptureEnd::Done) break;
         Result<std::unique_ptr<AudioCaptureStream>> next = services.open(source);
-        if (next && *next)
-            stream = std::move(*next);
-        else
-            services.report(device_lost_line);
+        if (next && *next) stream = std::move(*next);
+        else services.report(device_lost_line);
     }
     sender.close();
     watcher->join();

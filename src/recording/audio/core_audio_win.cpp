@@ -168,8 +168,7 @@ std::optional<DeviceMixFormat> probe_audio_device(AudioSource source, const Enum
     return *mix;
 }
 
-Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource source,
-                                                                const EnumeratorFactory& factory) {
+Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource source, const EnumeratorFactory& factory) {
     auto stream = std::make_unique<CoreAudioStream>();
     if (Status ok = open_endpoint_client(source, factory, stream->endpoint_); !ok) return fail(ok.error());
     IAudioClient* client = stream->endpoint_.client.get();
@@ -183,8 +182,8 @@ Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource sour
     }
     stream->format_ = *mix;
     const DWORD flags = source == AudioSource::System ? AUDCLNT_STREAMFLAGS_LOOPBACK : 0;
-    HRESULT hr = client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, capture_buffer_duration, 0, format->get(),
-                                    nullptr);
+    HRESULT hr =
+        client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, capture_buffer_duration, 0, format->get(), nullptr);
     // Freed whether or not the client took it.
     format->reset();
     if (FAILED(hr)) return fail(hresult_error(hr).context("audio init"));

@@ -45,8 +45,7 @@ std::optional<DeviceMixFormat> probe_audio_device(AudioSource source, const Enum
 // cannot read, or one without rate or channels, fails here), Initialize in shared
 // mode (loopback flag for System, 200 ms buffer; "audio init"), the capture
 // service, Start ("audio start"). A failure releases what was obtained so far.
-Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource source,
-                                                                const EnumeratorFactory& factory);
+Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource source, const EnumeratorFactory& factory);
 
 void audio_capture_thread(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode,
                           const CoreAudioHooks& hooks);

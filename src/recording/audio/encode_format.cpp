@@ -24,7 +24,7 @@ Resampler make_resampler(DeviceMixFormat device, AudioFormat encode) {
         .pos = 0.0,
         .in_channels = device.channels,
         .out_channels = encode.channels,
-        .weights = encode.channels == 2 ? stereo_fold_weights(device.channel_mask, device.channels)
-                                        : std::vector<float>{},
+        .weights =
+            encode.channels == 2 ? stereo_fold_weights(device.channel_mask, device.channels) : std::vector<float>{},
     };
 }

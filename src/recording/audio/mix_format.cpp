@@ -6,10 +6,10 @@ namespace {
 
 std::optional<SampleType> integer_sample(std::uint16_t container_bits) {
     switch (container_bits) {
-        case 16: return SampleType::Int16;
-        case 24: return SampleType::Int24;
-        case 32: return SampleType::Int32;
-        default: return std::nullopt;
+    case 16: return SampleType::Int16;
+    case 24: return SampleType::Int24;
+    case 32: return SampleType::Int32;
+    default: return std::nullopt;
     }
 }
 

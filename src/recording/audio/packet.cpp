@@ -14,10 +14,10 @@ std::size_t readable_values(std::uint32_t frames, const PacketFormat& format, st
 
 std::size_t sample_width(SampleType sample) {
     switch (sample) {
-        case SampleType::Int16: return 2;
-        case SampleType::Int24: return 3;
-        case SampleType::Float32:
-        case SampleType::Int32: return 4;
+    case SampleType::Int16: return 2;
+    case SampleType::Int24: return 3;
+    case SampleType::Float32:
+    case SampleType::Int32: return 4;
     }
     return 4;
 }
@@ -44,21 +44,17 @@ AudioBlock convert_packet(const std::uint8_t* data, std::uint32_t frames, std::u
     const std::size_t width = sample_width(format.sample);
     const std::size_t count = readable_values(frames, format, width);
     switch (format.sample) {
-        case SampleType::Float32:
-            std::memcpy(block.data(), data, count * sizeof(float));
-            break;
-        case SampleType::Int16:
-            for (std::size_t n = 0; n < count; ++n)
-                block[n] = float(integer_at(data + 2 * n, 2) >> 16) * (1.0f / 32768.0f);
-            break;
-        case SampleType::Int24:
-            for (std::size_t n = 0; n < count; ++n)
-                block[n] = float(integer_at(data + 3 * n, 3) >> 8) * (1.0f / 8388608.0f);
-            break;
-        case SampleType::Int32:
-            for (std::size_t n = 0; n < count; ++n)
-                block[n] = float(integer_at(data + 4 * n, 4)) * (1.0f / 2147483648.0f);
-            break;
+    case SampleType::Float32: std::memcpy(block.data(), data, count * sizeof(float)); break;
+    case SampleType::Int16:
+        for (std::size_t n = 0; n < count; ++n) block[n] = float(integer_at(data + 2 * n, 2) >> 16) * (1.0f / 32768.0f);
+        break;
+    case SampleType::Int24:
+        for (std::size_t n = 0; n < count; ++n)
+            block[n] = float(integer_at(data + 3 * n, 3) >> 8) * (1.0f / 8388608.0f);
+        break;
+    case SampleType::Int32:
+        for (std::size_t n = 0; n < count; ++n) block[n] = float(integer_at(data + 4 * n, 4)) * (1.0f / 2147483648.0f);
+        break;
     }
     return block;
 }

@@ -19,10 +19,10 @@ struct MediaFoundationApi {
     HRESULT(WINAPI* create_media_type)(IMFMediaType** type) = nullptr;
     HRESULT(WINAPI* create_memory_buffer)(DWORD max_length, IMFMediaBuffer** buffer) = nullptr;
     HRESULT(WINAPI* create_sample)(IMFSample** sample) = nullptr;
-    HRESULT(WINAPI* create_sink_writer_from_url)(LPCWSTR url, IMFByteStream* stream, IMFAttributes* attributes,
-                                                  IMFSinkWriter** writer) = nullptr;
-    HRESULT(WINAPI* create_source_reader_from_url)(LPCWSTR url, IMFAttributes* attributes,
-                                                    IMFSourceReader** reader) = nullptr;
+    HRESULT(WINAPI* create_sink_writer_from_url)
+    (LPCWSTR url, IMFByteStream* stream, IMFAttributes* attributes, IMFSinkWriter** writer) = nullptr;
+    HRESULT(WINAPI* create_source_reader_from_url)
+    (LPCWSTR url, IMFAttributes* attributes, IMFSourceReader** reader) = nullptr;
 };
 
 // The DLLs the table comes from; tests name one that does not exist.

@@ -53,9 +53,7 @@ struct MediaAttributeRow {
 std::uint32_t video_bitrate(std::uint32_t width, std::uint32_t height);
 
 // A 64-bit attribute made of two 32-bit halves (frame size, frame rate, aspect ratio).
-constexpr std::uint64_t pack_pair(std::uint32_t high, std::uint32_t low) {
-    return (std::uint64_t(high) << 32) | low;
-}
+constexpr std::uint64_t pack_pair(std::uint32_t high, std::uint32_t low) { return (std::uint64_t(high) << 32) | low; }
 
 // H.264 output: 30/1 frames per second, progressive, square pixels.
 std::vector<MediaAttributeRow> video_output_type(std::uint32_t width, std::uint32_t height);

@@ -11,31 +11,31 @@ namespace {
 
 const GUID& attribute_guid(MediaAttribute attribute) {
     switch (attribute) {
-        case MediaAttribute::MajorType: return MF_MT_MAJOR_TYPE;
-        case MediaAttribute::Subtype: return MF_MT_SUBTYPE;
-        case MediaAttribute::AvgBitrate: return MF_MT_AVG_BITRATE;
-        case MediaAttribute::FrameSize: return MF_MT_FRAME_SIZE;
-        case MediaAttribute::FrameRate: return MF_MT_FRAME_RATE;
-        case MediaAttribute::InterlaceMode: return MF_MT_INTERLACE_MODE;
-        case MediaAttribute::PixelAspectRatio: return MF_MT_PIXEL_ASPECT_RATIO;
-        case MediaAttribute::DefaultStride: return MF_MT_DEFAULT_STRIDE;
-        case MediaAttribute::AudioSamplesPerSecond: return MF_MT_AUDIO_SAMPLES_PER_SECOND;
-        case MediaAttribute::AudioNumChannels: return MF_MT_AUDIO_NUM_CHANNELS;
-        case MediaAttribute::AudioBitsPerSample: return MF_MT_AUDIO_BITS_PER_SAMPLE;
-        case MediaAttribute::AudioBlockAlignment: return MF_MT_AUDIO_BLOCK_ALIGNMENT;
-        case MediaAttribute::AudioAvgBytesPerSecond: return MF_MT_AUDIO_AVG_BYTES_PER_SECOND;
+    case MediaAttribute::MajorType: return MF_MT_MAJOR_TYPE;
+    case MediaAttribute::Subtype: return MF_MT_SUBTYPE;
+    case MediaAttribute::AvgBitrate: return MF_MT_AVG_BITRATE;
+    case MediaAttribute::FrameSize: return MF_MT_FRAME_SIZE;
+    case MediaAttribute::FrameRate: return MF_MT_FRAME_RATE;
+    case MediaAttribute::InterlaceMode: return MF_MT_INTERLACE_MODE;
+    case MediaAttribute::PixelAspectRatio: return MF_MT_PIXEL_ASPECT_RATIO;
+    case MediaAttribute::DefaultStride: return MF_MT_DEFAULT_STRIDE;
+    case MediaAttribute::AudioSamplesPerSecond: return MF_MT_AUDIO_SAMPLES_PER_SECOND;
+    case MediaAttribute::AudioNumChannels: return MF_MT_AUDIO_NUM_CHANNELS;
+    case MediaAttribute::AudioBitsPerSample: return MF_MT_AUDIO_BITS_PER_SAMPLE;
+    case MediaAttribute::AudioBlockAlignment: return MF_MT_AUDIO_BLOCK_ALIGNMENT;
+    case MediaAttribute::AudioAvgBytesPerSecond: return MF_MT_AUDIO_AVG_BYTES_PER_SECOND;
     }
     return GUID_NULL;
 }
 
 const GUID& value_guid(MediaGuid value) {
     switch (value) {
-        case MediaGuid::Video: return MFMediaType_Video;
-        case MediaGuid::Audio: return MFMediaType_Audio;
-        case MediaGuid::H264: return MFVideoFormat_H264;
-        case MediaGuid::Rgb32: return MFVideoFormat_RGB32;
-        case MediaGuid::Aac: return MFAudioFormat_AAC;
-        case MediaGuid::Pcm: return MFAudioFormat_PCM;
+    case MediaGuid::Video: return MFMediaType_Video;
+    case MediaGuid::Audio: return MFMediaType_Audio;
+    case MediaGuid::H264: return MFVideoFormat_H264;
+    case MediaGuid::Rgb32: return MFVideoFormat_RGB32;
+    case MediaGuid::Aac: return MFAudioFormat_AAC;
+    case MediaGuid::Pcm: return MFAudioFormat_PCM;
     }
     return GUID_NULL;
 }
@@ -96,8 +96,8 @@ Result<ComPtr<IMFMediaBuffer>> filled_buffer(const MediaFoundationApi& api, std:
     return buffer;
 }
 
-Status write_buffer(const MediaFoundationApi& api, IMFSinkWriter* writer, std::uint32_t stream,
-                    IMFMediaBuffer* buffer, std::int64_t time, std::int64_t duration) {
+Status write_buffer(const MediaFoundationApi& api, IMFSinkWriter* writer, std::uint32_t stream, IMFMediaBuffer* buffer,
+                    std::int64_t time, std::int64_t duration) {
     ComPtr<IMFSample> sample;
     HRESULT hr = api.create_sample(sample.put());
     if (FAILED(hr)) return fail(hresult_error(hr));

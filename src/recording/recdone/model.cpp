@@ -41,10 +41,9 @@ void set_status(RecdoneModel& model, const std::string& text) { model.status = u
 
 }  // namespace
 
-std::u16string recdone_info_text(std::uint64_t seconds, std::uint32_t frames_written, double size_mb,
-                                 bool with_gif) {
-    std::string text = fmt::format("{:02}:{:02}   \u00b7   {} frames   \u00b7   {:.1f} MB", seconds / 60,
-                                   seconds % 60, frames_written, size_mb);
+std::u16string recdone_info_text(std::uint64_t seconds, std::uint32_t frames_written, double size_mb, bool with_gif) {
+    std::string text = fmt::format("{:02}:{:02}   \u00b7   {} frames   \u00b7   {:.1f} MB", seconds / 60, seconds % 60,
+                                   frames_written, size_mb);
     if (with_gif) text += "   \u00b7   + GIF";
     return utf8_to_utf16_lossy(text);
 }
@@ -52,12 +51,13 @@ std::u16string recdone_info_text(std::uint64_t seconds, std::uint32_t frames_wri
 std::u16string recdone_trim_label(std::int64_t trim_start, std::int64_t trim_end) {
     const std::int64_t s = trim_start / 10'000'000, e = trim_end / 10'000'000;
     const std::int64_t length = std::max<std::int64_t>(1, (trim_end - trim_start) / 10'000'000);
-    return utf8_to_utf16_lossy(fmt::format("trim  {:02}:{:02} \u2013 {:02}:{:02}   ({}s)", s / 60, s % 60, e / 60,
-                                           e % 60, length));
+    return utf8_to_utf16_lossy(
+        fmt::format("trim  {:02}:{:02} \u2013 {:02}:{:02}   ({}s)", s / 60, s % 60, e / 60, e % 60, length));
 }
 
 std::u16string recdone_trim_destination(const std::u16string& mp4_path) {
-    const std::u16string name = utf8_to_utf16_lossy(fmt::format("{}-trim.mp4", utf16_to_utf8_lossy(file_stem(mp4_path))));
+    const std::u16string name =
+        utf8_to_utf16_lossy(fmt::format("{}-trim.mp4", utf16_to_utf8_lossy(file_stem(mp4_path))));
     return mp4_path.substr(0, name_start(mp4_path)) + name;
 }
 
@@ -176,8 +176,7 @@ RecdoneEffects delete_recording(RecdoneModel& model, const RecdoneServices& serv
 
 }  // namespace
 
-RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& services, std::int32_t x,
-                                std::int32_t y) {
+RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& services, std::int32_t x, std::int32_t y) {
     RecdoneEffects effects;
     const bool dragging = model.drag != RecdoneDrag::None;
     model.drag = RecdoneDrag::None;
@@ -188,17 +187,12 @@ RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& serv
     const std::int32_t hit = recdone_hit_test(model.buttons, x, y);
     if (hit < 0) return effects;
     switch (model.buttons[std::size_t(hit)].action) {
-    case RecdoneAction::Play:
-        services.open_file(model.mp4_path);
-        break;
-    case RecdoneAction::ShowInFolder:
-        services.show_in_folder(model.mp4_path);
-        break;
+    case RecdoneAction::Play: services.open_file(model.mp4_path); break;
+    case RecdoneAction::ShowInFolder: services.show_in_folder(model.mp4_path); break;
     case RecdoneAction::Copy:
         (void)services.copy_file(model.mp4_path);  // reported nowhere
         break;
-    case RecdoneAction::Delete:
-        return delete_recording(model, services);
+    case RecdoneAction::Delete: return delete_recording(model, services);
     case RecdoneAction::SaveTrim:
         model.status = u"trimming\u2026";
         effects.repaint = RecdoneRepaint::Whole;
@@ -229,8 +223,7 @@ RecdonePaint recdone_paint(const RecdoneModel& model, const Palette& palette) {
     RecdonePaint paint;
     paint.texts.push_back({RecdoneFont::Heading, palette.text, {l2, t(14), w - l2, t(42)}, u"Recording saved"});
     paint.texts.push_back({RecdoneFont::Small, palette.text_dim, {l2, t(44), w - l2, t(66)}, model.info_text});
-    RecdoneText path{RecdoneFont::Small, palette.text_hint, {l2, t(66), w - l2, t(88)},
-                     display_text(model.mp4_path)};
+    RecdoneText path{RecdoneFont::Small, palette.text_hint, {l2, t(66), w - l2, t(88)}, display_text(model.mp4_path)};
     path.end_ellipsis = true;
     paint.texts.push_back(std::move(path));
 
@@ -254,21 +247,22 @@ RecdonePaint recdone_paint(const RecdoneModel& model, const Palette& palette) {
         const std::int32_t hw = t(5) / 2, hy = t(3);
         paint.handles.push_back({sx - hw, s.top - hy, sx + hw, s.bottom + hy});
         paint.handles.push_back({ex - hw, s.top - hy, ex + hw, s.bottom + hy});
-        paint.trim_label = RecdoneText{RecdoneFont::Small, palette.text_dim,
+        paint.trim_label = RecdoneText{RecdoneFont::Small,
+                                       palette.text_dim,
                                        {s.left, s.bottom + t(6), s.right, s.bottom + t(28)},
                                        recdone_trim_label(model.trim_start, model.trim_end)};
     }
 
     if (model.status)
-        paint.status = RecdoneText{RecdoneFont::Small, palette.accent, {t(24), h - t(86), w - t(24), h - t(62)},
-                                   *model.status};
+        paint.status =
+            RecdoneText{RecdoneFont::Small, palette.accent, {t(24), h - t(86), w - t(24), h - t(62)}, *model.status};
 
     for (std::size_t i = 0; i < model.buttons.size(); ++i) {
         const RecdoneButton& b = model.buttons[i];
         const bool play = i == 0;
-        const std::uint32_t text = play                                 ? palette.accent_text
+        const std::uint32_t text = play                             ? palette.accent_text
                                    : std::int32_t(i) == model.hover ? palette.text
-                                                                        : palette.text_dim;
+                                                                    : palette.text_dim;
         RecdoneText label{RecdoneFont::Button, text, b.rect, std::u16string(b.label)};
         label.centred = true;
         paint.buttons.push_back({b.rect, play ? palette.accent : palette.control,

@@ -60,8 +60,7 @@ struct RecdoneModel {
 
 // "{mm}:{ss}   ·   {frames} frames   ·   {size:.1} MB", and "   ·   + GIF" when a GIF
 // was written. Minutes are at least two digits and never cut.
-std::u16string recdone_info_text(std::uint64_t seconds, std::uint32_t frames_written, double size_mb,
-                                 bool with_gif);
+std::u16string recdone_info_text(std::uint64_t seconds, std::uint32_t frames_written, double size_mb, bool with_gif);
 // "trim  {mm}:{ss} – {mm}:{ss}   ({n}s)", n at least 1.
 std::u16string recdone_trim_label(std::int64_t trim_start, std::int64_t trim_end);
 // The trimmed copy's path: "{stem}-trim.mp4" in the recording's folder.
@@ -102,8 +101,7 @@ RecdoneEffects recdone_moved(RecdoneModel& model, std::int32_t x, std::int32_t y
 // by 8 pixels left and right and 6 up and down.
 RecdoneEffects recdone_pressed(RecdoneModel& model, std::int32_t x, std::int32_t y);
 // WM_LBUTTONUP: ends a drag, or acts for the button under the point.
-RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& services, std::int32_t x,
-                                std::int32_t y);
+RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& services, std::int32_t x, std::int32_t y);
 // WM_KEYDOWN: Esc closes the window; other keys do nothing.
 inline constexpr std::uint32_t recdone_vk_escape = 0x1B;
 RecdoneEffects recdone_key(std::uint32_t vk);
@@ -158,6 +156,5 @@ struct RecdonePaint {
     std::vector<RecdoneButtonLook> buttons;
     std::int32_t corner = 0;  // the buttons' corner ellipse
 };
-
 
 RecdonePaint recdone_paint(const RecdoneModel& model, const Palette& palette);

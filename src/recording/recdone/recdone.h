@@ -19,8 +19,8 @@ void open_recdone_window(const std::u16string& mp4_path, const std::optional<std
 // The same over the given services (tests pass fakes); the window keeps its own
 // copy. Returns the window, or none when it could not be made.
 WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16string& mp4_path,
-                                      const std::optional<std::u16string>& gif_path,
-                                      std::uint32_t frames_written, std::uint64_t seconds);
+                                      const std::optional<std::u16string>& gif_path, std::uint32_t frames_written,
+                                      std::uint64_t seconds);
 
 // The model of an open "Recording saved" window, for tests that look at its trim
 // range and status; null for any other window.

@@ -53,8 +53,7 @@ void draw_text(HDC dc, const RecdoneState& state, const RecdoneText& text) {
 }
 
 void draw_thumbnail(HDC dc, const Thumbnail& thumb, const RecdoneThumbPlace& place, const Rect& strip) {
-    if (thumb.width == 0 || thumb.height == 0 ||
-        thumb.pixels.size() != std::size_t(thumb.width) * thumb.height * 4)
+    if (thumb.width == 0 || thumb.height == 0 || thumb.pixels.size() != std::size_t(thumb.width) * thumb.height * 4)
         return;  // never hand GDI fewer bytes than the header promises
     BITMAPINFO info{};
     info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER),
@@ -140,10 +139,8 @@ LRESULT CALLBACK recdone_window_proc(HWND window, UINT message, WPARAM wparam, L
             info->ptMinTrackSize = {recdone_min_width(scale), recdone_min_height(scale)};
         }
         return 0;
-    case WM_ERASEBKGND:
-        return 1;  // painting covers the whole client
-    default:
-        break;
+    case WM_ERASEBKGND: return 1;  // painting covers the whole client
+    default: break;
     }
     if (state == nullptr) return DefWindowProcW(window, message, wparam, lparam);
 
@@ -152,29 +149,16 @@ LRESULT CALLBACK recdone_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_SIZE:
         if (recdone_resized(state->model, LOWORD(lparam), HIWORD(lparam))) InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_PAINT:
-        paint(window, *state);
-        return 0;
-    case WM_KEYDOWN:
-        carry_out(window, *state, recdone_key(std::uint32_t(wparam)));
-        return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    case WM_MOUSEMOVE:
-        carry_out(window, *state, recdone_moved(state->model, x, y));
-        return 0;
-    case WM_LBUTTONDOWN:
-        carry_out(window, *state, recdone_pressed(state->model, x, y));
-        return 0;
-    case WM_LBUTTONUP:
-        carry_out(window, *state, recdone_released(state->model, state->services, x, y));
-        return 0;
+    case WM_PAINT: paint(window, *state); return 0;
+    case WM_KEYDOWN: carry_out(window, *state, recdone_key(std::uint32_t(wparam))); return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_MOUSEMOVE: carry_out(window, *state, recdone_moved(state->model, x, y)); return 0;
+    case WM_LBUTTONDOWN: carry_out(window, *state, recdone_pressed(state->model, x, y)); return 0;
+    case WM_LBUTTONUP: carry_out(window, *state, recdone_released(state->model, state->services, x, y)); return 0;
     case WM_NCDESTROY:
         take_window_state<RecdoneState>(window).reset();  // the fonts go with it
         return 0;
-    default:
-        return DefWindowProcW(window, message, wparam, lparam);
+    default: return DefWindowProcW(window, message, wparam, lparam);
     }
 }
 
@@ -212,8 +196,8 @@ RecdoneServices recdone_file_services() {
 }
 
 WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16string& mp4_path,
-                                      const std::optional<std::u16string>& gif_path,
-                                      std::uint32_t frames_written, std::uint64_t seconds) {
+                                      const std::optional<std::u16string>& gif_path, std::uint32_t frames_written,
+                                      std::uint64_t seconds) {
     const float scale = float(system_dpi()) / 96.0f;
     auto state = std::make_unique<RecdoneState>();
     state->model = make_recdone_model(services, scale, mp4_path, gif_path, frames_written, seconds);

@@ -10,9 +10,7 @@ std::vector<std::uint8_t> copy_cropped_rows(const MappedFrameView& frame, std::u
     const std::size_t out_stride = std::size_t(width) * 4;
     std::vector<std::uint8_t> out(out_stride * height, 0);
     const std::size_t count =
-        frame.texture_width < crop_left
-            ? 0
-            : std::min(std::size_t(frame.texture_width - crop_left) * 4, out_stride);
+        frame.texture_width < crop_left ? 0 : std::min(std::size_t(frame.texture_width - crop_left) * 4, out_stride);
     if (count == 0) return out;
     const std::uint64_t last_row = std::max<std::uint32_t>(frame.texture_height, 1) - 1;
     for (std::uint32_t i = 0; i < height; ++i) {

@@ -98,5 +98,4 @@ std::vector<float> silence_block(const AudioFormat& format);
 // frame was written. A failure of a step
 // ends the loop at once; what was written is still finalized (a failure of that is
 // ignored) and the error is the step's own. The GIF frames when record_gif is set.
-Result<std::vector<GifFrame>> run_frame_loop(const FrameLoopSetup& setup, FrameLoopPorts& ports,
-                                             RecordingState& state);
+Result<std::vector<GifFrame>> run_frame_loop(const FrameLoopSetup& setup, FrameLoopPorts& ports, RecordingState& state);

@@ -123,7 +123,8 @@ void filter_down(const std::uint8_t* const* rows, const std::int32_t* weights, s
     }
     for (; i < bytes; ++i) {
         std::uint32_t sum = 0;
-        for (std::size_t k = 0; k < span; ++k) sum += (std::uint32_t(rows[k][i]) << 8) * std::uint32_t(weights[k]) >> 16;
+        for (std::size_t k = 0; k < span; ++k)
+            sum += (std::uint32_t(rows[k][i]) << 8) * std::uint32_t(weights[k]) >> 16;
         middle[i] = std::int16_t((sum & 0xFFFF) >> (8 - middle_bits));
     }
 }
@@ -171,22 +172,22 @@ using AcrossPass = void (*)(const std::int16_t*, const AxisTaps&, const std::int
 // 2.5 needs at most six taps), the general loops for the rest.
 DownPass pick_down(std::size_t span) {
     switch (span) {
-        case 1: return filter_down<1>;
-        case 2: return filter_down<2>;
-        case 3: return filter_down<3>;
-        case 4: return filter_down<4>;
-        case 5: return filter_down<5>;
-        case 6: return filter_down<6>;
-        default: return filter_down<0>;
+    case 1: return filter_down<1>;
+    case 2: return filter_down<2>;
+    case 3: return filter_down<3>;
+    case 4: return filter_down<4>;
+    case 5: return filter_down<5>;
+    case 6: return filter_down<6>;
+    default: return filter_down<0>;
     }
 }
 
 AcrossPass pick_across(std::size_t pairs) {
     switch (pairs) {
-        case 1: return filter_across<1>;
-        case 2: return filter_across<2>;
-        case 3: return filter_across<3>;
-        default: return filter_across<0>;
+    case 1: return filter_across<1>;
+    case 2: return filter_across<2>;
+    case 3: return filter_across<3>;
+    default: return filter_across<0>;
     }
 }
 
@@ -194,16 +195,15 @@ AcrossPass pick_across(std::size_t pairs) {
 
 std::vector<std::uint8_t> scale_cropped_frame(const MappedFrameView& frame, std::uint32_t crop_left,
                                               std::uint32_t crop_top, std::uint32_t source_width,
-                                              std::uint32_t source_height, std::uint32_t width,
-                                              std::uint32_t height) {
+                                              std::uint32_t source_height, std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> out;
     resize_faulting_in_parallel(out, std::size_t(width) * height * 4);
     // The bytes each area row has in the texture, as copy_cropped_rows counts them;
     // the rest of the row is zero.
-    const std::size_t bytes = frame.texture_width < crop_left
-                                  ? 0
-                                  : std::min(std::size_t(frame.texture_width - crop_left) * 4,
-                                             std::size_t(source_width) * 4);
+    const std::size_t bytes =
+        frame.texture_width < crop_left
+            ? 0
+            : std::min(std::size_t(frame.texture_width - crop_left) * 4, std::size_t(source_width) * 4);
     if (bytes == 0 || width == 0 || height == 0) return out;
     const std::uint64_t last_row = std::max<std::uint32_t>(frame.texture_height, 1) - 1;
     auto area_row = [&](std::size_t r) {

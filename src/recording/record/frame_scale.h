@@ -17,5 +17,4 @@
 // and the black it shows for missing columns is what their edge fades to.
 std::vector<std::uint8_t> scale_cropped_frame(const MappedFrameView& frame, std::uint32_t crop_left,
                                               std::uint32_t crop_top, std::uint32_t source_width,
-                                              std::uint32_t source_height, std::uint32_t width,
-                                              std::uint32_t height);
+                                              std::uint32_t source_height, std::uint32_t width, std::uint32_t height);

@@ -16,9 +16,7 @@ std::int32_t at_least_two(std::int32_t side) { return side < 3 ? 2 : side; }
 // Bit 0 and the sign bit cleared: rounded down to even, never negative.
 std::int32_t even(std::int32_t side) { return side & 0x7FFFFFFE; }
 
-std::int64_t macroblocks(std::int64_t width, std::int64_t height) {
-    return ((width + 15) / 16) * ((height + 15) / 16);
-}
+std::int64_t macroblocks(std::int64_t width, std::int64_t height) { return ((width + 15) / 16) * ((height + 15) / 16); }
 
 bool decodable(std::int64_t width, std::int64_t height) {
     return width <= decoder_max_side && height <= decoder_max_side &&
@@ -75,8 +73,7 @@ FrameSize decodable_frame_size(std::int32_t width, std::int32_t height) {
 
 Rect region_on_monitor(const Rect& region, const Rect& monitor) {
     return Rect{clamp32(std::int64_t(region.left) - monitor.left), clamp32(std::int64_t(region.top) - monitor.top),
-                clamp32(std::int64_t(region.right) - monitor.left),
-                clamp32(std::int64_t(region.bottom) - monitor.top)};
+                clamp32(std::int64_t(region.right) - monitor.left), clamp32(std::int64_t(region.bottom) - monitor.top)};
 }
 
 GifSize gif_size(std::int32_t width, std::int32_t height) {

@@ -39,20 +39,20 @@ bool has_all_pixels(const GifFrame& frame) {
 }
 
 std::vector<std::uint8_t> header(std::uint32_t width, std::uint32_t height) {
-    const std::uint8_t bytes[] = {
-        'G', 'I', 'F', '8', '9', 'a', std::uint8_t(width), std::uint8_t(width >> 8), std::uint8_t(height),
-        std::uint8_t(height >> 8),
-        // A global table of the smallest size (two entries), colour resolution 1
-        // bit, background index 0, no aspect ratio; then its two black entries.
-        0x80, 0, 0, 0, 0, 0, 0, 0, 0,
-        // NETSCAPE2.0 application extension: loop count 0 repeats for ever.
-        0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+    const std::uint8_t bytes[] = {'G', 'I', 'F', '8', '9', 'a', std::uint8_t(width), std::uint8_t(width >> 8),
+                                  std::uint8_t(height), std::uint8_t(height >> 8),
+                                  // A global table of the smallest size (two entries), colour resolution 1
+                                  // bit, background index 0, no aspect ratio; then its two black entries.
+                                  0x80, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  // NETSCAPE2.0 application extension: loop count 0 repeats for ever.
+                                  0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01,
+                                  0x00, 0x00, 0x00};
     return std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes));
 }
 
 Error too_large(const GifFrame& frame) {
-    return make_error(fmt::format("GIF frame {}x{} is larger than the format's 65535 pixels", frame.width,
-                                  frame.height));
+    return make_error(
+        fmt::format("GIF frame {}x{} is larger than the format's 65535 pixels", frame.width, frame.height));
 }
 
 // Writes blocks in order, the header before the first; keeps whether it went out.
@@ -130,7 +130,8 @@ std::vector<std::uint8_t> encode_gif_frame(const GifFrame& frame) {
     index_colors(std::span<const std::uint8_t>(frame.pixels).first(bytes), gif_speed, image);
     // The table holds a power of two entries, at least two; the codes need at least
     // two bits.
-    const std::uint32_t table_bits = std::max<std::uint32_t>(1, std::uint32_t(std::bit_width(image.palette.size() - 1)));
+    const std::uint32_t table_bits =
+        std::max<std::uint32_t>(1, std::uint32_t(std::bit_width(image.palette.size() - 1)));
     const auto min_code_size = std::uint8_t(std::max<std::uint32_t>(2, table_bits));
 
     std::vector<std::uint8_t> out;

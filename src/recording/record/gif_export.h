@@ -25,8 +25,7 @@ enum class GifSchedule : std::uint8_t {
 // taller than 65,535 ends the export with an error. Once the header is out, the
 // trailer follows the last frame, and also any failure; when no frame was written
 // the sink receives nothing.
-Status write_gif(std::span<const GifFrame> frames, const GifSink& sink,
-                 GifSchedule schedule = GifSchedule::Parallel);
+Status write_gif(std::span<const GifFrame> frames, const GifSink& sink, GifSchedule schedule = GifSchedule::Parallel);
 
 // The bytes of one frame as it sits in the file: its graphic control extension
 // (delay 10, restore to background), image descriptor at (0, 0), local palette and

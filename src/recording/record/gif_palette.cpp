@@ -14,7 +14,7 @@ std::uint32_t hash_of(std::uint32_t key) { return key * 2654435761u; }
 
 // The exact palette into image; false when there are more than 256 colours.
 bool exact_colors(std::span<const std::uint8_t> rgba, IndexedImage& image) {
-    constexpr std::uint32_t slots = 1024;  // a quarter full at most
+    constexpr std::uint32_t slots = 1024;   // a quarter full at most
     std::array<std::uint32_t, slots> keys;  // colour + 1; 0 is empty
     std::array<std::uint8_t, slots> values;
     keys.fill(0);
@@ -60,8 +60,8 @@ public:
         const std::uint32_t slot = hash_of(key) >> (32 - cache_bits);
         if (tags_[slot] == key + 1) return cached_[slot];
         const int r = int(key >> 16), g = int(key >> 8 & 0xFF), b = int(key & 0xFF);
-        const std::uint32_t cell = std::uint32_t(r >> cell_shift) << 8 | std::uint32_t(g >> cell_shift) << 4 |
-                                   std::uint32_t(b >> cell_shift);
+        const std::uint32_t cell =
+            std::uint32_t(r >> cell_shift) << 8 | std::uint32_t(g >> cell_shift) << 4 | std::uint32_t(b >> cell_shift);
         if (cell_start_[cell] < 0) fill_cell(cell);
         const Candidate* candidate = &candidates_[std::size_t(cell_start_[cell])];
         const Candidate* end = candidate + cell_count_[cell];
@@ -107,7 +107,9 @@ private:
         for (std::size_t i = 0; i < palette_.size(); ++i)
             if (near_[i] <= bound) candidates_.push_back({near_[i], std::uint8_t(i)});
         std::sort(candidates_.begin() + std::ptrdiff_t(start), candidates_.end(),
-                  [](const Candidate& a, const Candidate& b) { return a.near < b.near || (a.near == b.near && a.index < b.index); });
+                  [](const Candidate& a, const Candidate& b) {
+                      return a.near < b.near || (a.near == b.near && a.index < b.index);
+                  });
         cell_count_[cell] = std::uint16_t(candidates_.size() - std::size_t(cell_start_[cell]));
     }
 

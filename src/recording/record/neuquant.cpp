@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int net_size = 256;
-constexpr int cycles = 100;  // learning rate and radius shrink this many times
+constexpr int cycles = 100;        // learning rate and radius shrink this many times
 constexpr int net_bias_shift = 4;  // colours are held with 4 fraction bits
 constexpr int int_bias_shift = 16;
 constexpr int int_bias = 1 << int_bias_shift;
@@ -90,8 +90,7 @@ struct Network {
     }
 
     void set_rad_power(int alpha, int rad) {
-        for (int i = 0; i < rad; ++i)
-            rad_power[i] = alpha * (((rad * rad - i * i) * rad_bias) / (rad * rad));
+        for (int i = 0; i < rad; ++i) rad_power[i] = alpha * (((rad * rad - i * i) * rad_bias) / (rad * rad));
     }
 };
 

@@ -113,8 +113,8 @@ public:
         return write_video_sample(api_, writer_, bgra, time, duration);
     }
     Result<std::int64_t> write_audio(std::span<const float> samples, std::int64_t time) override {
-        return write_audio_samples(api_, writer_.sink_writer.get(), *writer_.audio_stream, samples,
-                                   audio_->sample_rate, audio_->channels, time);
+        return write_audio_samples(api_, writer_.sink_writer.get(), *writer_.audio_stream, samples, audio_->sample_rate,
+                                   audio_->channels, time);
     }
     Status finalize() override { return finalize_mp4(writer_); }
 
@@ -135,8 +135,8 @@ Result<ComPtr<wgc::IGraphicsCaptureItem>> create_item(wgc::IGraphicsCaptureItemI
     MONITORINFO info{};
     info.cbSize = sizeof info;
     GetMonitorInfoW(monitor, &info);
-    region = region_on_monitor(target.rect, Rect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
-                                                 info.rcMonitor.bottom});
+    region = region_on_monitor(
+        target.rect, Rect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom});
     return item;
 }
 
@@ -172,14 +172,14 @@ Result<std::vector<GifFrame>> record(const RecorderJob& job, const RecorderHooks
     if (!size) return fail(std::move(size).error());
     const RecordingGeometry geometry = recording_geometry(size->Width, size->Height, region);
 
-    auto session = open_capture_session(runtime_device->get(), item->get(),
-                                        CaptureSessionOptions{{geometry.pool_width, geometry.pool_height}, true},
-                                        *hooks.capture);
+    auto session =
+        open_capture_session(runtime_device->get(), item->get(),
+                             CaptureSessionOptions{{geometry.pool_width, geometry.pool_height}, true}, *hooks.capture);
     if (!session) return fail(std::move(session).error());
     if (Status s = start_capture(*session); !s) return fail(std::move(s).error());
 
-    auto writer = open_mp4_writer(**api, job.mp4_path, std::uint32_t(geometry.width),
-                                  std::uint32_t(geometry.height), encode);
+    auto writer =
+        open_mp4_writer(**api, job.mp4_path, std::uint32_t(geometry.width), std::uint32_t(geometry.height), encode);
     if (!writer) return fail(std::move(writer).error());
 
     // Declared last so that it goes first: the receiving end (which closes the

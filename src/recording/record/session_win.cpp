@@ -46,9 +46,8 @@ Status run_recording_session(const CaptureTarget& target, bool record_gif) {
     // The recorder's result outlives the session when the session lets it go.
     auto result = std::make_shared<std::optional<std::vector<GifFrame>>>();
     RecorderJob job{target, files.mp4, state, record_gif, audio};
-    std::thread recorder([job = std::move(job), result]() mutable {
-        *result = recorder_thread(std::move(job), real_recorder_hooks());
-    });
+    std::thread recorder(
+        [job = std::move(job), result]() mutable { *result = recorder_thread(std::move(job), real_recorder_hooks()); });
 
     if (Status shown = run_recording_toolbar(state, toolbar_monitor(target)); !shown) {
         // The recorder sees stop and ends by itself, leaving its file.

@@ -40,8 +40,8 @@ void paint(HWND window, const ToolbarState& s) {
                    wide_from_utf8(toolbar_clock_text(elapsed_seconds(*s.state))), DT_LEFT);
     const bool hover = s.model.stop_hover;
     fill_rect(dc, toolbar_stop_rect, hover ? s.palette.accent : s.palette.control);
-    draw_text_line(dc, s.label_font.get(), hover ? s.palette.accent_text : s.palette.text, toolbar_stop_rect,
-                   L"Stop", DT_CENTER);
+    draw_text_line(dc, s.label_font.get(), hover ? s.palette.accent_text : s.palette.text, toolbar_stop_rect, L"Stop",
+                   DT_CENTER);
     draw_text_line(dc, s.label_font.get(), s.palette.text_hint, toolbar_hint_rect, L"Esc", DT_LEFT);
 }
 

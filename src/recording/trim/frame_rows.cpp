@@ -69,11 +69,10 @@ Result<std::vector<std::uint8_t>> copy_frame_rows(std::span<const std::uint8_t> 
     const bool narrow = layout.width != 0 && pitch < row_reach(layout);
     const bool below = std::uint64_t{layout.top} + layout.height > buffer_rows(layout);
     if (narrow || below || buffer.size() < frame_bytes_needed(layout)) {
-        return fail(make_error(
-            "short frame buffer",
-            make_error(fmt::format("{} bytes for {}x{} at ({}, {}) of {} rows at stride {}", buffer.size(),
-                                   layout.width, layout.height, layout.left, layout.top, buffer_rows(layout),
-                                   layout.stride))));
+        return fail(make_error("short frame buffer",
+                               make_error(fmt::format("{} bytes for {}x{} at ({}, {}) of {} rows at stride {}",
+                                                      buffer.size(), layout.width, layout.height, layout.left,
+                                                      layout.top, buffer_rows(layout), layout.stride))));
     }
     std::vector<std::uint8_t> frame(std::size_t{out_width} * out_height * 4, 0);
     const std::uint32_t rows = std::min(layout.height, out_height);
@@ -112,13 +111,9 @@ VideoArea picture_area(const DecodedVideoType& type) {
 
 FrameLayout pitched_layout(const DecodedVideoType& type, std::int32_t pitch) {
     const VideoArea picture = picture_area(type);
-    return {type.format,
-            static_cast<std::uint32_t>(picture.width),
-            static_cast<std::uint32_t>(picture.height),
-            pitch,
-            type.frame_height,
-            static_cast<std::uint32_t>(picture.left),
-            static_cast<std::uint32_t>(picture.top)};
+    return {
+        type.format,       static_cast<std::uint32_t>(picture.width), static_cast<std::uint32_t>(picture.height), pitch,
+        type.frame_height, static_cast<std::uint32_t>(picture.left),  static_cast<std::uint32_t>(picture.top)};
 }
 
 std::int32_t contiguous_pitch(const DecodedVideoType& type, std::uint64_t length) {

@@ -64,8 +64,7 @@ Result<RecordingProbe> probe_recording(const MediaFoundationApi& api, const std:
         if (ended) break;
         Result<std::vector<std::uint8_t>> frame = read_frame(sample.get(), *opened, opened->width, opened->height);
         if (!frame) return fail(frame.error());
-        probe.thumbnails.push_back(
-            scale_thumbnail(*frame, opened->width, opened->height, plan->width, strip_height));
+        probe.thumbnails.push_back(scale_thumbnail(*frame, opened->width, opened->height, plan->width, strip_height));
     }
     return probe;
 }

@@ -74,8 +74,7 @@ Result<OpenedReader> open_source_reader(const MediaFoundationApi& api, const std
 
 Status refresh_video_type(OpenedReader& opened) {
     ComPtr<IMFMediaType> current;
-    if (Status s = checked(opened.reader->GetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, current.put()));
-        !s)
+    if (Status s = checked(opened.reader->GetCurrentMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, current.put())); !s)
         return s;
     if (!current) return fail(hresult_error(E_POINTER));
     UINT64 size = 0;
@@ -113,31 +112,31 @@ Result<std::vector<std::uint8_t>> unlocked(Result<std::vector<std::uint8_t>> fra
 
 // A 2-D buffer locked in place: scan line 0 is the top row, and a negative pitch runs
 // up through memory from it, so the buffer starts buffer_height − 1 rows lower.
-Result<std::vector<std::uint8_t>> read_2d(IMF2DBuffer* buffer, const DecodedVideoType& video,
-                                          std::uint32_t out_width, std::uint32_t out_height) {
+Result<std::vector<std::uint8_t>> read_2d(IMF2DBuffer* buffer, const DecodedVideoType& video, std::uint32_t out_width,
+                                          std::uint32_t out_height) {
     BYTE* scanline0 = nullptr;
     LONG pitch = 0;
     if (Status s = checked(buffer->Lock2D(&scanline0, &pitch)); !s) return fail(s.error());
     const FrameLayout layout = pitched_layout(video, pitch);
-    Result<std::vector<std::uint8_t>> frame = fail(make_error(
-        "short frame buffer", make_error(fmt::format("2-D buffer at {} with pitch {}", scanline0 ? "memory" : "null",
-                                                     pitch))));
+    Result<std::vector<std::uint8_t>> frame = fail(
+        make_error("short frame buffer",
+                   make_error(fmt::format("2-D buffer at {} with pitch {}", scanline0 ? "memory" : "null", pitch))));
     // NV12 has no bottom-up form.
     if (scanline0 != nullptr && (video.format == FrameFormat::Rgb32 || pitch >= 0)) {
         const std::uint64_t rows_above = layout.buffer_height == 0 ? 0 : layout.buffer_height - 1;
         const BYTE* start =
             pitch < 0 ? scanline0 - rows_above * static_cast<std::uint64_t>(-std::int64_t{pitch}) : scanline0;
         // The surface holds the type's frame: its lock gives no length to check against.
-        frame = copy_frame_rows(std::span<const std::uint8_t>(start, frame_bytes_needed(layout)), layout,
-                                out_width, out_height);
+        frame = copy_frame_rows(std::span<const std::uint8_t>(start, frame_bytes_needed(layout)), layout, out_width,
+                                out_height);
     }
     return unlocked(std::move(frame), buffer->Unlock2D());
 }
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> read_frame(IMFSample* sample, const OpenedReader& reader,
-                                             std::uint32_t out_width, std::uint32_t out_height) {
+Result<std::vector<std::uint8_t>> read_frame(IMFSample* sample, const OpenedReader& reader, std::uint32_t out_width,
+                                             std::uint32_t out_height) {
     ComPtr<IMFMediaBuffer> buffer;
     if (Status s = checked(sample->ConvertToContiguousBuffer(buffer.put())); !s) return fail(s.error());
     if (!buffer) return fail(hresult_error(E_POINTER));

@@ -34,5 +34,5 @@ Status refresh_video_type(OpenedReader& reader);
 // top-down (see copy_frame_rows). The buffer's own pitch where it is a 2-D buffer
 // (Lock2D), else the contiguous buffer's (see contiguous_pitch). A buffer shorter
 // than the frame is refused with "short frame buffer".
-Result<std::vector<std::uint8_t>> read_frame(IMFSample* sample, const OpenedReader& reader,
-                                             std::uint32_t out_width, std::uint32_t out_height);
+Result<std::vector<std::uint8_t>> read_frame(IMFSample* sample, const OpenedReader& reader, std::uint32_t out_width,
+                                             std::uint32_t out_height);

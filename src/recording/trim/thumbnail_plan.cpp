@@ -19,16 +19,15 @@ bool sane(std::uint32_t side) { return side != 0 && side <= max_probe_side; }
 
 }  // namespace
 
-Result<ThumbnailPlan> plan_thumbnails(std::uint32_t strip_width, std::uint32_t strip_height,
-                                      std::uint32_t frame_width, std::uint32_t frame_height) {
+Result<ThumbnailPlan> plan_thumbnails(std::uint32_t strip_width, std::uint32_t strip_height, std::uint32_t frame_width,
+                                      std::uint32_t frame_height) {
     if (!sane(strip_width) || !sane(strip_height) || !sane(frame_width) || !sane(frame_height)) {
-        return fail(make_error("bad probe size", make_error(fmt::format("strip {}x{}, frame {}x{}", strip_width, strip_height,
-                                                                      frame_width, frame_height))));
+        return fail(make_error("bad probe size", make_error(fmt::format("strip {}x{}, frame {}x{}", strip_width,
+                                                                        strip_height, frame_width, frame_height))));
     }
     const float product = static_cast<float>(strip_height) * static_cast<float>(frame_width);
     const std::uint32_t width = std::max<std::uint32_t>(truncate_u32(product / static_cast<float>(frame_height)), 2);
-    const std::uint32_t count =
-        truncate_u32(std::ceil(static_cast<float>(strip_width) / static_cast<float>(width)));
+    const std::uint32_t count = truncate_u32(std::ceil(static_cast<float>(strip_width) / static_cast<float>(width)));
     return ThumbnailPlan{width, std::clamp<std::uint32_t>(count, 3, 24)};
 }
 
@@ -39,8 +38,8 @@ std::int64_t thumbnail_time(std::uint32_t k, std::uint32_t count, std::int64_t d
     return static_cast<std::int64_t>(Wide{k} * duration / count);
 }
 
-Thumbnail scale_thumbnail(std::span<const std::uint8_t> frame, std::uint32_t frame_width,
-                          std::uint32_t frame_height, std::uint32_t width, std::uint32_t height) {
+Thumbnail scale_thumbnail(std::span<const std::uint8_t> frame, std::uint32_t frame_width, std::uint32_t frame_height,
+                          std::uint32_t width, std::uint32_t height) {
     Thumbnail thumbnail{std::vector<std::uint8_t>(std::size_t{width} * height * 4), width, height};
     for (std::uint32_t ty = 0; ty < height; ++ty) {
         const std::uint64_t sy = std::uint64_t{ty} * frame_height / height;

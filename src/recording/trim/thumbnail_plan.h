@@ -21,8 +21,8 @@ struct ThumbnailPlan {
 // least 2; count = ceil(strip_width ÷ tw), clamped to 3..24. A size of 0 or above
 // max_probe_side (a damaged file, or a strip no screen has) is refused with
 // "bad probe size".
-Result<ThumbnailPlan> plan_thumbnails(std::uint32_t strip_width, std::uint32_t strip_height,
-                                      std::uint32_t frame_width, std::uint32_t frame_height);
+Result<ThumbnailPlan> plan_thumbnails(std::uint32_t strip_width, std::uint32_t strip_height, std::uint32_t frame_width,
+                                      std::uint32_t frame_height);
 
 // The time of thumbnail k of count: k × duration ÷ count, truncating; computed
 // without overflow for any duration.
@@ -32,5 +32,5 @@ std::int64_t thumbnail_time(std::uint32_t k, std::uint32_t count, std::int64_t d
 // a pixel, blue, green, red and an ignored fourth byte, rows top-down, no gap):
 // output row ty takes source row ty × frame_height ÷ height, column tx source column
 // tx × frame_width ÷ width; alpha 255. The frame must hold every pixel.
-Thumbnail scale_thumbnail(std::span<const std::uint8_t> frame, std::uint32_t frame_width,
-                          std::uint32_t frame_height, std::uint32_t width, std::uint32_t height);
+Thumbnail scale_thumbnail(std::span<const std::uint8_t> frame, std::uint32_t frame_width, std::uint32_t frame_height,
+                          std::uint32_t width, std::uint32_t height);

@@ -53,8 +53,7 @@ std::uint32_t even_side(std::uint32_t side) { return std::max<std::uint32_t>(sid
 
 class SourceReaderSamples final : public MediaReader {
 public:
-    SourceReaderSamples(OpenedReader& opened, const Streams& streams, std::uint32_t width,
-                        std::uint32_t height)
+    SourceReaderSamples(OpenedReader& opened, const Streams& streams, std::uint32_t width, std::uint32_t height)
         : opened_(opened), streams_(streams), width_(width), height_(height) {}
 
     Result<ReadSample> read() override {
@@ -70,8 +69,8 @@ public:
         if ((flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) && kind_of(index) == StreamKind::Video) {
             if (Status s = refresh_video_type(opened_); !s) return fail(s.error());
         }
-        ReadSample read{index, kind_of(index), (flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0,
-                        static_cast<bool>(sample_), time, std::nullopt};
+        ReadSample read{index, kind_of(index), (flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0, static_cast<bool>(sample_),
+                        time,  std::nullopt};
         LONGLONG duration = 0;
         if (sample_ && SUCCEEDED(sample_->GetSampleDuration(&duration))) read.duration = duration;
         kind_ = read.kind;

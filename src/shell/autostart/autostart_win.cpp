@@ -39,8 +39,7 @@ Status set_autostart(bool on) {
     AutostartStore store{
         .executable_path = executable_path,
         .write_value = [&](std::span<const std::uint8_t> bytes) -> Status {
-            LSTATUS written =
-                RegSetValueExW(key.get(), run_value, 0, REG_SZ, bytes.data(), DWORD(bytes.size()));
+            LSTATUS written = RegSetValueExW(key.get(), run_value, 0, REG_SZ, bytes.data(), DWORD(bytes.size()));
             if (written != ERROR_SUCCESS) return fail(win32_error(DWORD(written)));
             return {};
         },

@@ -20,18 +20,15 @@ std::vector<Annotation> demo_annotations(float w, float h) {
     };
 }
 
-Status run_annotate_demo(std::span<const std::string> operands,
-                         const AnnotateDemoServices& services) {
+Status run_annotate_demo(std::span<const std::string> operands, const AnnotateDemoServices& services) {
     const std::string& title = operands[0];
     Result<WindowHandle> window = require_window(services.find_window(title), title);
     if (!window) return fail(window.error());
     Result<RasterImage> capture = services.capture_window(*window);
     if (!capture) return fail(capture.error());
 
-    const std::vector<Annotation> annotations =
-        demo_annotations(float(capture->width), float(capture->height));
-    draw_annotations(*capture, annotations, 1.0f, 0.0f, 0.0f, std::nullopt,
-                     services.rasterize_text);
+    const std::vector<Annotation> annotations = demo_annotations(float(capture->width), float(capture->height));
+    draw_annotations(*capture, annotations, 1.0f, 0.0f, 0.0f, std::nullopt, services.rasterize_text);
 
     const std::u16string path = services.temp_folder() + u"zandroval-annotate-demo.png";
     if (Status written = services.write_png(path, *capture); !written) return fail(written.error());

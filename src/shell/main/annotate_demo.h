@@ -28,5 +28,4 @@ struct AnnotateDemoServices {
 std::vector<Annotation> demo_annotations(float width, float height);
 
 // operands: at least the title (parse_dev_command checks).
-Status run_annotate_demo(std::span<const std::string> operands,
-                         const AnnotateDemoServices& services);
+Status run_annotate_demo(std::span<const std::string> operands, const AnnotateDemoServices& services);

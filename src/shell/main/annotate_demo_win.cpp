@@ -15,9 +15,7 @@ Status run_annotate_demo_command(std::span<const std::string> operands) {
         .find_window = find_window_by_title,
         .capture_window = capture_window,
         .temp_folder = temp_folder,
-        .write_png = [](const std::u16string& path, const RasterImage& image) {
-            return write_png_file(path, image);
-        },
+        .write_png = [](const std::u16string& path, const RasterImage& image) { return write_png_file(path, image); },
         .rasterize_text = render_text_mask,
         .print_line = [](std::string_view line) { write_stderr_line(line); },
     };

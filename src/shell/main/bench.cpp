@@ -17,8 +17,8 @@ Status run_bench(std::span<const std::string> operands, const BenchServices& ser
         Result<RasterImage> image = services.capture_window(*window);
         const auto after = services.now();
         if (!image) return fail(image.error());
-        services.print_line(fmt::format("bench {}: {}x{} in {}", run, image->width, image->height,
-                                        format_duration(after - before)));
+        services.print_line(
+            fmt::format("bench {}: {}x{} in {}", run, image->width, image->height, format_duration(after - before)));
         last = std::move(*image);
     }
 

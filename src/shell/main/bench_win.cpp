@@ -14,9 +14,7 @@ Status run_bench_command(std::span<const std::string> operands) {
         .find_window = find_window_by_title,
         .capture_window = capture_window,
         .temp_folder = temp_folder,
-        .write_png = [](const std::u16string& path, const RasterImage& image) {
-            return write_png_file(path, image);
-        },
+        .write_png = [](const std::u16string& path, const RasterImage& image) { return write_png_file(path, image); },
         .now = [] { return std::chrono::steady_clock::now(); },
         .print_line = [](std::string_view line) { write_stderr_line(line); },
     };

@@ -17,8 +17,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // C runtime may then end the process on _setmode of its descriptor (the
     // universal one does), so the mode is set only where a stream exists.
     HANDLE error_stream = GetStdHandle(STD_ERROR_HANDLE);
-    if (error_stream != nullptr && error_stream != INVALID_HANDLE_VALUE && GetFileType(error_stream) != FILE_TYPE_UNKNOWN &&
-        _fileno(stderr) >= 0)
+    if (error_stream != nullptr && error_stream != INVALID_HANDLE_VALUE &&
+        GetFileType(error_stream) != FILE_TYPE_UNKNOWN && _fileno(stderr) >= 0)
         _setmode(_fileno(stderr), _O_BINARY);
     Status result = zandroval::main();
     if (!result) {

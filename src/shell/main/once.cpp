@@ -23,8 +23,9 @@ Result<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
     return value;
 }
 
-Result<OnceOptions> parse_once_options(std::span<const std::string> operands, WindowHandle foreground,
-                                       const std::function<std::optional<WindowHandle>(std::string_view)>& find_window) {
+Result<OnceOptions> parse_once_options(
+    std::span<const std::string> operands, WindowHandle foreground,
+    const std::function<std::optional<WindowHandle>(std::string_view)>& find_window) {
     OnceOptions options;
     options.target = foreground;
     for (std::size_t i = 0; i < operands.size(); ++i) {

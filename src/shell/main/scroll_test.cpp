@@ -16,7 +16,6 @@ Status run_scroll_test(std::span<const std::string> operands, const ScrollTestSe
 
     const std::u16string path = services.temp_folder() + u"zandroval-scroll.png";
     if (Status written = services.write_png(path, *stitched); !written) return fail(written.error());
-    services.print_line(
-        fmt::format("saved {}x{} -> {}", stitched->width, stitched->height, utf16_to_utf8_lossy(path)));
+    services.print_line(fmt::format("saved {}x{} -> {}", stitched->width, stitched->height, utf16_to_utf8_lossy(path)));
     return {};
 }

@@ -88,12 +88,13 @@ Status run_tray(KeyboardQuery keyboard) {
         },
         .register_printscreen_hotkey = register_printscreen_hotkey,
         .snipping_owns_printscreen = snipping_owns_printscreen,
-        .ask_takeover = [] {
-            std::wstring text = wide_from_utf8(takeover_question);
-            std::wstring caption = wide_from_utf8(takeover_caption);
-            return MessageBoxW(nullptr, text.c_str(), caption.c_str(),
-                               MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND | MB_TOPMOST) == IDYES;
-        },
+        .ask_takeover =
+            [] {
+                std::wstring text = wide_from_utf8(takeover_question);
+                std::wstring caption = wide_from_utf8(takeover_caption);
+                return MessageBoxW(nullptr, text.c_str(), caption.c_str(),
+                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND | MB_TOPMOST) == IDYES;
+            },
         .set_snipping_printscreen = set_snipping_printscreen,
         .sleep = [](std::chrono::milliseconds pause) { Sleep(DWORD(pause.count())); },
         .create_tray_window = [&]() -> Status {
@@ -102,10 +103,11 @@ Status run_tray(KeyboardQuery keyboard) {
             tray_window = *window;
             return {};
         },
-        .add_icon = [&] {
-            icon.reset(draw_app_icon());
-            add_tray_icon(tray_window, icon.get());
-        },
+        .add_icon =
+            [&] {
+                icon.reset(draw_app_icon());
+                add_tray_icon(tray_window, icon.get());
+            },
         .print_line = write_stderr_line,
         .onboarded = [] { return load_config().onboarded; },
         .show_balloon = [&] { show_first_run_balloon(tray_window); },

@@ -9,8 +9,7 @@ bool snipping_owns_value(std::uint32_t type, std::span<const std::uint8_t> bytes
     else if (type == reg_dword_big_endian)
         number = std::uint32_t(bytes[3]) | std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[1]) << 16 |
                  std::uint32_t(bytes[0]) << 24;
-    else
-        return true;
+    else return true;
     return number != 0;
 }
 

@@ -29,18 +29,16 @@ Status register_printscreen_hotkey() {
 Status set_snipping_printscreen(bool snipping) {
     HKEY raw = nullptr;
     LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, keyboard_key, 0, KEY_SET_VALUE, &raw);
-    if (opened != ERROR_SUCCESS)
-        return fail(win32_error(DWORD(opened)).context("open HKCU Control Panel\\Keyboard"));
+    if (opened != ERROR_SUCCESS) return fail(win32_error(DWORD(opened)).context("open HKCU Control Panel\\Keyboard"));
     RegistryKey key(raw);
     const BYTE data[4] = {BYTE(snipping ? 1 : 0), 0, 0, 0};
-    LSTATUS written = RegSetValueExW(key.get(), L"PrintScreenKeyForSnippingEnabled", 0, REG_DWORD, data,
-                                     sizeof(data));
+    LSTATUS written = RegSetValueExW(key.get(), L"PrintScreenKeyForSnippingEnabled", 0, REG_DWORD, data, sizeof(data));
     if (written != ERROR_SUCCESS)
         return fail(win32_error(DWORD(written)).context("write PrintScreenKeyForSnippingEnabled"));
     key.reset();
     // Running programs (Explorer among them) reread the keyboard settings.
-    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(keyboard_key),
-                        SMTO_ABORTIFHUNG, 200, nullptr);
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(keyboard_key), SMTO_ABORTIFHUNG,
+                        200, nullptr);
     return {};
 }
 

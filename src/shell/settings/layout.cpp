@@ -46,8 +46,7 @@ SettingsLayout settings_layout(float ui_scale) {
     return layout;
 }
 
-std::int32_t settings_hit_test(const std::vector<SettingsControl>& controls, std::int32_t x,
-                               std::int32_t y) {
+std::int32_t settings_hit_test(const std::vector<SettingsControl>& controls, std::int32_t x, std::int32_t y) {
     for (std::size_t i = 0; i < controls.size(); ++i) {
         if (controls[i].contains(x, y)) return std::int32_t(i);
     }

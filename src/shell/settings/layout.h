@@ -29,9 +29,7 @@ struct SettingsControl {
     SettingsAction action = SettingsAction::ChangeSaveFolder;
     std::uint32_t arg = 0;  // the export scale of a SetExportScale button
     std::string value;      // the record_audio value of a RecordingAudio button
-    bool contains(std::int32_t x, std::int32_t y) const {
-        return left <= x && x < right && top <= y && y < bottom;
-    }
+    bool contains(std::int32_t x, std::int32_t y) const { return left <= x && x < right && top <= y && y < bottom; }
     Rect rect() const { return {left, top, right, bottom}; }
     friend bool operator==(const SettingsControl&, const SettingsControl&) = default;
 };
@@ -43,17 +41,16 @@ float settings_ui_scale(std::uint32_t system_dpi);
 std::int32_t scaled(float ui_scale, std::int32_t n);
 
 struct SettingsLayout {
-    std::int32_t client_width = 0;   // scaled(500)
-    std::int32_t client_height = 0;  // scaled(424)
-    std::int32_t margin = 0;         // scaled(24)
+    std::int32_t client_width = 0;          // scaled(500)
+    std::int32_t client_height = 0;         // scaled(424)
+    std::int32_t margin = 0;                // scaled(24)
     std::vector<SettingsControl> controls;  // the thirteen, in hit-test order
 };
 
 SettingsLayout settings_layout(float ui_scale);
 
 // The position of the first control containing the point, or -1.
-std::int32_t settings_hit_test(const std::vector<SettingsControl>& controls, std::int32_t x,
-                               std::int32_t y);
+std::int32_t settings_hit_test(const std::vector<SettingsControl>& controls, std::int32_t x, std::int32_t y);
 
 // The rectangles of the painted texts.
 struct SettingsTextRects {
@@ -65,5 +62,4 @@ struct SettingsTextRects {
     Rect audio_label;
     Rect footer;
 };
-SettingsTextRects settings_text_rects(float ui_scale, std::int32_t client_width,
-                                      std::int32_t client_height);
+SettingsTextRects settings_text_rects(float ui_scale, std::int32_t client_width, std::int32_t client_height);

@@ -16,8 +16,7 @@ std::u16string audio_label(const std::string& value) {
 
 // Writes one setting and reloads the window's copy, so the window shows what the file
 // now holds (including values other parts of the program saved while it was open).
-void write_setting(SettingsModel& model, const SettingsServices& services,
-                   const std::function<void(Config&)>& change) {
+void write_setting(SettingsModel& model, const SettingsServices& services, const std::function<void(Config&)>& change) {
     services.update_config(change);
     model.config = services.load_config();
 }
@@ -55,24 +54,14 @@ SettingsEffects settings_released(SettingsModel& model, const SettingsServices& 
     // A copy: the handlers below replace model.config.
     const SettingsControl control = model.controls[std::size_t(hit)];
     switch (control.action) {
-    case SettingsAction::ChangeSaveFolder:
-        change_folder(model, services, &Config::save_dir);
-        break;
-    case SettingsAction::ChangeVideoFolder:
-        change_folder(model, services, &Config::video_dir);
-        break;
-    case SettingsAction::OpenSaveFolder:
-        services.open_folder(services.save_folder(model.config));
-        break;
-    case SettingsAction::OpenVideoFolder:
-        services.open_folder(services.video_folder(model.config));
-        break;
+    case SettingsAction::ChangeSaveFolder: change_folder(model, services, &Config::save_dir); break;
+    case SettingsAction::ChangeVideoFolder: change_folder(model, services, &Config::video_dir); break;
+    case SettingsAction::OpenSaveFolder: services.open_folder(services.save_folder(model.config)); break;
+    case SettingsAction::OpenVideoFolder: services.open_folder(services.video_folder(model.config)); break;
     case SettingsAction::SetExportScale:
         write_setting(model, services, [&](Config& c) { c.export_scale = control.arg; });
         break;
-    case SettingsAction::StartWithWindows:
-        services.set_autostart(!services.autostart_enabled());
-        break;
+    case SettingsAction::StartWithWindows: services.set_autostart(!services.autostart_enabled()); break;
     case SettingsAction::CapturePrintScreen:
         if (services.snipping_owns_printscreen()) services.take_over_printscreen();
         else services.give_back_printscreen();
@@ -108,8 +97,7 @@ std::vector<SettingsDrawItem> settings_display_list(const SettingsModel& model, 
     text(SettingsFont::Label, palette.text, r.save_path, readings.save_folder, true);
     text(SettingsFont::Small, palette.text_dim, r.video_title, u"VIDEO FOLDER  (recordings)", false);
     text(SettingsFont::Label, palette.text, r.video_path, readings.video_folder, true);
-    text(SettingsFont::Small, palette.text_dim, r.export_title,
-         u"EXPORT QUALITY  (2x recommended for sharing)", false);
+    text(SettingsFont::Small, palette.text_dim, r.export_title, u"EXPORT QUALITY  (2x recommended for sharing)", false);
     text(SettingsFont::Label, palette.text, r.audio_label, u"Recording audio", false);
     text(SettingsFont::Small, palette.text_dim, r.footer, settings_footer_text, false);
 
@@ -133,16 +121,15 @@ std::vector<SettingsDrawItem> settings_display_list(const SettingsModel& model, 
             items.push_back(SettingsCheckboxItem{c.rect(), u"Start with Windows", readings.autostart});
             break;
         case SettingsAction::CapturePrintScreen:
-            items.push_back(SettingsCheckboxItem{c.rect(), u"Capture the PrtScn key",
-                                                 !readings.snipping_owns_printscreen});
+            items.push_back(
+                SettingsCheckboxItem{c.rect(), u"Capture the PrtScn key", !readings.snipping_owns_printscreen});
             break;
         case SettingsAction::SaveGif:
-            items.push_back(SettingsCheckboxItem{c.rect(), u"Also save a GIF when recording",
-                                                 model.config.record_gif});
+            items.push_back(SettingsCheckboxItem{c.rect(), u"Also save a GIF when recording", model.config.record_gif});
             break;
         case SettingsAction::RecordingAudio:
-            items.push_back(SettingsButtonItem{c.rect(), audio_label(c.value),
-                                               model.config.record_audio == c.value, hovered});
+            items.push_back(
+                SettingsButtonItem{c.rect(), audio_label(c.value), model.config.record_audio == c.value, hovered});
             break;
         }
     }

@@ -101,8 +101,7 @@ void draw_rounded_button(HDC dc, const Rect& rect, const std::u16string& label, 
     draw_text_line(dc, state.label_font.get(), look.text, rect, label, DT_CENTER);
 }
 
-void draw_checkbox(HDC dc, const Rect& rect, const std::u16string& label, const SettingsState& state,
-                   bool checked) {
+void draw_checkbox(HDC dc, const Rect& rect, const std::u16string& label, const SettingsState& state, bool checked) {
     const float scale = state.model.ui_scale;
     Rect square = checkbox_square(scale, rect);
     SettingsLook look = checkbox_look(state.palette, checked);
@@ -118,8 +117,8 @@ void draw_window(HDC memory, const SettingsState& state) {
 
     // The registry-backed switches are read at every paint, so they show what the
     // registry holds now.
-    SettingsReadings readings{save_folder(state.model.config), video_folder(state.model.config),
-                              autostart_enabled(), snipping_owns_printscreen()};
+    SettingsReadings readings{save_folder(state.model.config), video_folder(state.model.config), autostart_enabled(),
+                              snipping_owns_printscreen()};
     for (const SettingsDrawItem& item : settings_display_list(state.model, state.palette, readings)) {
         if (auto* t = std::get_if<SettingsTextItem>(&item)) {
             HFONT font = t->font == SettingsFont::Label ? state.label_font.get() : state.small_font.get();
@@ -146,9 +145,7 @@ void apply_theme(HWND window, SettingsState& state) {
 }
 
 // Carries out a handler's effects.
-void carry_out(HWND window, const SettingsEffects& effects) {
-    carry_out_common(window, {.repaint = effects.repaint});
-}
+void carry_out(HWND window, const SettingsEffects& effects) { carry_out_common(window, {.repaint = effects.repaint}); }
 
 // Lifts the window to the topmost band and back, which brings it above every other
 // window without keeping it on top, then gives it the foreground.
@@ -164,18 +161,15 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
     if (state == nullptr) return DefWindowProcW(window, message, wparam, lparam);
 
     switch (message) {
-    case WM_PAINT:
-        paint(window, *state);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // painting covers the whole client
+    case WM_PAINT: paint(window, *state); return 0;
+    case WM_ERASEBKGND: return 1;  // painting covers the whole client
     case WM_MOUSEMOVE:
         carry_out(window, settings_moved(state->model, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)));
         return 0;
     case WM_LBUTTONUP: {
         state->in_click = true;
-        const SettingsEffects effects = settings_released(state->model, platform_services(window),
-                                                          GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+        const SettingsEffects effects =
+            settings_released(state->model, platform_services(window), GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
         state->in_click = false;
         if (state->destroyed) {
             delete state;  // left to the click by WM_NCDESTROY
@@ -188,9 +182,7 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
         apply_theme(window, *state);
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_NCDESTROY: {
         std::unique_ptr<SettingsState> owned = take_window_state<SettingsState>(window);
         HWND expected = window;
@@ -198,8 +190,7 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
         if (owned->in_click) owned.release()->destroyed = true;
         return 0;
     }
-    default:
-        return DefWindowProcW(window, message, wparam, lparam);
+    default: return DefWindowProcW(window, message, wparam, lparam);
     }
 }
 

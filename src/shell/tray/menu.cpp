@@ -11,8 +11,7 @@ std::vector<TrayMenuItem> tray_menu_items(bool autostart_on, bool snipping_owns)
         separator,
         {.id = menu_settings, .label = "Settings\u2026"},
         {.id = menu_autostart, .label = "Start with Windows", .checked = autostart_on},
-        {.id = menu_printscreen,
-         .label = snipping_owns ? "Take over PrtScn" : "Give PrtScn back to Snipping Tool"},
+        {.id = menu_printscreen, .label = snipping_owns ? "Take over PrtScn" : "Give PrtScn back to Snipping Tool"},
         separator,
         {.id = menu_quit, .label = "Quit Zandroval"},
     };

@@ -46,8 +46,7 @@ TrayCommand command_for_menu_id(std::uint32_t id);
 
 inline constexpr std::u16string_view tray_tip = u"Zandroval \u2014 PrtScn to capture";
 inline constexpr std::u16string_view balloon_title = u"Zandroval is ready";
-inline constexpr std::u16string_view balloon_text =
-    u"Press PrtScn to capture. Right-click the tray icon for settings.";
+inline constexpr std::u16string_view balloon_text = u"Press PrtScn to capture. Right-click the tray icon for settings.";
 
 // Copies text into a fixed UTF-16 array of capacity units: at most capacity - 1
 // units, so a terminating zero always remains; the rest of the array is zeroed.

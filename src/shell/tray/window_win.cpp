@@ -62,8 +62,8 @@ std::optional<TrayCommand> run_tray_menu(HWND window) {
     GetCursorPos(&cursor);
     // The menu only closes on an outside click while its owner is in front.
     SetForegroundWindow(window);
-    UINT chosen = UINT(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN, cursor.x,
-                                      cursor.y, 0, window, nullptr));
+    UINT chosen = UINT(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN, cursor.x, cursor.y, 0,
+                                      window, nullptr));
     menu.reset();
     PostMessageW(window, WM_NULL, 0, 0);
     return command_for_menu_id(chosen);

@@ -53,8 +53,7 @@ struct AutoCopyJob {
 // The services the worker uses; the Windows side fills in the real ones.
 struct AutoCopyPorts {
     // The full-size composition (padding 0.1, free aspect, the export upscale).
-    std::function<Result<RasterImage>(const RasterImage& image, const MatteStyle& style,
-                                      std::uint32_t export_scale)>
+    std::function<Result<RasterImage>(const RasterImage& image, const MatteStyle& style, std::uint32_t export_scale)>
         compose;
     std::function<Result<std::vector<std::uint8_t>>(const RasterImage& image)> encode_png;
     // The local time for the file's name, taken before encoding.
@@ -66,8 +65,8 @@ struct AutoCopyPorts {
         save_png;
     // Copies image, PNG and file drop only while generation is still the latest:
     // true when copied, false when skipped.
-    std::function<Result<bool>(std::uint64_t generation, const RasterImage& image,
-                               std::span<const std::uint8_t> png, const std::u16string& path)>
+    std::function<Result<bool>(std::uint64_t generation, const RasterImage& image, std::span<const std::uint8_t> png,
+                               const std::u16string& path)>
         copy_if_current;
     std::function<std::uint64_t()> take_clipboard_generation;
     std::function<void(std::string_view line)> print_line;

@@ -55,8 +55,8 @@ Status finish_with_style(const FlowPorts& ports, FlowRun& run, std::size_t style
     if (taken.path && !same_path(*taken.path, *path)) ports.delete_file(*taken.path);
     write_last_style(ports, run, style);
     if (open_after) ports.open_file(*path);
-    ports.print_line(fmt::format("done [{}]: {}x{} -> clipboard + {}", chosen.name, composed->width,
-                                 composed->height, path_text(*path)));
+    ports.print_line(fmt::format("done [{}]: {}x{} -> clipboard + {}", chosen.name, composed->width, composed->height,
+                                 path_text(*path)));
     return {};
 }
 

@@ -38,5 +38,4 @@ Status snip_with_overlay();
 // choice. With a pick (zero-based style index) the capture is saved and copied in
 // that style at once, without worker, previews or picker; a pick beyond the styles
 // fails with "--pick must be 1..=7".
-Status run_capture_flow(CaptureSource source, MonitorHandle monitor,
-                        std::optional<std::size_t> pick);
+Status run_capture_flow(CaptureSource source, MonitorHandle monitor, std::optional<std::size_t> pick);

@@ -49,7 +49,6 @@ AutoCopyPorts windows_auto_copy_ports() {
     return ports;
 }
 
-
 FlowPorts windows_flow_ports() {
     FlowPorts ports;
     ports.load_config = load_config;

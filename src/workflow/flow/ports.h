@@ -32,8 +32,7 @@ struct FlowPorts {
     std::function<Result<RasterImage>(WindowHandle window)> capture_window;
     std::function<std::vector<MatteStyle>(const RasterImage& capture)> build_styles;
     // The full-size composition: padding 0.1, free aspect, the export upscale.
-    std::function<Result<RasterImage>(const RasterImage& capture, const MatteStyle& style,
-                                      std::uint32_t export_scale)>
+    std::function<Result<RasterImage>(const RasterImage& capture, const MatteStyle& style, std::uint32_t export_scale)>
         compose;
     std::function<Result<std::vector<std::uint8_t>>(const RasterImage& image)> encode_png;
     // The local time for a capture file's name, taken before encoding.
@@ -59,9 +58,8 @@ struct FlowPorts {
         run_picker;
     std::function<Status(const RasterImage& capture, MonitorHandle monitor)> show_pin;
     // Nothing, or a re-shoot chosen inside the editor.
-    std::function<Result<std::optional<OverlayResult>>(const RasterImage& capture,
-                                                       const std::vector<MatteStyle>& styles, std::size_t style,
-                                                       MonitorHandle monitor)>
+    std::function<Result<std::optional<OverlayResult>>(
+        const RasterImage& capture, const std::vector<MatteStyle>& styles, std::size_t style, MonitorHandle monitor)>
         run_tweak_editor;
     // nullopt when cancelled.
     std::function<Result<std::optional<OverlayResult>>()> run_overlay;

@@ -58,8 +58,7 @@ RasterImage render_style_preview(const RasterImage& reduced, const MatteStyle& s
                           render_matte_background(reduced.width, reduced.height, style, preview_params(scale)));
 }
 
-Result<std::vector<RasterImage>> render_previews(const RasterImage& capture,
-                                                 const std::vector<MatteStyle>& styles) {
+Result<std::vector<RasterImage>> render_previews(const RasterImage& capture, const std::vector<MatteStyle>& styles) {
     const float scale = preview_scale(capture.width, capture.height);
     const PreviewSize size = reduced_preview_size(capture.width, capture.height, scale);
 
@@ -70,8 +69,7 @@ Result<std::vector<RasterImage>> render_previews(const RasterImage& capture,
     std::vector<std::optional<Result<RasterImage>>> backgrounds(styles.size());
     run_on_pool(styles.size() + 1, styles.size(), [&](std::size_t job) {
         if (job == 0) {
-            reduced = scale < 1.0f ? resize_image(capture, size.width, size.height, ResampleFilter::Triangle)
-                                   : capture;
+            reduced = scale < 1.0f ? resize_image(capture, size.width, size.height, ResampleFilter::Triangle) : capture;
             reduced_at = std::chrono::steady_clock::now();
             return;
         }

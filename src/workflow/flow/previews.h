@@ -31,5 +31,4 @@ RasterImage render_style_preview(const RasterImage& reduced, const MatteStyle& s
 // backgrounds while the capture is reduced, then the reduced capture on each;
 // writes "timing: 6 previews in {}" with the time since the reduction ended. Does
 // not fail today (the result leaves room for a failure to start work).
-Result<std::vector<RasterImage>> render_previews(const RasterImage& capture,
-                                                 const std::vector<MatteStyle>& styles);
+Result<std::vector<RasterImage>> render_previews(const RasterImage& capture, const std::vector<MatteStyle>& styles);

@@ -20,8 +20,7 @@ Result<CanvasLayout> layout_canvas(std::span<const MonitorEntry> monitors) {
     layout.origin = OverlayPoint{box.left, box.top};
     layout.width = box.right - box.left;
     layout.height = box.bottom - box.top;
-    for (const MonitorEntry& m : monitors)
-        layout.monitors.push_back(offset_rect(m.rect, -box.left, -box.top));
+    for (const MonitorEntry& m : monitors) layout.monitors.push_back(offset_rect(m.rect, -box.left, -box.top));
     return layout;
 }
 
@@ -77,7 +76,6 @@ RasterImage crop_canvas(const RasterImage& canvas, const Rect& rect) {
     RasterImage crop =
         blank_raster(std::uint32_t(std::max(rect.width(), 0)), std::uint32_t(std::max(rect.height(), 0)));
     for (std::uint32_t y = 0; y < crop.height; ++y)
-        std::memcpy(crop.row(y), canvas.row(std::uint32_t(rect.top) + y) + std::size_t(rect.left) * 4,
-                    crop.stride());
+        std::memcpy(crop.row(y), canvas.row(std::uint32_t(rect.top) + y) + std::size_t(rect.left) * 4, crop.stride());
     return crop;
 }

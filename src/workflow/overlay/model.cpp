@@ -44,8 +44,7 @@ OverlaySelection target_selection(const OverlayModel& model, const OverlayTarget
     return image_of(model, crop_rect_for_target(target.rect, model.width, model.height));
 }
 
-OverlaySelection drag_selection(const OverlayModel& model, const Rect& drag,
-                                const OverlayServices& services) {
+OverlaySelection drag_selection(const OverlayModel& model, const Rect& drag, const OverlayServices& services) {
     // Recording and scrolling take the rectangle as dragged, not clipped to the canvas.
     if (model.record || model.scroll)
         return region_selection(model, offset_rect(drag, model.origin.x, model.origin.y), services);
@@ -54,8 +53,7 @@ OverlaySelection drag_selection(const OverlayModel& model, const Rect& drag,
 
 }  // namespace
 
-OverlayModel make_overlay_model(FrozenDesktop frozen, std::vector<OverlayTarget> targets,
-                                ToolbarLayout toolbar) {
+OverlayModel make_overlay_model(FrozenDesktop frozen, std::vector<OverlayTarget> targets, ToolbarLayout toolbar) {
     OverlayModel model;
     model.origin = frozen.layout.origin;
     model.width = frozen.layout.width;
@@ -77,8 +75,7 @@ OverlayEffects overlay_pressed(OverlayModel& model, OverlayPoint p) {
 OverlayEffects overlay_moved(OverlayModel& model, OverlayPoint p) {
     if (model.press_point) {
         const OverlayPoint press = *model.press_point;
-        if (!model.drag_point && std::abs(p.x - press.x) < drag_threshold &&
-            std::abs(p.y - press.y) < drag_threshold)
+        if (!model.drag_point && std::abs(p.x - press.x) < drag_threshold && std::abs(p.y - press.y) < drag_threshold)
             return {};
         model.drag_point = p;
         return {.repaint = true};
@@ -164,8 +161,7 @@ OverlayEffects run_overlay_action(OverlayModel& model, OverlayAction action, con
                 break;
             }
         }
-        return finish_overlay(model,
-                              image_of(model, crop_rect_for_target(screen, model.width, model.height)));
+        return finish_overlay(model, image_of(model, crop_rect_for_target(screen, model.width, model.height)));
     }
     case OverlayAction::CancelOverlay: return finish_overlay(model, std::nullopt);
     }

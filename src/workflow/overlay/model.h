@@ -50,8 +50,7 @@ struct OverlayModel {
     std::optional<OverlaySelection> result;
 };
 
-OverlayModel make_overlay_model(FrozenDesktop frozen, std::vector<OverlayTarget> targets,
-                                ToolbarLayout toolbar);
+OverlayModel make_overlay_model(FrozenDesktop frozen, std::vector<OverlayTarget> targets, ToolbarLayout toolbar);
 
 // What the window does after a handler.
 struct OverlayEffects {

@@ -46,8 +46,7 @@ BOOL CALLBACK collect_window_target(HWND window, LPARAM data) {
         if (length > 0) facts.class_name = to_u16(std::wstring_view(name.data(), std::size_t(length)));
         if (!facts.own_process) facts.title_length = GetWindowTextLengthW(window);
         DWORD cloaked = 0;
-        if (SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))))
-            facts.cloaked = cloaked;
+        if (SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof(cloaked)))) facts.cloaked = cloaked;
         RECT bounds{};
         HRESULT hr = DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &bounds, sizeof(bounds));
         if (SUCCEEDED(hr)) {

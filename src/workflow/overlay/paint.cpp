@@ -64,12 +64,9 @@ OverlayPaintPlan plan_overlay_paint(const OverlayModel& model) {
     if (!model.press_point) {
         plan.toolbar = true;
         for (std::size_t i = 0; i < model.buttons.size() && i < overlay_button_count; ++i) {
-            if (button_active(model, model.buttons[i].action))
-                plan.looks[i] = ButtonLook::Active;
-            else if (model.hovered_button == std::int32_t(i))
-                plan.looks[i] = ButtonLook::Hovered;
-            else
-                plan.looks[i] = ButtonLook::Idle;
+            if (button_active(model, model.buttons[i].action)) plan.looks[i] = ButtonLook::Active;
+            else if (model.hovered_button == std::int32_t(i)) plan.looks[i] = ButtonLook::Hovered;
+            else plan.looks[i] = ButtonLook::Idle;
         }
     }
     return plan;

@@ -59,8 +59,7 @@ void draw_plan(HDC dc, const OverlayState& state, const OverlayPaintPlan& plan) 
     BitBlt(dc, 0, 0, m.width, m.height, state.copies.dim.dc(), 0, 0, SRCCOPY);
     if (plan.bright) show_bright(state, dc, *plan.bright);
     if (plan.frame) {
-        const COLORREF colour =
-            plan.frame->colour == FrameColour::White ? RGB(255, 255, 255) : state.palette.accent;
+        const COLORREF colour = plan.frame->colour == FrameColour::White ? RGB(255, 255, 255) : state.palette.accent;
         draw_frame(dc, plan.frame->rect, plan.frame->thickness, colour);
     }
     if (plan.label) {

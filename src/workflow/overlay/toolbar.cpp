@@ -10,8 +10,8 @@ Rect home_monitor(std::span<const Rect> monitors, OverlayPoint cursor) {
     return monitors.front();
 }
 
-ToolbarLayout layout_toolbar(std::span<const std::int32_t, overlay_button_count> label_widths,
-                             std::int32_t text_height, const Rect& home) {
+ToolbarLayout layout_toolbar(std::span<const std::int32_t, overlay_button_count> label_widths, std::int32_t text_height,
+                             const Rect& home) {
     // Each button is its text plus 16 px either side; 9 px of panel around the row
     // and 6 px between buttons (9 + 5 * 6 + 9 = 48).
     std::array<std::int32_t, overlay_button_count> widths{};

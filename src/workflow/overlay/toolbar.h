@@ -43,8 +43,8 @@ Rect home_monitor(std::span<const Rect> monitors, OverlayPoint cursor);
 
 // label_widths are the measured text widths in toolbar order, text_height the
 // largest measured text height.
-ToolbarLayout layout_toolbar(std::span<const std::int32_t, overlay_button_count> label_widths,
-                             std::int32_t text_height, const Rect& home);
+ToolbarLayout layout_toolbar(std::span<const std::int32_t, overlay_button_count> label_widths, std::int32_t text_height,
+                             const Rect& home);
 
 // Index of the first button containing the point.
 std::optional<std::size_t> hit_button(std::span<const OverlayButton> buttons, OverlayPoint p);

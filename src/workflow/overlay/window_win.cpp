@@ -8,8 +8,7 @@ namespace {
 
 // Client coordinates as the message packs them: signed 16-bit.
 OverlayPoint point_of(LPARAM lparam) {
-    return OverlayPoint{std::int32_t(std::int16_t(LOWORD(lparam))),
-                        std::int32_t(std::int16_t(HIWORD(lparam)))};
+    return OverlayPoint{std::int32_t(std::int16_t(LOWORD(lparam))), std::int32_t(std::int16_t(HIWORD(lparam)))};
 }
 
 // False when the window was destroyed: the caller must return at once.

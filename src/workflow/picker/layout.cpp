@@ -34,8 +34,8 @@ PickerLayout layout_picker_strip(const Rect& work_area, std::span<const PreviewE
     layout.tile_height = th;
     std::int64_t x = 16;
     for (const PreviewExtent& p : previews) {
-        std::int32_t tw = saturate_i32(static_cast<float>(p.width) * static_cast<float>(th) /
-                                       static_cast<float>(p.height));
+        std::int32_t tw =
+            saturate_i32(static_cast<float>(p.width) * static_cast<float>(th) / static_cast<float>(p.height));
         // A strip far wider than tall would otherwise ask for a tile of billions of
         // pixels; no tile is wider than the screen it is shown on.
         tw = static_cast<std::int32_t>(std::clamp<std::int64_t>(tw, 0, std::max<std::int64_t>(work_w, 0)));

@@ -17,21 +17,21 @@ std::size_t selected_index(const PickerModel& model) { return static_cast<std::s
 PickerEffects picker_key(PickerModel& model, std::uint32_t vk) {
     const auto n = static_cast<std::int32_t>(model.tiles.size());
     switch (vk & 0xFFFF) {
-        case picker_vk_return: return finish({PickerOutcome::Pick{selected_index(model)}});
-        case picker_vk_escape: return finish({PickerOutcome::Cancel{}});
-        case picker_vk_left:
-            if (n == 0) return {};
-            model.selected = ((model.selected - 1) % n + n) % n;
-            return {.repaint = true};
-        case picker_vk_right:
-            if (n == 0) return {};
-            model.selected = (model.selected + 1) % n;
-            return {.repaint = true};
-        case 'C': return finish({PickerOutcome::CopyText{}});
-        case 'E': return finish({PickerOutcome::Edit{selected_index(model)}});
-        case 'P': return finish({PickerOutcome::Pin{}});
-        case 'T': return finish({PickerOutcome::Tweak{selected_index(model)}});
-        default: break;
+    case picker_vk_return: return finish({PickerOutcome::Pick{selected_index(model)}});
+    case picker_vk_escape: return finish({PickerOutcome::Cancel{}});
+    case picker_vk_left:
+        if (n == 0) return {};
+        model.selected = ((model.selected - 1) % n + n) % n;
+        return {.repaint = true};
+    case picker_vk_right:
+        if (n == 0) return {};
+        model.selected = (model.selected + 1) % n;
+        return {.repaint = true};
+    case 'C': return finish({PickerOutcome::CopyText{}});
+    case 'E': return finish({PickerOutcome::Edit{selected_index(model)}});
+    case 'P': return finish({PickerOutcome::Pin{}});
+    case 'T': return finish({PickerOutcome::Tweak{selected_index(model)}});
+    default: break;
     }
     std::uint32_t key = vk & 0xFFFF;
     if (key >= 0x31 && key <= 0x39) {

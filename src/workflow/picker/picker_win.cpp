@@ -72,8 +72,8 @@ void draw_strip(HDC dc, const PickerState& state) {
     for (std::size_t i = 0; i < state.tiles.size(); ++i) {
         const PickerTile& t = state.tiles[i];
         const BITMAPINFO info = top_down_dib_info(t.width, t.height);
-        StretchDIBits(dc, t.x, t.y, t.width, t.height, 0, 0, t.width, t.height, t.pixels.data(), &info,
-                      DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, t.x, t.y, t.width, t.height, 0, 0, t.width, t.height, t.pixels.data(), &info, DIB_RGB_COLORS,
+                      SRCCOPY);
         const bool selected = static_cast<std::int32_t>(i) == state.model.selected;
         if (selected) {
             // A 2-px ring with a 1-px gap of panel colour around the image.
@@ -101,9 +101,9 @@ LRESULT CALLBACK picker_window_proc(HWND window, UINT message, WPARAM wp, LPARAM
     if (message == WM_NCCREATE) return attach_window_state(window, wp, lp);
     PickerState* state = window_state<PickerState>(window);
     switch (message) {
-        case WM_DESTROY: PostQuitMessage(0); return 0;
-        case WM_ERASEBKGND: return 1;
-        default: break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: break;
     }
     if (state == nullptr) {
         const bool needs_state = message == WM_ACTIVATE || message == WM_PAINT || message == WM_KEYDOWN ||
@@ -112,16 +112,17 @@ LRESULT CALLBACK picker_window_proc(HWND window, UINT message, WPARAM wp, LPARAM
         return needs_state ? 0 : DefWindowProcW(window, message, wp, lp);
     }
     switch (message) {
-        case WM_ACTIVATE:
-            if (LOWORD(wp) == WA_INACTIVE) carry_out(window, *state, picker_deactivated(state->model, std::chrono::steady_clock::now()));
-            return 0;
-        case WM_PAINT: paint(window, *state); return 0;
-        case WM_KEYDOWN: carry_out(window, *state, picker_key(state->model, static_cast<std::uint32_t>(wp))); return 0;
-        case WM_KEYUP: carry_out(window, *state, picker_key_up(state->model, static_cast<std::uint32_t>(wp))); return 0;
-        case WM_MOUSEMOVE: carry_out(window, *state, picker_moved(state->model, low_x(lp), high_y(lp))); return 0;
-        case WM_LBUTTONUP: carry_out(window, *state, picker_released(state->model, low_x(lp), high_y(lp))); return 0;
-        case WM_SNIP_AGAIN: snip_again(window, *state); return 0;
-        default: return DefWindowProcW(window, message, wp, lp);
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE)
+            carry_out(window, *state, picker_deactivated(state->model, std::chrono::steady_clock::now()));
+        return 0;
+    case WM_PAINT: paint(window, *state); return 0;
+    case WM_KEYDOWN: carry_out(window, *state, picker_key(state->model, static_cast<std::uint32_t>(wp))); return 0;
+    case WM_KEYUP: carry_out(window, *state, picker_key_up(state->model, static_cast<std::uint32_t>(wp))); return 0;
+    case WM_MOUSEMOVE: carry_out(window, *state, picker_moved(state->model, low_x(lp), high_y(lp))); return 0;
+    case WM_LBUTTONUP: carry_out(window, *state, picker_released(state->model, low_x(lp), high_y(lp))); return 0;
+    case WM_SNIP_AGAIN: snip_again(window, *state); return 0;
+    default: return DefWindowProcW(window, message, wp, lp);
     }
 }
 
@@ -147,16 +148,16 @@ Result<PickerOutcome> run_picker(std::vector<RasterImage> previews, const std::v
     state->height = clamp_to_i32(layout.height);
     state->model.opened_at = std::chrono::steady_clock::now();
     state->palette = current_palette();
-    state->model.selected = static_cast<std::int32_t>(std::min(start, std::max<std::size_t>(state->tiles.size(), 1) - 1));
+    state->model.selected =
+        static_cast<std::int32_t>(std::min(start, std::max<std::size_t>(state->tiles.size(), 1) - 1));
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (instance == nullptr) return fail(last_win32_error());
     HCURSOR cursor = LoadCursorW(nullptr, IDC_ARROW);
     if (cursor == nullptr) return fail(last_win32_error());
-    register_window_class(instance, {.name = picker_class,
-                                     .procedure = picker_window_proc,
-                                     .style = CS_HREDRAW | CS_VREDRAW,
-                                     .cursor = cursor});
+    register_window_class(
+        instance,
+        {.name = picker_class, .procedure = picker_window_proc, .style = CS_HREDRAW | CS_VREDRAW, .cursor = cursor});
 
     HWND window = create_window(instance,
                                 {.ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST,  // off the taskbar, above everything

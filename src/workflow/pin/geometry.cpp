@@ -86,7 +86,8 @@ PinPaint pin_paint(std::uint32_t width, std::uint32_t height, float zoom) {
     const std::int32_t dw = pin_image_side(width, zoom), dh = pin_image_side(height, zoom);
     const std::int32_t outer_w = saturate(std::int64_t(dw) + 2), outer_h = saturate(std::int64_t(dh) + 2);
     const std::int32_t right = saturate(std::int64_t(dw) + 1), bottom = saturate(std::int64_t(dh) + 1);
-    return {dw, dh,
+    return {dw,
+            dh,
             {Rect{0, 0, outer_w, 1}, Rect{0, bottom, outer_w, outer_h}, Rect{0, 0, 1, outer_h},
              Rect{right, 0, outer_w, outer_h}}};
 }

@@ -162,8 +162,8 @@ LRESULT CALLBACK pin_window_proc(HWND window, UINT message, WPARAM wparam, LPARA
     case WM_SIZING:
         if (state != nullptr && lparam != 0) {
             auto* proposed = reinterpret_cast<RECT*>(lparam);
-            *proposed = to_win_rect(pin_keep_aspect(from_win_rect(*proposed), std::uint32_t(wparam), state->width,
-                                                    state->height));
+            *proposed = to_win_rect(
+                pin_keep_aspect(from_win_rect(*proposed), std::uint32_t(wparam), state->width, state->height));
         }
         return TRUE;
     default: return DefWindowProcW(window, message, wparam, lparam);

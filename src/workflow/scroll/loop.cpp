@@ -148,7 +148,7 @@ Result<RasterImage> run_scroll_capture(const ScrollHost& host) {
     if (!state) return fail(std::move(state).error());
     // Esc after an accepted step keeps what was captured so far.
     if (state->cancelled && state->stitched.height <= state->h) return fail(make_cancelled_error());
-    host.print_line(fmt::format("scroll capture: {} steps, {}x{}", state->steps, state->stitched.width,
-                                state->stitched.height));
+    host.print_line(
+        fmt::format("scroll capture: {} steps, {}x{}", state->steps, state->stitched.width, state->stitched.height));
     return finish_stitch(std::move(state->stitched));
 }

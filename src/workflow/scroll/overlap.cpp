@@ -75,8 +75,7 @@ OverlapMatch find_overlap(const RasterImage& previous, const RasterImage& curren
         // Ascending shifts with a strict "<": a shift whose partial sum reaches the
         // best can no longer win.
         for (; r < band_rows && sum < best; ++r)
-            sum += absolute_differences(now.data() + r * row_bytes, before.data() + (2 * r + s) * row_bytes,
-                                        row_bytes);
+            sum += absolute_differences(now.data() + r * row_bytes, before.data() + (2 * r + s) * row_bytes, row_bytes);
         if (r == band_rows && sum < best) {
             best = sum;
             match.shift = s;

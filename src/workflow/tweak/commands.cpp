@@ -95,8 +95,7 @@ TweakEffects finish(TweakState& state, const TweakServices& services, TweakComma
     const std::u16string folder = services.save_folder(config);
     Result<std::u16string> saved = services.save_capture_png(*picture, chosen_style(state).name, folder);
     if (kind == TweakCommand::CopyAndClose) {
-        const Status copied =
-            services.copy_image_to_clipboard(*picture, saved ? std::optional(*saved) : std::nullopt);
+        const Status copied = services.copy_image_to_clipboard(*picture, saved ? std::optional(*saved) : std::nullopt);
         if (!saved && !copied) return save_failed(services, std::move(saved).error());
         Config updated = config;
         updated.last_style = state.style_index;
@@ -110,44 +109,38 @@ TweakEffects finish(TweakState& state, const TweakServices& services, TweakComma
 
 }  // namespace
 
-TweakEffects run_tweak_command(TweakState& state, const TweakServices& services, TweakCommand kind,
-                               std::size_t index) {
+TweakEffects run_tweak_command(TweakState& state, const TweakServices& services, TweakCommand kind, std::size_t index) {
     switch (kind) {
-        case TweakCommand::SetStyle:
-            if (index >= state.matte_styles.size()) return {};
-            state.style_index = index;
-            return render_and_repaint(state, services);
-        case TweakCommand::SetAspect:
-            if (index >= aspect_choices.size()) return {};
-            state.aspect_index = index;
-            return render_and_repaint(state, services);
-        case TweakCommand::PaddingSlider:
-            return {};
-        case TweakCommand::ToggleTool:
-            if (index >= tool_labels.size()) return {};
-            end_text_edit(state);
-            if (state.tool == index) {
-                state.tool.reset();
-            } else {
-                state.tool = index;
-            }
-            return render_and_repaint(state, services);
-        case TweakCommand::SetColour:
-            if (index >= colour_count) return {};
-            return set_colour(state, services, index);
-        case TweakCommand::SetSize:
-            if (index >= size_factors.size()) return {};
-            return set_size(state, services, index);
-        case TweakCommand::Undo:
-            return undo(state, services);
-        case TweakCommand::Clear:
-            return clear(state, services);
-        case TweakCommand::RecognizeText:
-            return recognize_text(state, services);
-        case TweakCommand::CopyAndClose:
-        case TweakCommand::SaveAndClose:
-        case TweakCommand::OpenInEditor:
-            return finish(state, services, kind);
+    case TweakCommand::SetStyle:
+        if (index >= state.matte_styles.size()) return {};
+        state.style_index = index;
+        return render_and_repaint(state, services);
+    case TweakCommand::SetAspect:
+        if (index >= aspect_choices.size()) return {};
+        state.aspect_index = index;
+        return render_and_repaint(state, services);
+    case TweakCommand::PaddingSlider: return {};
+    case TweakCommand::ToggleTool:
+        if (index >= tool_labels.size()) return {};
+        end_text_edit(state);
+        if (state.tool == index) {
+            state.tool.reset();
+        } else {
+            state.tool = index;
+        }
+        return render_and_repaint(state, services);
+    case TweakCommand::SetColour:
+        if (index >= colour_count) return {};
+        return set_colour(state, services, index);
+    case TweakCommand::SetSize:
+        if (index >= size_factors.size()) return {};
+        return set_size(state, services, index);
+    case TweakCommand::Undo: return undo(state, services);
+    case TweakCommand::Clear: return clear(state, services);
+    case TweakCommand::RecognizeText: return recognize_text(state, services);
+    case TweakCommand::CopyAndClose:
+    case TweakCommand::SaveAndClose:
+    case TweakCommand::OpenInEditor: return finish(state, services, kind);
     }
     return {};
 }

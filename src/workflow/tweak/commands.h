@@ -14,5 +14,4 @@
 // file nor the clipboard written) they print "save failed: {:#}", return the error
 // and leave the editor open with its edits, and last_style is not written. Text
 // recognition failing prints "ocr failed: {:#}" and changes nothing.
-TweakEffects run_tweak_command(TweakState& state, const TweakServices& services, TweakCommand kind,
-                               std::size_t index);
+TweakEffects run_tweak_command(TweakState& state, const TweakServices& services, TweakCommand kind, std::size_t index);

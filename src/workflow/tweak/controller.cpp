@@ -85,9 +85,9 @@ TweakEffects start_annotation(TweakEditor& editor, CapturePoint p) {
     TweakState& state = editor.state;
     const std::size_t kind = *state.tool;  // as armed before typing ends
     end_text_edit(state);
-    state.annotations.push_back(
-        Annotation{.kind = new_payload(kind, p), .color = std::uint32_t(state.colour_index),
-                   .size = size_factor(state.size_index)});
+    state.annotations.push_back(Annotation{.kind = new_payload(kind, p),
+                                           .color = std::uint32_t(state.colour_index),
+                                           .size = size_factor(state.size_index)});
     const std::size_t added = state.annotations.size() - 1;
     if (kind == tool_text) {
         state.editing = added;

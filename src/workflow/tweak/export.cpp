@@ -10,7 +10,9 @@ namespace {
 
 MatteParams export_params(const TweakState& state, std::uint32_t scale) {
     const AspectChoice& choice = chosen_aspect(state);
-    return {.aspect_mode = choice.aspect_mode, .aspect_ratio = choice.aspect_ratio, .scale = float(scale),
+    return {.aspect_mode = choice.aspect_mode,
+            .aspect_ratio = choice.aspect_ratio,
+            .scale = float(scale),
             .padding = state.padding};
 }
 

@@ -80,9 +80,8 @@ PreviewMapping preview_mapping(const Rect& area, std::uint32_t rendered_width, s
     PreviewMapping mapping;
     const std::int64_t area_width = std::int64_t(area.right) - area.left;
     const std::int64_t area_height = std::int64_t(area.bottom) - area.top;
-    mapping.factor = std::fmin(std::fmin(float(area_width) / float(rendered_width),
-                                         float(area_height) / float(rendered_height)),
-                               1.0f);
+    mapping.factor = std::fmin(
+        std::fmin(float(area_width) / float(rendered_width), float(area_height) / float(rendered_height)), 1.0f);
     const std::int64_t dw = truncate_coordinate(float(rendered_width) * mapping.factor);
     const std::int64_t dh = truncate_coordinate(float(rendered_height) * mapping.factor);
     mapping.x0 = std::int32_t(std::clamp<std::int64_t>(area.left + (area_width - dw) / 2, INT32_MIN, INT32_MAX));
@@ -90,8 +89,8 @@ PreviewMapping preview_mapping(const Rect& area, std::uint32_t rendered_width, s
     if (!style_is_none) {
         const MatteGeometry geometry = matte_geometry(
             preview_width, preview_height,
-            MatteParams{.aspect_mode = aspect_mode, .aspect_ratio = aspect_ratio, .scale = preview_scale,
-                        .padding = padding});
+            MatteParams{
+                .aspect_mode = aspect_mode, .aspect_ratio = aspect_ratio, .scale = preview_scale, .padding = padding});
         mapping.off_x = float(geometry.pad_x);
         mapping.off_y = float(geometry.pad_y);
     }
@@ -100,7 +99,8 @@ PreviewMapping preview_mapping(const Rect& area, std::uint32_t rendered_width, s
 
 ClientPoint capture_to_client(const PreviewMapping& mapping, float preview_scale, CapturePoint point) {
     const auto place = [&](std::int32_t origin, float value, float offset) {
-        const std::int64_t shown = std::int64_t(origin) + truncate_coordinate((value * preview_scale + offset) * mapping.factor);
+        const std::int64_t shown =
+            std::int64_t(origin) + truncate_coordinate((value * preview_scale + offset) * mapping.factor);
         return std::int32_t(std::clamp<std::int64_t>(shown, INT32_MIN, INT32_MAX));
     };
     return {place(mapping.x0, point.x, mapping.off_x), place(mapping.y0, point.y, mapping.off_y)};
@@ -124,8 +124,8 @@ float hit_tolerance(float preview_scale) { return std::fmax(8.0f / preview_scale
 
 std::size_t text_characters(std::string_view text) {
     // Every scalar value has exactly one byte that is not a continuation byte.
-    return std::size_t(std::count_if(text.begin(), text.end(),
-                                     [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return std::size_t(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 CaptureBounds annotation_bounds(const Annotation& annotation) {
@@ -136,8 +136,7 @@ CaptureBounds annotation_bounds(const Annotation& annotation) {
     return {step.x - r, step.y - r, step.x + r, step.y + r};
 }
 
-std::optional<std::size_t> hit_annotation(const std::vector<Annotation>& annotations, CapturePoint point,
-                                          float t) {
+std::optional<std::size_t> hit_annotation(const std::vector<Annotation>& annotations, CapturePoint point, float t) {
     for (std::size_t i = annotations.size(); i-- > 0;) {
         if (hit_one(annotations[i], point, t)) return i;
     }

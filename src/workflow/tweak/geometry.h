@@ -76,8 +76,7 @@ inline constexpr float text_line_height = 26.0f;
 CaptureBounds annotation_bounds(const Annotation& annotation);
 // The topmost annotation under the point (tested from the last to the first). A text
 // is hit over its box at size factor 1, whatever its size, plus t.
-std::optional<std::size_t> hit_annotation(const std::vector<Annotation>& annotations, CapturePoint point,
-                                          float t);
+std::optional<std::size_t> hit_annotation(const std::vector<Annotation>& annotations, CapturePoint point, float t);
 HandleHit hit_handle(const Annotation& annotation, CapturePoint point, float t);
 // Rectangle kinds get (x1, y1) the minima and (x2, y2) the maxima; others stay.
 void normalize_box(Annotation& annotation);

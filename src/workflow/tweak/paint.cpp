@@ -20,7 +20,9 @@ std::uint32_t colorref(RgbBytes c) { return std::uint32_t(c.r) | std::uint32_t(c
 
 // draw_label's box: 1400 x 22 from the point.
 TweakText label_at(const TweakState& state, std::int32_t x, std::int32_t y, std::u16string text) {
-    return {.font = TweakFont::Small, .colour = state.palette.text_dim, .rect = {x, y, x + 1400, y + 22},
+    return {.font = TweakFont::Small,
+            .colour = state.palette.text_dim,
+            .rect = {x, y, x + 1400, y + 22},
             .text = std::move(text)};
 }
 
@@ -88,27 +90,40 @@ TweakControlLook control_look(const TweakState& state, std::size_t position) {
     const Palette& p = state.palette;
     const Rect rect{c.left, c.top, c.right, c.bottom};
     if (c.kind == TweakCommand::SetColour) {
-        return {.position = position, .rect = rect, .fill = colorref(annotation_colour(std::uint32_t(c.index))),
-                .pen = c.index == state.colour_index ? p.accent : p.border, .pen_width = 2, .corner = 8,
+        return {.position = position,
+                .rect = rect,
+                .fill = colorref(annotation_colour(std::uint32_t(c.index))),
+                .pen = c.index == state.colour_index ? p.accent : p.border,
+                .pen_width = 2,
+                .corner = 8,
                 .label = std::nullopt};
     }
     const bool selected = control_selected(state, c);
     const bool hovered = std::int64_t(position) == state.hovered_control;
     TweakText label{.font = TweakFont::Label,
-                    .colour = selected ? p.accent_text : hovered ? p.text : p.text_dim,
+                    .colour = selected  ? p.accent_text
+                              : hovered ? p.text
+                                        : p.text_dim,
                     .rect = rect,
                     .text = control_label(state, c),
                     .centred = true};
-    return {.position = position, .rect = rect, .fill = selected ? p.accent : p.control,
-            .pen = selected ? p.accent : p.border, .pen_width = 1, .corner = 10, .label = std::move(label)};
+    return {.position = position,
+            .rect = rect,
+            .fill = selected ? p.accent : p.control,
+            .pen = selected ? p.accent : p.border,
+            .pen_width = 1,
+            .corner = 10,
+            .label = std::move(label)};
 }
 
 TweakSliderLook slider_look(const TweakState& state, const Control& c) {
     const std::int32_t cy = (c.top + c.bottom) / 2;
     const std::int32_t kx =
         c.left + truncate_coordinate(float(c.right - c.left) * ((state.padding - padding_min) / padding_span));
-    return {.track = {c.left, cy - 2, c.right, cy + 2}, .filled = {c.left, cy - 2, kx, cy + 2},
-            .knob = {kx - 7, cy - 7, kx + 7, cy + 7}, .track_colour = state.palette.track,
+    return {.track = {c.left, cy - 2, c.right, cy + 2},
+            .filled = {c.left, cy - 2, kx, cy + 2},
+            .knob = {kx - 7, cy - 7, kx + 7, cy + 7},
+            .track_colour = state.palette.track,
             .accent = state.palette.accent};
 }
 
@@ -129,8 +144,8 @@ TweakPaint tweak_paint(const TweakState& state) {
                     mapping.x0 + truncate_coordinate(float(state.rendered_width) * mapping.factor),
                     mapping.y0 + truncate_coordinate(float(state.rendered_height) * mapping.factor)};
     if (!state.tool) add_marks(state, plan);
-    plan.hint = label_at(state, state.preview_area.left,
-                         state.client_height - tweak_scaled(state.ui_scale, 34), std::u16string(tweak_hint(state)));
+    plan.hint = label_at(state, state.preview_area.left, state.client_height - tweak_scaled(state.ui_scale, 34),
+                         std::u16string(tweak_hint(state)));
 
     // Section titles above the first control of their group.
     auto title = [&](TweakCommand kind, std::u16string text) {

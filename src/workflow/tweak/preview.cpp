@@ -10,7 +10,9 @@ namespace {
 
 MatteParams preview_params(const TweakState& state) {
     const AspectChoice& choice = chosen_aspect(state);
-    return {.aspect_mode = choice.aspect_mode, .aspect_ratio = choice.aspect_ratio, .scale = state.preview_scale,
+    return {.aspect_mode = choice.aspect_mode,
+            .aspect_ratio = choice.aspect_ratio,
+            .scale = state.preview_scale,
             .padding = state.padding};
 }
 

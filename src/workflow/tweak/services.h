@@ -26,8 +26,7 @@ struct TweakServices {
     std::function<Result<std::u16string>(const RasterImage& image, std::string_view style_name,
                                          const std::u16string& folder)>
         save_capture_png;
-    std::function<Status(const RasterImage& image, const std::optional<std::u16string>& file)>
-        copy_image_to_clipboard;
+    std::function<Status(const RasterImage& image, const std::optional<std::u16string>& file)> copy_image_to_clipboard;
     // Opens a file in its default application.
     std::function<void(const std::u16string& path)> open_file;
     // Recognises the text in a picture and puts it on the clipboard.

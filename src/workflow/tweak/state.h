@@ -52,10 +52,10 @@ struct TweakLayout {
 
 // Handles of an annotation (AnnotationDrag::handle, hit_handle).
 inline constexpr std::uint8_t handle_none = 255;
-inline constexpr std::uint8_t handle_body = 0;   // the whole annotation
-inline constexpr std::uint8_t handle_start = 1;  // (x1, y1) of a line kind
-inline constexpr std::uint8_t handle_end = 2;    // (x2, y2) of a line kind
-inline constexpr std::uint8_t handle_corner = 3; // a corner of a rectangle kind
+inline constexpr std::uint8_t handle_body = 0;    // the whole annotation
+inline constexpr std::uint8_t handle_start = 1;   // (x1, y1) of a line kind
+inline constexpr std::uint8_t handle_end = 2;     // (x2, y2) of a line kind
+inline constexpr std::uint8_t handle_corner = 3;  // a corner of a rectangle kind
 // Corners: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
 
 struct CapturePoint {
@@ -91,19 +91,19 @@ enum class FontHandle : std::uintptr_t { none = 0 };
 using TweakClock = std::chrono::steady_clock;
 
 struct TweakState {
-    std::optional<std::size_t> tool;      // armed drawing tool: an AnnotationKind index
-    std::optional<std::size_t> editing;   // the Text being typed into
+    std::optional<std::size_t> tool;     // armed drawing tool: an AnnotationKind index
+    std::optional<std::size_t> editing;  // the Text being typed into
     std::optional<std::size_t> selected;
     std::optional<std::size_t> hovered;
-    RasterImage capture;                  // full size
-    RasterImage preview;                  // at most 1200 pixels on its larger side
-    std::vector<MatteStyle> matte_styles; // picker order, never empty
+    RasterImage capture;                   // full size
+    RasterImage preview;                   // at most 1200 pixels on its larger side
+    std::vector<MatteStyle> matte_styles;  // picker order, never empty
     // The last rendered preview: B, G, R, 255 per pixel, rows top-down.
     std::vector<std::uint8_t> preview_pixels;
     std::vector<Control> controls;
     std::vector<Annotation> annotations;  // drawing order, the last on top
     ComposeCache compose_cache;
-    std::optional<OverlayResult> outcome; // set by a re-shoot
+    std::optional<OverlayResult> outcome;  // set by a re-shoot
     TweakClock::time_point last_render;
     AnnotationDrag drag;
     std::uint64_t style_index = 0;

@@ -28,10 +28,10 @@ inline constexpr std::array<std::string_view, 3> size_labels = {"S", "M", "L"};
 inline constexpr std::size_t default_size_index = 1;
 
 // The tool buttons in AnnotationKind order (the kind's variant index).
-inline constexpr std::array<std::string_view, 8> tool_labels = {
-    "Arrow", "Line", "Box", "Oval", "Mark", "Text", "Blur", "Step"};
-inline constexpr std::size_t tool_arrow = 0, tool_line = 1, tool_box = 2, tool_oval = 3,
-                             tool_mark = 4, tool_text = 5, tool_blur = 6, tool_step = 7;
+inline constexpr std::array<std::string_view, 8> tool_labels = {"Arrow", "Line", "Box",  "Oval",
+                                                                "Mark",  "Text", "Blur", "Step"};
+inline constexpr std::size_t tool_arrow = 0, tool_line = 1, tool_box = 2, tool_oval = 3, tool_mark = 4, tool_text = 5,
+                             tool_blur = 6, tool_step = 7;
 
 // The colour swatches are annotation_colours (core/annotate/annotate.h), 0..3.
 inline constexpr std::size_t colour_count = 4;

@@ -33,9 +33,8 @@ void draw_preview(HDC dc, const TweakState& state, const Rect& picture) {
     const BITMAPINFO info = top_down_dib_info(LONG(state.rendered_width), LONG(state.rendered_height));
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);  // HALFTONE wants the origin set afterwards
-    StretchDIBits(dc, picture.left, picture.top, picture.width(), picture.height(), 0, 0,
-                  int(state.rendered_width), int(state.rendered_height), state.preview_pixels.data(), &info,
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, picture.left, picture.top, picture.width(), picture.height(), 0, 0, int(state.rendered_width),
+                  int(state.rendered_height), state.preview_pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void draw_marks(HDC dc, const TweakPaint& plan) {
@@ -143,8 +142,7 @@ LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     }
     case WM_SETTINGCHANGE:
         editor->state.palette = current_palette();
-        apply_title_bar_theme(from_hwnd(window), editor->state.palette.background,
-                              editor->state.palette.is_light != 0);
+        apply_title_bar_theme(from_hwnd(window), editor->state.palette.background, editor->state.palette.is_light != 0);
         InvalidateRect(window, nullptr, TRUE);
         return 0;
     case tweak_wm_reshoot: carry_out(window, tweak_reshoot(*editor)); return 0;

@@ -20,8 +20,8 @@ using namespace annotation;
 constexpr Rgba white{255, 255, 255, 255};
 constexpr Rgba black{0, 0, 0, 255};
 
-void draw(RasterImage& image, std::vector<Annotation> list, float scale = 1.0f,
-          float offset_x = 0.0f, float offset_y = 0.0f, std::optional<std::size_t> caret = {}) {
+void draw(RasterImage& image, std::vector<Annotation> list, float scale = 1.0f, float offset_x = 0.0f,
+          float offset_y = 0.0f, std::optional<std::size_t> caret = {}) {
     draw_annotations(image, list, scale, offset_x, offset_y, caret, FakeTextRasterizer::render);
 }
 
@@ -96,7 +96,7 @@ TEST(AnnotationBox, CornersInAnyOrderDrawTheSameOutline) {
     }
     EXPECT_EQ(pixel_at(first, 8, 18), (Rgba{96, 165, 250, 255}));   // left edge
     EXPECT_EQ(pixel_at(first, 24, 29), (Rgba{96, 165, 250, 255}));  // bottom edge
-    EXPECT_EQ(pixel_at(first, 24, 18), white);                       // inside stays
+    EXPECT_EQ(pixel_at(first, 24, 18), white);                      // inside stays
 }
 
 TEST(AnnotationOval, RingPassesTheFourExtremesAndLeavesTheCentre) {
@@ -146,7 +146,7 @@ RasterImage gradient(std::uint32_t width, std::uint32_t height) {
 TEST(AnnotationBlur, CellsStartTopLeftAreCutByTheRectangleAndBecomeOpaque) {
     struct Case {
         float scale;
-        Blur rect;  // capture pixels
+        Blur rect;                                     // capture pixels
         std::uint32_t left, top, right, bottom, cell;  // image pixels, end exclusive
     };
     const Case cases[] = {
@@ -170,11 +170,9 @@ TEST(AnnotationBlur, CellsStartTopLeftAreCutByTheRectangleAndBecomeOpaque) {
                     for (std::uint32_t x = cx; x < ex; ++x)
                         for (int i = 0; i < 3; ++i) sum[i] += pixel_at(before, x, y)[i];
                 const unsigned n = (ex - cx) * (ey - cy);
-                const Rgba mean{std::uint8_t(sum[0] / n), std::uint8_t(sum[1] / n),
-                                std::uint8_t(sum[2] / n), 255};
+                const Rgba mean{std::uint8_t(sum[0] / n), std::uint8_t(sum[1] / n), std::uint8_t(sum[2] / n), 255};
                 for (std::uint32_t y = cy; y < ey; ++y)
-                    for (std::uint32_t x = cx; x < ex; ++x)
-                        ASSERT_EQ(pixel_at(image, x, y), mean) << x << "," << y;
+                    for (std::uint32_t x = cx; x < ex; ++x) ASSERT_EQ(pixel_at(image, x, y), mean) << x << "," << y;
             }
         for (std::uint32_t y = 0; y < 20; ++y)
             for (std::uint32_t x = 0; x < 30; ++x) {
@@ -203,15 +201,15 @@ TEST(AnnotationText, HaloSoftensAroundTheInkThenTheInkIsTheColour) {
         std::uint32_t mask_x, mask_y;
         Rgba expected;
     };
-    const Probe probes[] = {
-        {2, 1, amber},  {7, 12, amber},     {4, 6, amber},
-        {1, 0, one_halo},  {8, 13, one_halo},                    // one inked neighbour each
-        {1, 1, two_halos}, {4, 0, two_halos}, {4, 13, two_halos}, {8, 5, two_halos},
-        {8, 0, white},  {1, 13, white},     {0, 5, white},       // corners the six offsets miss
-    };
+    const Probe probes[] =
+        {
+            {2, 1, amber},     {7, 12, amber},    {4, 6, amber},      {1, 0, one_halo},
+            {8, 13, one_halo},  // one inked neighbour each
+            {1, 1, two_halos}, {4, 0, two_halos}, {4, 13, two_halos}, {8, 5, two_halos},
+            {8, 0, white},     {1, 13, white},    {0, 5, white},  // corners the six offsets miss
+        };
     for (const Probe& p : probes)
-        EXPECT_EQ(pixel_at(image, 10 + p.mask_x, 10 + p.mask_y), p.expected)
-            << "mask " << p.mask_x << "," << p.mask_y;
+        EXPECT_EQ(pixel_at(image, 10 + p.mask_x, 10 + p.mask_y), p.expected) << "mask " << p.mask_x << "," << p.mask_y;
 }
 
 TEST(AnnotationText, CaretHeightAndPlacement) {
@@ -222,20 +220,17 @@ TEST(AnnotationText, CaretHeightAndPlacement) {
         std::vector<std::pair<std::string, std::int32_t>> calls;
     };
     const Case cases[] = {
-        {"ab", false, 1.0f, 1.0f, {{"ab", 21}}},
-        {"ab", true, 1.0f, 1.0f, {{"ab\u2502", 21}}},
-        {"", true, 1.0f, 1.0f, {{"\u2502", 21}}},
-        {"", false, 1.0f, 1.0f, {}},
-        {"Q&A", false, 0.3f, 1.0f, {{"Q&A", 12}}},   // 6.3: the minimum 12
+        {"ab", false, 1.0f, 1.0f, {{"ab", 21}}},   {"ab", true, 1.0f, 1.0f, {{"ab\u2502", 21}}},
+        {"", true, 1.0f, 1.0f, {{"\u2502", 21}}},  {"", false, 1.0f, 1.0f, {}},
+        {"Q&A", false, 0.3f, 1.0f, {{"Q&A", 12}}},  // 6.3: the minimum 12
         {"x", false, 2.0f, 1.4f, {{"x", 58}}},      // 58.8 truncated
     };
     for (const Case& c : cases) {
         FakeTextRasterizer fake;
         RasterImage image = filled_raster(10, 10, white);
         // A Line first, so the caret index 1 names the text and not position 0.
-        draw_annotations(image, {{Line{}, 0, 1.0f}, {Text{c.text, 1.0f, 1.0f}, 0, c.size}}, c.scale,
-                         0.0f, 0.0f, c.caret ? std::optional<std::size_t>(1) : std::nullopt,
-                         fake.bind());
+        draw_annotations(image, {{Line{}, 0, 1.0f}, {Text{c.text, 1.0f, 1.0f}, 0, c.size}}, c.scale, 0.0f, 0.0f,
+                         c.caret ? std::optional<std::size_t>(1) : std::nullopt, fake.bind());
         EXPECT_EQ(fake.calls, c.calls) << c.text;
     }
 
@@ -252,8 +247,7 @@ TEST(AnnotationText, CaretHeightAndPlacement) {
     FakeTextRasterizer failing;
     failing.fail = true;
     RasterImage untouched = filled_raster(20, 20, white);
-    draw_annotations(untouched, {{Text{"hi", 2.0f, 2.0f}, 0, 1.0f}}, 1.0f, 0.0f, 0.0f, {},
-                     failing.bind());
+    draw_annotations(untouched, {{Text{"hi", 2.0f, 2.0f}, 0, 1.0f}}, 1.0f, 0.0f, 0.0f, {}, failing.bind());
     EXPECT_EQ(untouched, filled_raster(20, 20, white));
 }
 
@@ -273,15 +267,14 @@ TEST(AnnotationStep, DiscWithCentredDigitsDarkOnlyOnTheNearWhiteDisc) {
     for (const Case& c : cases) {
         FakeTextRasterizer fake;
         RasterImage image = filled_raster(100, 80, black);
-        draw_annotations(image, {{Step{50.0f, 40.0f, 12}, c.color, 1.0f}}, 1.0f, 0.0f, 0.0f, {},
-                         fake.bind());
+        draw_annotations(image, {{Step{50.0f, 40.0f, 12}, c.color, 1.0f}}, 1.0f, 0.0f, 0.0f, {}, fake.bind());
         // r = 14; digits at height 16: a 20 x 18 mask centred at (40, 31), ink 42..57 x 32..47.
         ASSERT_EQ(fake.calls, (std::vector<std::pair<std::string, std::int32_t>>{{"12", 16}}));
         EXPECT_EQ(pixel_at(image, 42, 32), c.digits) << c.color;
         EXPECT_EQ(pixel_at(image, 57, 47), c.digits) << c.color;
-        EXPECT_EQ(pixel_at(image, 41, 40), c.disc) << c.color;   // left of the ink, on the disc
-        EXPECT_EQ(pixel_at(image, 50, 27), c.disc) << c.color;   // above the ink
-        EXPECT_EQ(pixel_at(image, 50, 60), black) << c.color;    // beyond the radius
+        EXPECT_EQ(pixel_at(image, 41, 40), c.disc) << c.color;  // left of the ink, on the disc
+        EXPECT_EQ(pixel_at(image, 50, 27), c.disc) << c.color;  // above the ink
+        EXPECT_EQ(pixel_at(image, 50, 60), black) << c.color;   // beyond the radius
     }
 }
 
@@ -296,8 +289,8 @@ TEST(AnnotationStep, RadiusAndDigitsFollowScaleAndSize) {
         FakeTextRasterizer fake;
         fake.fail = true;  // the disc alone, as when the platform makes no mask
         RasterImage image = filled_raster(100, 60, black);
-        draw_annotations(image, {{Step{50.5f / c.scale, 30.5f / c.scale, 0}, 0, c.size}}, c.scale,
-                         0.0f, 0.0f, {}, fake.bind());
+        draw_annotations(image, {{Step{50.5f / c.scale, 30.5f / c.scale, 0}, 0, c.size}}, c.scale, 0.0f, 0.0f, {},
+                         fake.bind());
         ASSERT_EQ(fake.calls, (std::vector<std::pair<std::string, std::int32_t>>{{"0", c.text_height}}));
         EXPECT_EQ(pixel_at(image, 50 + c.last_full, 30), (Rgba{239, 68, 68, 255}));
         EXPECT_EQ(pixel_at(image, 50 - c.half, 30), (Rgba{119, 34, 34, 255}));
@@ -383,8 +376,10 @@ TEST(Annotations, HostileCoordinatesEndAndDrawOnlyInsideThePicture) {
     // NaN ends draw nothing (a NaN step centre converts to 0 and keeps only its
     // digits, so it is not in this list); infinite rectangles cover exactly the picture.
     RasterImage image = gradient(16, 12);
-    draw(image, {{Line{nan, 3.0f, 9.0f, 9.0f}, 0, 1.0f}, {Oval{nan, 1.0f, 9.0f, 9.0f}, 0, 1.0f},
-                 {Box{nan, nan, nan, nan}, 0, 1.0f}, {Arrow{1.0f, 1.0f, nan, 4.0f}, 0, 1.0f},
+    draw(image, {{Line{nan, 3.0f, 9.0f, 9.0f}, 0, 1.0f},
+                 {Oval{nan, 1.0f, 9.0f, 9.0f}, 0, 1.0f},
+                 {Box{nan, nan, nan, nan}, 0, 1.0f},
+                 {Arrow{1.0f, 1.0f, nan, 4.0f}, 0, 1.0f},
                  {Mark{nan, 1.0f, 7.0f, 9.0f}, 0, 1.0f}});
     EXPECT_EQ(image, gradient(16, 12));
 
@@ -405,18 +400,18 @@ TEST(Annotations, BandsDrawTheSameBytesAsOnePass) {
     list.push_back({Oval{10.0f, 10.0f, 3830.0f, 2150.0f}, 2, 1.4f});
     for (int i = 0; i < 20; ++i) {
         const float t = float(i) / 20.0f;
-        list.push_back({Arrow{200.0f + 3000.0f * t, 1900.0f - 600.0f * t,
-                              600.0f + 2800.0f * std::cos(t * 3.0f), 300.0f + 1500.0f * t},
+        list.push_back({Arrow{200.0f + 3000.0f * t, 1900.0f - 600.0f * t, 600.0f + 2800.0f * std::cos(t * 3.0f),
+                              300.0f + 1500.0f * t},
                         std::uint32_t(i % 4), 1.4f});
     }
     list.push_back({Text{"the bug is here, and here", 400.0f, 1700.0f}, 1, 1.4f});
     list.push_back({Text{"second line of notes", 2000.0f, 400.0f}, 3, 1.0f});
-    list.push_back({Blur{300.0f, 400.0f, 1900.0f, 1300.0f}, 0, 1.0f});   // same grid
+    list.push_back({Blur{300.0f, 400.0f, 1900.0f, 1300.0f}, 0, 1.0f});  // same grid
     list.push_back({Step{1000.0f, 1000.0f, 7}, 2, 1.4f});
-    list.push_back({Blur{900.0f, 410.0f, 3000.0f, 1700.0f}, 0, 1.0f});   // another grid
+    list.push_back({Blur{900.0f, 410.0f, 3000.0f, 1700.0f}, 0, 1.0f});  // another grid
     list.push_back({Line{100.0f, 2100.0f, 3700.0f, 50.0f}, 0, 1.0f});
     list.push_back({Box{500.0f, 300.0f, 2500.0f, 1000.0f}, 3, 0.7f});
-    list.push_back({Blur{0.0f, 1.0f, 1500.0f, 2160.0f}, 0, 1.0f});       // off-grid, last
+    list.push_back({Blur{0.0f, 1.0f, 1500.0f, 2160.0f}, 0, 1.0f});  // off-grid, last
 
     RasterImage banded = gradient(960, 540);
     RasterImage whole = banded;

@@ -14,8 +14,7 @@
 namespace {
 
 // The capsule exactly as the arithmetic reads: every pixel of the picture tested.
-void reference_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width,
-                       RgbBytes colour) {
+void reference_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width, RgbBytes colour) {
     const float hw = width * 0.5f;
     const float dx = x2 - x1, dy = y2 - y1;
     const float len2 = std::max(dx * dx + dy * dy, 0.000001f);
@@ -49,8 +48,7 @@ TEST(Capsule, MatchesTheWholePictureReferenceAtEverySlope) {
                 RasterImage slow = fast;
                 draw_capsule(fast, x1, y1, x2, y2, width, colour);
                 reference_capsule(slow, x1, y1, x2, y2, width, colour);
-                ASSERT_EQ(fast, slow) << "length " << length << " width " << width << " at "
-                                      << degrees << " degrees";
+                ASSERT_EQ(fast, slow) << "length " << length << " width " << width << " at " << degrees << " degrees";
                 ++cases;
             }
     EXPECT_EQ(cases, 5 * 4 * 72);
@@ -64,10 +62,10 @@ TEST(Capsule, FarEndsAndNearTangentRowsDrawTheSamePixelsAsTheReference) {
         std::uint8_t background = 255;
     };
     const Case cases[] = {
-        {-30.0f, 10.0f, 80.0f, 33.0f},        // crosses the picture
-        {-1.0e7f, 12.5f, 1.0e7f, 12.5f},      // horizontal, far beyond both edges
-        {20.25f, -4.0e6f, 21.75f, 5.0e6f},    // nearly vertical, far beyond both edges
-        {60.0f, 60.0f, 90.0f, 70.0f},         // wholly outside
+        {-30.0f, 10.0f, 80.0f, 33.0f},      // crosses the picture
+        {-1.0e7f, 12.5f, 1.0e7f, 12.5f},    // horizontal, far beyond both edges
+        {20.25f, -4.0e6f, 21.75f, 5.0e6f},  // nearly vertical, far beyond both edges
+        {60.0f, 60.0f, 90.0f, 70.0f},       // wholly outside
         // Row 31's centre lies a hair beyond hw + 0.5 from the end (34.5, 36.9) by the
         // exact test, while the float test gives pixel (34, 31) a coverage of 4.8e-7.
         {-93.6429672f, 194.831787f, 34.5077667f, 36.9000015f, 9.8f, {0, 0, 0}, 200},
@@ -107,8 +105,8 @@ TEST(Capsule, RowsGrazingAnEndDiscMatchTheReference) {
                             draw_capsule(fast, x2, y2, x1, y1, width, {0, 0, 0});
                             reference_capsule(slow, x2, y2, x1, y1, width, {0, 0, 0});
                         }
-                        ASSERT_EQ(fast, slow) << "width " << width << " delta " << delta << " far " << far
-                                              << " at " << degrees << " degrees, flip " << flip;
+                        ASSERT_EQ(fast, slow) << "width " << width << " delta " << delta << " far " << far << " at "
+                                              << degrees << " degrees, flip " << flip;
                         ++cases;
                     }
                 }
@@ -134,8 +132,8 @@ TEST(TintRect, EveryByteValueMatchesTheSinglePrecisionFormula) {
         for (std::uint32_t y = 0; y < 3; ++y)
             for (std::uint32_t x = 0; x < width; ++x)
                 for (std::uint32_t c = 0; c < 4; ++c) image.row(y)[x * 4 + c] = std::uint8_t(x + 85 * (c + y));
-        for (RgbBytes colour : {RgbBytes{239, 68, 68}, RgbBytes{251, 191, 36}, RgbBytes{255, 255, 255},
-                                RgbBytes{0, 0, 0}}) {
+        for (RgbBytes colour :
+             {RgbBytes{239, 68, 68}, RgbBytes{251, 191, 36}, RgbBytes{255, 255, 255}, RgbBytes{0, 0, 0}}) {
             RasterImage tinted = image;
             tint_rect(tinted, 0.0f, 0.0f, float(width), 3.0f, colour);
             const std::uint8_t channel[3] = {colour.r, colour.g, colour.b};
@@ -143,8 +141,8 @@ TEST(TintRect, EveryByteValueMatchesTheSinglePrecisionFormula) {
                 const std::size_t c = i % 4;
                 const std::uint8_t expected =
                     c == 3 ? image.pixels[i]
-                           : std::uint8_t(std::clamp(float(image.pixels[i]) * 0.65f + float(channel[c]) * 0.35f,
-                                                     0.0f, 255.0f));
+                           : std::uint8_t(
+                                 std::clamp(float(image.pixels[i]) * 0.65f + float(channel[c]) * 0.35f, 0.0f, 255.0f));
                 ASSERT_EQ(tinted.pixels[i], expected) << "byte " << i << " width " << width;
             }
         }
@@ -183,14 +181,13 @@ TEST(ArrowGeometry, HeadLengthFollowsStrokeLengthAndMinimum) {
         float length, stroke, min_head, head;
     };
     const Case cases[] = {
-        {20.0f, 5.0f, 14.0f, 14.0f},    // max(min(17, 10), 14): the minimum wins
-        {100.0f, 5.0f, 14.0f, 17.0f},   // 3.4 x stroke
-        {40.0f, 10.0f, 14.0f, 20.0f},   // half the length
-        {100.0f, 2.0f, 4.375f, 6.8f},   // preview scale: 3.4 x 2
+        {20.0f, 5.0f, 14.0f, 14.0f},   // max(min(17, 10), 14): the minimum wins
+        {100.0f, 5.0f, 14.0f, 17.0f},  // 3.4 x stroke
+        {40.0f, 10.0f, 14.0f, 20.0f},  // half the length
+        {100.0f, 2.0f, 4.375f, 6.8f},  // preview scale: 3.4 x 2
     };
     for (const Case& c : cases) {
-        const ArrowGeometry g = arrow_geometry({10.0f, 50.0f}, {10.0f + c.length, 50.0f},
-                                               c.stroke, c.min_head);
+        const ArrowGeometry g = arrow_geometry({10.0f, 50.0f}, {10.0f + c.length, 50.0f}, c.stroke, c.min_head);
         EXPECT_FLOAT_EQ(g.head_length, c.head) << c.length;
         EXPECT_NEAR(g.shaft_end.x, 10.0f + c.length - 0.7f * c.head, 1e-4);
         // The base is h wide, centred h behind the tip.

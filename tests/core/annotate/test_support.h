@@ -5,16 +5,14 @@
 
 #include "core/base/raster.h"
 
-inline RasterImage filled_raster(std::uint32_t width, std::uint32_t height,
-                                 std::array<std::uint8_t, 4> rgba) {
+inline RasterImage filled_raster(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba) {
     RasterImage image = blank_raster(width, height);
     for (std::size_t i = 0; i < image.pixels.size(); i += 4)
         for (std::size_t c = 0; c < 4; ++c) image.pixels[i + c] = rgba[c];
     return image;
 }
 
-inline std::array<std::uint8_t, 4> pixel_at(const RasterImage& image, std::uint32_t x,
-                                            std::uint32_t y) {
+inline std::array<std::uint8_t, 4> pixel_at(const RasterImage& image, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = image.row(y) + std::size_t(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }

@@ -17,8 +17,8 @@ TEST(TextMaskSize, AddsMarginsAroundAtLeastOnePixel) {
 }
 
 TEST(TextMaskFromBitmap, TakesTheRedByteOfEachPixelRowByRow) {
-    const std::vector<std::uint8_t> bgrx = {1, 2, 3, 4,  5, 6, 7, 8,  9, 10, 11, 12,
-                                            13, 14, 15, 16,  17, 18, 19, 20,  21, 22, 23, 24};
+    const std::vector<std::uint8_t> bgrx = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     const TextMask mask = mask_from_bgrx({3, 2}, bgrx);
     EXPECT_EQ(mask.width, 3);
     EXPECT_EQ(mask.height, 2);

@@ -13,9 +13,8 @@ namespace {
 // The text's extent measured independently of DrawTextW, with the same font.
 SIZE text_extent(const std::wstring& text, int pixel_height) {
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = CreateFontW(-pixel_height, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+    HFONT font = CreateFontW(-pixel_height, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
     HGDIOBJ previous = SelectObject(dc, font);
     SIZE size{};
     GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size);
@@ -37,8 +36,7 @@ TEST(RenderTextMask, SizeIsTheTextPlusMarginsAndInkStaysInside) {
         const wchar_t* wide;
         int height;
     };
-    const Case cases[] = {{"Hello", L"Hello", 21}, {"the bug is here", L"the bug is here", 12},
-                          {"12", L"12", 16}};
+    const Case cases[] = {{"Hello", L"Hello", 21}, {"the bug is here", L"the bug is here", 12}, {"12", L"12", 16}};
     for (const Case& c : cases) {
         const std::optional<TextBitmap> bitmap = render_text_bitmap(c.text, c.height);
         ASSERT_TRUE(bitmap.has_value()) << c.text;
@@ -53,8 +51,7 @@ TEST(RenderTextMask, SizeIsTheTextPlusMarginsAndInkStaysInside) {
         for (std::int32_t y = 0; y < mask->height; ++y)
             for (std::int32_t x = 0; x < mask->width; ++x)
                 if (x < 2 || y < 1) {
-                    ASSERT_EQ(mask->coverage[std::size_t(y * mask->width + x)], 0)
-                        << c.text << " at " << x << "," << y;
+                    ASSERT_EQ(mask->coverage[std::size_t(y * mask->width + x)], 0) << c.text << " at " << x << "," << y;
                 }
         // White on black with grey anti-aliasing: every pixel is a grey level.
         for (std::size_t i = 0; i < bitmap->bgrx.size(); i += 4) {

@@ -12,12 +12,11 @@ struct Point {
 TEST(AppIcon, PixelsAtKnownPoints) {
     const auto pixels = draw_app_icon_pixels();
     const Point points[] = {
-        {0, 0, 0, 0, 0, 0},          // outside the square
-        {31, 31, 0, 0, 0, 0},
-        {16, 16, 216, 134, 61, 255},  // centre, no ring
-        {10, 16, 251, 241, 236, 255}, // on the ring
-        {4, 4, 165, 69, 60, 184},     // on the rounded corner
-        {1, 16, 0, 0, 0, 0},          // just left of the straight edge
+        {0, 0, 0, 0, 0, 0},                                         // outside the square
+        {31, 31, 0, 0, 0, 0},         {16, 16, 216, 134, 61, 255},  // centre, no ring
+        {10, 16, 251, 241, 236, 255},                               // on the ring
+        {4, 4, 165, 69, 60, 184},                                   // on the rounded corner
+        {1, 16, 0, 0, 0, 0},                                        // just left of the straight edge
     };
     for (const Point& p : points) {
         const std::uint8_t* px = pixels.data() + (p.y * 32 + p.x) * 4;

@@ -102,7 +102,9 @@ TEST_F(FakeLookup, ProcessAwarenessTakesTheNewestCallTheSystemHas) {
         {"1507 to 1607, 8.1", {.has_shcore_awareness = true}, DpiAwarenessCall::per_monitor, {v1}},
         {"7 and 8", {}, DpiAwarenessCall::system_aware, {system}},
         {"set by the manifest",
-         {.has_context = true, .context_result = FALSE, .context_error = ERROR_ACCESS_DENIED,
+         {.has_context = true,
+          .context_result = FALSE,
+          .context_error = ERROR_ACCESS_DENIED,
           .has_shcore_awareness = true},
          DpiAwarenessCall::already_set,
          {v2}},
@@ -111,13 +113,19 @@ TEST_F(FakeLookup, ProcessAwarenessTakesTheNewestCallTheSystemHas) {
          DpiAwarenessCall::already_set,
          {v1}},
         {"v2 not known",
-         {.has_context = true, .context_result = FALSE, .context_error = ERROR_INVALID_PARAMETER,
+         {.has_context = true,
+          .context_result = FALSE,
+          .context_error = ERROR_INVALID_PARAMETER,
           .has_shcore_awareness = true},
          DpiAwarenessCall::per_monitor,
          {v2, v1}},
         {"every call fails",
-         {.has_context = true, .context_result = FALSE, .context_error = ERROR_INVALID_PARAMETER,
-          .has_shcore_awareness = true, .shcore_awareness_result = E_INVALIDARG, .dpi_aware_result = FALSE},
+         {.has_context = true,
+          .context_result = FALSE,
+          .context_error = ERROR_INVALID_PARAMETER,
+          .has_shcore_awareness = true,
+          .shcore_awareness_result = E_INVALIDARG,
+          .dpi_aware_result = FALSE},
          DpiAwarenessCall::none,
          {v2, v1, system}},
         {"nothing there", {.has_dpi_aware = false}, DpiAwarenessCall::none, {}},
@@ -131,9 +139,9 @@ TEST_F(FakeLookup, ProcessAwarenessTakesTheNewestCallTheSystemHas) {
     // The order of the look-ups, on a system without any of them.
     system_ = {.has_dpi_aware = false};
     set_process_dpi_awareness(fake_lookup);
-    EXPECT_EQ(system_.asked, (std::vector<std::string>{"user32.dll!SetProcessDpiAwarenessContext",
-                                                       "shcore.dll!SetProcessDpiAwareness",
-                                                       "user32.dll!SetProcessDPIAware"}));
+    EXPECT_EQ(system_.asked,
+              (std::vector<std::string>{"user32.dll!SetProcessDpiAwarenessContext", "shcore.dll!SetProcessDpiAwareness",
+                                        "user32.dll!SetProcessDPIAware"}));
 }
 
 TEST_F(FakeLookup, WindowDpiFallsBackToTheMonitorThenTheScreen) {
@@ -147,13 +155,19 @@ TEST_F(FakeLookup, WindowDpiFallsBackToTheMonitorThenTheScreen) {
     };
     const std::string monitor = "GetDpiForMonitor(monitor, 0)";
     const Case cases[] = {
-        {"1607 and later", {.has_dpi_for_window = true, .dpi_for_window = 144, .has_dpi_for_monitor = true,
-                            .dpi_for_monitor = 120}, 144, {"GetDpiForWindow"}},
-        {"window not valid", {.has_dpi_for_window = true, .dpi_for_window = 0, .has_dpi_for_monitor = true,
-                              .dpi_for_monitor = 120}, 120, {"GetDpiForWindow", monitor}},
+        {"1607 and later",
+         {.has_dpi_for_window = true, .dpi_for_window = 144, .has_dpi_for_monitor = true, .dpi_for_monitor = 120},
+         144,
+         {"GetDpiForWindow"}},
+        {"window not valid",
+         {.has_dpi_for_window = true, .dpi_for_window = 0, .has_dpi_for_monitor = true, .dpi_for_monitor = 120},
+         120,
+         {"GetDpiForWindow", monitor}},
         {"8.1 to 1511", {.has_dpi_for_monitor = true, .dpi_for_monitor = 120}, 120, {monitor}},
-        {"monitor query fails", {.has_dpi_for_monitor = true, .dpi_for_monitor_result = E_INVALIDARG,
-                                 .dpi_for_monitor = 120}, screen, {monitor}},
+        {"monitor query fails",
+         {.has_dpi_for_monitor = true, .dpi_for_monitor_result = E_INVALIDARG, .dpi_for_monitor = 120},
+         screen,
+         {monitor}},
         {"7 and 8", {}, screen, {}},
     };
     for (const Case& c : cases) {

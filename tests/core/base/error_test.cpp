@@ -26,10 +26,8 @@ TEST(Error, ReportForms) {
                     make_error("Hot key is already registered. (os error 1409)")),
          "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
          "    Hot key is already registered. (os error 1409)\n"},
-        {make_error("a", make_error("b", make_error("c"))),
-         "Error: a\n\nCaused by:\n    0: b\n    1: c\n"},
-        {make_error("a", make_error("line one\nline two")),
-         "Error: a\n\nCaused by:\n    line one\n    line two\n"},
+        {make_error("a", make_error("b", make_error("c"))), "Error: a\n\nCaused by:\n    0: b\n    1: c\n"},
+        {make_error("a", make_error("line one\nline two")), "Error: a\n\nCaused by:\n    line one\n    line two\n"},
         {make_error("a", make_error("b", make_error("x\ny"))),
          "Error: a\n\nCaused by:\n    0: b\n    1: x\n       y\n"},
     };

@@ -17,12 +17,12 @@ inline double filter_weight(ResampleFilter filter, double x) {
     const double ax = std::fabs(x);
     auto sinc = [](double v) { return v == 0.0 ? 1.0 : std::sin(std::numbers::pi * v) / (std::numbers::pi * v); };
     switch (filter) {
-        case ResampleFilter::Triangle: return ax < 1.0 ? 1.0 - ax : 0.0;
-        case ResampleFilter::CatmullRom:
-            if (ax < 1.0) return (1.5 * ax - 2.5) * ax * ax + 1.0;
-            if (ax < 2.0) return ((-0.5 * ax + 2.5) * ax - 4.0) * ax + 2.0;
-            return 0.0;
-        case ResampleFilter::Lanczos3: return ax < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
+    case ResampleFilter::Triangle: return ax < 1.0 ? 1.0 - ax : 0.0;
+    case ResampleFilter::CatmullRom:
+        if (ax < 1.0) return (1.5 * ax - 2.5) * ax * ax + 1.0;
+        if (ax < 2.0) return ((-0.5 * ax + 2.5) * ax - 4.0) * ax + 2.0;
+        return 0.0;
+    case ResampleFilter::Lanczos3: return ax < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
     }
     return 0.0;
 }

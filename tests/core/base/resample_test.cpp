@@ -149,9 +149,9 @@ TEST(Resample, MatchesPlainArithmetic) {
         std::uint32_t w, h;
     };
     const Case cases[] = {
-        {noise(37, 23, 5, true), 111, 69},  {noise(37, 23, 6, false), 111, 69}, {noise(90, 64, 7, false), 17, 29},
-        {noise(64, 48, 8, true), 64, 100},  {noise(50, 50, 9, false), 120, 50}, {noise(200, 3, 10, true), 7, 1},
-        {one_clear_pixel(40, 40, 700), 13, 17},  // in a middle block of the opacity check
+        {noise(37, 23, 5, true), 111, 69},       {noise(37, 23, 6, false), 111, 69}, {noise(90, 64, 7, false), 17, 29},
+        {noise(64, 48, 8, true), 64, 100},       {noise(50, 50, 9, false), 120, 50}, {noise(200, 3, 10, true), 7, 1},
+        {one_clear_pixel(40, 40, 700), 13, 17},   // in a middle block of the opacity check
         {one_clear_pixel(40, 40, 1599), 13, 17},  // among the last few pixels
     };
     for (const Case& c : cases)

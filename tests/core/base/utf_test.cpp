@@ -32,9 +32,9 @@ TEST(Utf, IllFormedUtf8) {
     const Case cases[] = {
         {"\xff", u"\uFFFD"},
         {"a\xc3", u"a\uFFFD"},
-        {"\xe2\x82", u"\uFFFD"},           // truncated three-byte sequence: one U+FFFD
-        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate is ill-formed
-        {"\xc0\xaf", u"\uFFFD\uFFFD"},     // overlong
+        {"\xe2\x82", u"\uFFFD"},                            // truncated three-byte sequence: one U+FFFD
+        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate is ill-formed
+        {"\xc0\xaf", u"\uFFFD\uFFFD"},                      // overlong
         {"\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
     };
     for (const Case& c : cases) {

@@ -11,11 +11,11 @@ TEST(CropFrame, ClampsContentToAtLeastOnePixelAndAtMostTheTexture) {
         FrameCrop expected;
     };
     const Case cases[] = {
-        {640, 480, 640, 480, {640, 480}},   // content fills the texture
-        {300, 200, 640, 480, {300, 200}},   // window shrank: only the content
-        {0, 0, 640, 480, {1, 1}},           // nothing to show still gives one pixel
-        {-5, 10, 640, 480, {1, 10}},        // a negative side counts as zero
-        {700, 900, 640, 480, {640, 480}},   // content larger than the texture
+        {640, 480, 640, 480, {640, 480}},  // content fills the texture
+        {300, 200, 640, 480, {300, 200}},  // window shrank: only the content
+        {0, 0, 640, 480, {1, 1}},          // nothing to show still gives one pixel
+        {-5, 10, 640, 480, {1, 10}},       // a negative side counts as zero
+        {700, 900, 640, 480, {640, 480}},  // content larger than the texture
         {700, 100, 640, 480, {640, 100}},
     };
     for (const Case& c : cases) {
@@ -28,8 +28,8 @@ TEST(ImageFromMappedFrame, PaddedRowsBecomeTightRgba) {
     // Two rows of a 3-pixel-wide texture, 16 bytes per row (4 bytes of padding
     // filled with 0xEE), content 2 x 2: the crop, the pitch and the swap together.
     const std::vector<std::uint8_t> mapped = {
-        10, 20, 30, 255,  11, 21, 31, 128,  99, 99, 99, 99,  0xEE, 0xEE, 0xEE, 0xEE,
-        12, 22, 32, 0,    13, 23, 33, 7,    99, 99, 99, 99,  0xEE, 0xEE, 0xEE, 0xEE,
+        10, 20, 30, 255, 11, 21, 31, 128, 99, 99, 99, 99, 0xEE, 0xEE, 0xEE, 0xEE,
+        12, 22, 32, 0,   13, 23, 33, 7,   99, 99, 99, 99, 0xEE, 0xEE, 0xEE, 0xEE,
     };
     FrameCrop crop = crop_frame(2, 2, 3, 2);
     Result<RasterImage> image = image_from_mapped_frame(mapped.data(), 16, crop);
@@ -37,8 +37,7 @@ TEST(ImageFromMappedFrame, PaddedRowsBecomeTightRgba) {
     EXPECT_EQ(image->width, 2u);
     EXPECT_EQ(image->height, 2u);
     const std::vector<std::uint8_t> expected = {
-        30, 20, 10, 255,  31, 21, 11, 128,
-        32, 22, 12, 0,    33, 23, 13, 7,
+        30, 20, 10, 255, 31, 21, 11, 128, 32, 22, 12, 0, 33, 23, 13, 7,
     };
     EXPECT_EQ(image->pixels, expected);
 }

@@ -192,9 +192,9 @@ TEST(StillCaptureFakes, ThreadWithoutTheRuntimeEntersTheApartmentOnceAndAsksAgai
         ASSERT_TRUE(image.has_value()) << one_line(image.error());
         const std::vector<std::string> calls = world.calls();
         ASSERT_GE(calls.size(), 3u);
-        EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
-                  (std::vector<std::string>{"activate GraphicsCaptureItem", "enter_mta",
-                                            "activate GraphicsCaptureItem"}));
+        EXPECT_EQ(
+            std::vector<std::string>(calls.begin(), calls.begin() + 3),
+            (std::vector<std::string>{"activate GraphicsCaptureItem", "enter_mta", "activate GraphicsCaptureItem"}));
         EXPECT_EQ(world.mta_entries, 1);
         EXPECT_EQ(count(calls, "activate GraphicsCaptureItem"), 2);
         EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
@@ -224,8 +224,7 @@ TEST(StillCaptureFakes, MissingCaptureInterfacesTakeTheScreenStandInAndNothingEl
     const Case cases[] = {
         {"class not registered", hresult_error(REGDB_E_CLASSNOTREG)},
         {"no item interop", hresult_error(E_NOINTERFACE)},
-        {"no runtime exports",
-         make_error(std::string(runtime_activation_missing), win32_error(ERROR_PROC_NOT_FOUND))},
+        {"no runtime exports", make_error(std::string(runtime_activation_missing), win32_error(ERROR_PROC_NOT_FOUND))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

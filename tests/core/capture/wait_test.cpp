@@ -28,11 +28,12 @@ struct FakeTime {
     int overshoot = 1;  // each sleep lasts this many times what was asked
     WaitTiming timing() {
         return {.now = [this] { return now; },
-                .sleep = [this](std::chrono::nanoseconds d) {
-                    ++sleeps;
-                    slept += d;
-                    now += d * overshoot;
-                }};
+                .sleep =
+                    [this](std::chrono::nanoseconds d) {
+                        ++sleeps;
+                        slept += d;
+                        now += d * overshoot;
+                    }};
     }
 };
 
@@ -86,17 +87,16 @@ TEST(WaitForFreshFrame, TakesTheSecondFrameWhenItComesElseTheFirst) {
         int tries;
     };
     const Case cases[] = {
-        {{1, 2}, 2, 2},          // a second frame at once replaces the first
-        {{1, 0, 0, 2}, 2, 4},    // also when it comes within the 80 ms
-        {{1}, 1, 1 + 20},        // no second frame: the first, after 20 more tries
-        {{}, std::nullopt, 750}, // no frame at all: nothing, no second wait
+        {{1, 2}, 2, 2},           // a second frame at once replaces the first
+        {{1, 0, 0, 2}, 2, 4},     // also when it comes within the 80 ms
+        {{1}, 1, 1 + 20},         // no second frame: the first, after 20 more tries
+        {{}, std::nullopt, 750},  // no frame at all: nothing, no second wait
     };
     for (const Case& c : cases) {
         FakePool pool{c.script};
         FakeTime time;
-        auto frame = wait_for_fresh_frame([&](int ms) {
-            return poll_for_frame([&] { return pool.try_next_frame(); }, ms, time.timing());
-        });
+        auto frame = wait_for_fresh_frame(
+            [&](int ms) { return poll_for_frame([&] { return pool.try_next_frame(); }, ms, time.timing()); });
         EXPECT_EQ(frame, c.expected);
         EXPECT_EQ(pool.tries, c.tries);
     }

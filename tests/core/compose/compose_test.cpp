@@ -13,9 +13,7 @@
 
 namespace {
 
-MatteStyle gradient_style(MatteColor from, MatteColor to) {
-    return {MatteFill{MatteFill::Gradient{from, to}}, "Test"};
-}
+MatteStyle gradient_style(MatteColor from, MatteColor to) { return {MatteFill{MatteFill::Gradient{from, to}}, "Test"}; }
 
 const MatteStyle& style_named(std::string_view name) {
     static const std::vector<MatteStyle> styles = build_matte_styles(RasterImage{});
@@ -121,8 +119,11 @@ TEST(MatteGeometry, CanvasSizeLimit) {
         bool fits;
     };
     const Case cases[] = {
-        {16384, 16384, true},        {16385, 16384, false},         {8, std::uint64_t(1) << 25, true},
-        {8, (std::uint64_t(1) << 25) + 1, false}, {std::uint64_t(1) << 32, 8, false},
+        {16384, 16384, true},
+        {16385, 16384, false},
+        {8, std::uint64_t(1) << 25, true},
+        {8, (std::uint64_t(1) << 25) + 1, false},
+        {std::uint64_t(1) << 32, 8, false},
         // 2^32 x 2^32 wraps to 0 in 64-bit products: still refused.
         {std::uint64_t(1) << 32, std::uint64_t(1) << 32, false},
         {std::uint64_t(1) << 40, 8, false},
@@ -355,7 +356,8 @@ TEST(MatteComposition, ReusedStorageGivesTheSamePicture) {
     for (const Case& c : cases) {
         const MatteStyle& style = style_named(c.style);
         const RasterImage fresh = *compose_matte(c.capture, style, 0.1f, 0, c.export_scale);
-        for (std::size_t size : {std::size_t(0), fresh.pixels.size() / 3, fresh.pixels.size(), fresh.pixels.size() * 2}) {
+        for (std::size_t size :
+             {std::size_t(0), fresh.pixels.size() / 3, fresh.pixels.size(), fresh.pixels.size() * 2}) {
             Result<RasterImage> reused =
                 compose_matte_reusing(std::vector<std::uint8_t>(size, 0xAB), c.capture, style, 0.1f, 0, c.export_scale);
             ASSERT_TRUE(reused.has_value()) << c.what;

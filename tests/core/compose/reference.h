@@ -24,10 +24,8 @@ inline float coverage(std::uint32_t w, std::uint32_t h, float radius, std::uint3
     const float qx = std::fabs(float(i) + 0.5f - float(w) * 0.5f) + (radius - float(w) * 0.5f);
     const float qy = std::fabs(float(j) + 0.5f - float(h) * 0.5f) + (radius - float(h) * 0.5f);
     float d;
-    if (qx > 0.0f && qy > 0.0f)
-        d = std::sqrt(qx * qx + qy * qy);
-    else
-        d = std::max(qx, qy);
+    if (qx > 0.0f && qy > 0.0f) d = std::sqrt(qx * qx + qy * qy);
+    else d = std::max(qx, qy);
     return std::min(std::max(radius - d + 0.5f, 0.0f), 1.0f);
 }
 
@@ -92,8 +90,7 @@ inline RasterImage render_matte_background(std::uint32_t w, std::uint32_t h, con
         for (int pass = 0; pass < 3; ++pass) {
             for (std::size_t y = 0; y < H; ++y)
                 box_blur_line(mask.data() + y * W, scratch.data() + y * W, W, 1, g.shadow_blur);
-            for (std::size_t x = 0; x < W; ++x)
-                box_blur_line(scratch.data() + x, mask.data() + x, H, W, g.shadow_blur);
+            for (std::size_t x = 0; x < W; ++x) box_blur_line(scratch.data() + x, mask.data() + x, H, W, g.shadow_blur);
         }
     }
 
@@ -113,8 +110,7 @@ inline void place_capture_on_matte(RasterImage& canvas, const RasterImage& captu
             const std::uint8_t* s = capture.pixels.data() + (std::size_t(j) * capture.width + i) * 4;
             const float a = (float(s[3]) / 255.0f) * coverage(capture.width, capture.height, g.corner_radius, i, j);
             if (a > 0.0f) {
-                std::uint8_t* d = canvas.pixels.data() +
-                                  ((std::size_t(g.pad_y) + j) * canvas.width + g.pad_x + i) * 4;
+                std::uint8_t* d = canvas.pixels.data() + ((std::size_t(g.pad_y) + j) * canvas.width + g.pad_x + i) * 4;
                 for (int c = 0; c < 3; ++c) d[c] = to_byte(float(d[c]) * (1.0f - a) + float(s[c]) * a);
             }
         }

@@ -11,9 +11,9 @@ void PrintTo(const Config& c, std::ostream* os) {
     auto path = [](const std::optional<std::u16string>& p) {
         return p ? utf16_to_utf8_lossy(*p) : std::string("(none)");
     };
-    *os << "{save_dir " << path(c.save_dir) << ", last_style " << c.last_style << ", export_scale "
-        << c.export_scale << ", onboarded " << c.onboarded << ", record_gif " << c.record_gif
-        << ", record_audio \"" << c.record_audio << "\", video_dir " << path(c.video_dir) << "}";
+    *os << "{save_dir " << path(c.save_dir) << ", last_style " << c.last_style << ", export_scale " << c.export_scale
+        << ", onboarded " << c.onboarded << ", record_gif " << c.record_gif << ", record_audio \"" << c.record_audio
+        << "\", video_dir " << path(c.video_dir) << "}";
 }
 
 namespace {
@@ -41,9 +41,7 @@ struct ReadCase {
     std::optional<Config> expected;  // nullopt: the file cannot be used (defaults)
 };
 
-std::string nested(int depth) {
-    return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
-}
+std::string nested(int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); }
 
 const ReadCase read_cases[] = {
     {"empty object", "{}", Config{}},
@@ -51,11 +49,12 @@ const ReadCase read_cases[] = {
     {"whitespace only", " \t\r\n", std::nullopt},
     {"unknown key with nested value", R"({"last_style": 3, "unknown": [1, {"a": null}]})",
      with([](Config& c) { c.last_style = 3; })},
-    {"every field", R"({"save_dir":"C:\\shots","last_style":6,"export_scale":3,"onboarded":true,)"
-                    R"("record_gif":true,"record_audio":"mic","video_dir":"D:\\v"})",
+    {"every field",
+     R"({"save_dir":"C:\\shots","last_style":6,"export_scale":3,"onboarded":true,)"
+     R"("record_gif":true,"record_audio":"mic","video_dir":"D:\\v"})",
      with([](Config& c) {
-         c.save_dir = u"C:\\shots", c.last_style = 6, c.export_scale = 3, c.onboarded = true,
-         c.record_gif = true, c.record_audio = "mic", c.video_dir = u"D:\\v";
+         c.save_dir = u"C:\\shots", c.last_style = 6, c.export_scale = 3, c.onboarded = true, c.record_gif = true,
+         c.record_audio = "mic", c.video_dir = u"D:\\v";
      })},
     {"values kept as read", R"({"export_scale": 0, "last_style": 18446744073709551615, "record_audio": "loud"})",
      with([](Config& c) { c.export_scale = 0, c.last_style = UINT64_MAX, c.record_audio = "loud"; })},
@@ -81,8 +80,7 @@ const ReadCase read_cases[] = {
      with([](Config& c) { c.last_style = 8, c.onboarded = true; })},
     {"escaped duplicate", R"({"last_style": 1, "last\u005fstyle": 2})", std::nullopt},
     {"array form", "[null, 4]", with([](Config& c) { c.last_style = 4; })},
-    {"array of seven", R"(["a", 1, 2, true, true, "system", "b"])",
-     with([](Config& c) {
+    {"array of seven", R"(["a", 1, 2, true, true, "system", "b"])", with([](Config& c) {
          c.save_dir = u"a", c.last_style = 1, c.export_scale = 2, c.onboarded = true, c.record_gif = true,
          c.record_audio = "system", c.video_dir = u"b";
      })},
@@ -106,7 +104,8 @@ const ReadCase read_cases[] = {
     {"number beyond a double", R"({"x": 1e400})", std::nullopt},
     {"lone surrogate escape in an ignored value", R"({"x": "\ud800"})", std::nullopt},
     {"surrogate pair escape", R"({"save_dir": "\ud83d\ude00"})", with([](Config& c) { c.save_dir = u"\U0001F600"; })},
-    {"escapes in a path", R"({"save_dir": "a\"b\\c\/d\u00e9\t"})", with([](Config& c) { c.save_dir = u"a\"b\\c/d\u00e9\t"; })},
+    {"escapes in a path", R"({"save_dir": "a\"b\\c\/d\u00e9\t"})",
+     with([](Config& c) { c.save_dir = u"a\"b\\c/d\u00e9\t"; })},
     {"golden default file", default_file, Config{}},
 };
 
@@ -116,9 +115,7 @@ TEST(ConfigRead, Table) {
     }
 }
 
-TEST(ConfigWrite, DefaultRecordGivesTheGoldenBytes) {
-    EXPECT_EQ(format_config(Config{}), default_file);
-}
+TEST(ConfigWrite, DefaultRecordGivesTheGoldenBytes) { EXPECT_EQ(format_config(Config{}), default_file); }
 
 TEST(ConfigWrite, EscapesAndRoundTrips) {
     Config c;
@@ -130,7 +127,8 @@ TEST(ConfigWrite, EscapesAndRoundTrips) {
     const auto text = format_config(c);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find(R"("save_dir": "D:\\x",)"), std::string::npos) << *text;
-    EXPECT_NE(text->find("\"video_dir\": \"C:\\\\Users\\\\J\xC3\xB6rg\\\\\xF0\x9F\x8E\xA5 \\\"clips\\\"/\x7f\\u0001\\b\\f\\n\\r\\t\"\n}"),
+    EXPECT_NE(text->find("\"video_dir\": \"C:\\\\Users\\\\J\xC3\xB6rg\\\\\xF0\x9F\x8E\xA5 "
+                         "\\\"clips\\\"/\x7f\\u0001\\b\\f\\n\\r\\t\"\n}"),
               std::string::npos)
         << *text;
     EXPECT_NE(text->find("\"last_style\": 18446744073709551615,"), std::string::npos);

@@ -102,8 +102,7 @@ TEST(CopyImageText, WaitsForAClipboardThatAnotherProgramHoldsForAMoment) {
         fill_clipboard(L"before");
         Status copied;
         {
-            ClipboardHolder holder(held_for_good ? std::nullopt
-                                                 : std::optional(std::chrono::milliseconds(300)));
+            ClipboardHolder holder(held_for_good ? std::nullopt : std::optional(std::chrono::milliseconds(300)));
             ASSERT_TRUE(holder.held());
             copied = copy_image_text(blank_raster(8, 8), world.hooks());
         }

@@ -105,8 +105,11 @@ TEST(RecognizeText, EachFailureKeepsItsCodeAndOnlyItsOwnContext) {
              f.lines = {u"kept", fail(platform(0x8000000B)), u"never"};
          },
          "failure (0x8000000B)", 0x8000000B},
-        {"blank", [](FakeRecognizer& f) { f.count = 2, f.lines = {u" ", u"\t"}; }, "no text found in the capture",
-         0},
+        {"blank",
+         [](FakeRecognizer& f) {
+             f.count = 2, f.lines = {u" ", u"\t"};
+         },
+         "no text found in the capture", 0},
     };
     for (const Case& c : cases) {
         FakeRecognizer fake = with_lines({u"text"});

@@ -135,10 +135,10 @@ TEST(OcrRecognizer, ALateInvokeAfterAFailedStartIsHarmless) {
 
 TEST(OcrRecognizer, EachFailureKeepsItsCodeAndOnlyItsOwnContext) {
     struct Case {
-        const char* step;      // fails with code, or gives nothing when code is S_OK
+        const char* step;  // fails with code, or gives nothing when code is S_OK
         HRESULT code;
-        const char* context;   // nullptr: none
-        HRESULT reported;      // the error's code (S_OK: not a platform error)
+        const char* context;  // nullptr: none
+        HRESULT reported;     // the error's code (S_OK: not a platform error)
     };
     const Case cases[] = {
         {"activate OcrEngine", REGDB_E_CLASSNOTREG, "create OCR engine", REGDB_E_CLASSNOTREG},
@@ -165,10 +165,8 @@ TEST(OcrRecognizer, EachFailureKeepsItsCodeAndOnlyItsOwnContext) {
     for (const Case& c : cases) {
         FakeOcrWorld world;
         world.set_lines({u"one", u"two", u"three"});
-        if (c.code == S_OK)
-            world.give_nothing(c.step);
-        else
-            world.fail_step(c.step, c.code);
+        if (c.code == S_OK) world.give_nothing(c.step);
+        else world.fail_step(c.step, c.code);
         Result<std::string> text = recognize_text(numbered_image(5, 5), world.hooks());
         ASSERT_FALSE(text) << c.step;
         const Error& error = text.error();

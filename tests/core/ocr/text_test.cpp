@@ -15,12 +15,12 @@ TEST(OcrWorkingSize, ScalesOnlyPastTheLimit) {
     };
     const Case cases[] = {
         {5200, 1000, 2600, {2600, 500}},
-        {2600, 2600, 2600, {2600, 2600}},    // at the limit: unscaled
-        {1000, 5200, std::nullopt, {500, 2600}},  // unreadable limit: 2600
+        {2600, 2600, 2600, {2600, 2600}},          // at the limit: unscaled
+        {1000, 5200, std::nullopt, {500, 2600}},   // unreadable limit: 2600
         {2601, 1300, std::nullopt, {2600, 1299}},  // truncated, 2600/2601 in floats first
-        {100000, 3, 2600, {2600, 1}},        // a thin strip stays at least one row
+        {100000, 3, 2600, {2600, 1}},              // a thin strip stays at least one row
         {1, 100000, 2600, {1, 2600}},
-        {40, 30, 0, {1, 1}},                 // a limit of 0 still leaves a pixel
+        {40, 30, 0, {1, 1}},  // a limit of 0 still leaves a pixel
         {0, 0, 2600, {0, 0}},
     };
     for (const Case& c : cases)
@@ -80,8 +80,8 @@ TEST(OcrText, BlankTextIsNoTextFound) {
 }
 
 TEST(OcrText, WhiteSpaceIsTheUnicodeProperty) {
-    const char32_t white[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000,
-                              0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    const char32_t white[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,
+                              0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
     for (char32_t c : white) EXPECT_TRUE(is_unicode_white_space(c)) << std::hex << std::uint32_t(c);
     const char32_t other[] = {0x08, 0x0E, 0x1F, 0x21, 0x84, 0x180E, 0x200B, 0x2060, 0xFEFF, 0x1FFF, 0x200B};
     for (char32_t c : other) EXPECT_FALSE(is_unicode_white_space(c)) << std::hex << std::uint32_t(c);

@@ -186,7 +186,7 @@ TEST(Clipboard, UnrepresentableDibFailsBeforeTheClipboardIsTouched) {
 
 TEST(Clipboard, LateBackgroundCopyDoesNotOverwriteANewerWrite) {
     const std::uint64_t job = take_clipboard_generation();  // an auto-copy starts
-    ASSERT_TRUE(put_text(u"newer"));                         // the user copies meanwhile
+    ASSERT_TRUE(put_text(u"newer"));                        // the user copies meanwhile
     const auto late = copy_image_if_current(job, sample_image(), {}, std::nullopt);
     ASSERT_TRUE(late);
     EXPECT_FALSE(*late);

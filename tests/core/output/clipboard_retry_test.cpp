@@ -62,9 +62,8 @@ TEST(ClipboardRetry, TriesAgainOnlyWhileAnotherProgramHoldsItAndAtMostOneSecond)
         // Every 25 ms from 0 to 1000 ms: 41 tries, the last at the limit.
         {"never released", [](auto) { return access_denied; }, 0ns, access_denied, 41, 1000ms},
         {"another error", [](auto) { return invalid_window_handle; }, 0ns, invalid_window_handle, 1, 0ms},
-        {"held, then another error",
-         [](auto t) { return t < 100ms ? access_denied : invalid_window_handle; }, 0ns, invalid_window_handle, 5,
-         100ms},
+        {"held, then another error", [](auto t) { return t < 100ms ? access_denied : invalid_window_handle; }, 0ns,
+         invalid_window_handle, 5, 100ms},
         // The second counts from the first try, the time inside the calls included.
         {"slow tries", [](auto) { return access_denied; }, 400ms, access_denied, 3, 850ms},
     };

@@ -13,9 +13,7 @@ std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
            std::uint32_t(b[at + 3]) << 24;
 }
-std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint16_t(b[at] | b[at + 1] << 8);
-}
+std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
 
 TEST(ClipboardDib, OnePixelKeepsColourAndDropsAlpha) {
     RasterImage image = blank_raster(1, 1);
@@ -103,7 +101,7 @@ TEST(ClipboardGeneration, ALaterWriteWinsOverAnOlderJob) {
     };
     EXPECT_EQ(with_clipboard_generation(job, write), true);  // still its own
     EXPECT_EQ(with_clipboard_generation(job, write), true);
-    ASSERT_TRUE(with_new_clipboard_generation(write));       // the main thread copies
+    ASSERT_TRUE(with_new_clipboard_generation(write));        // the main thread copies
     EXPECT_EQ(with_clipboard_generation(job, write), false);  // skipped
     const std::uint64_t next_job = take_clipboard_generation();
     EXPECT_EQ(with_clipboard_generation(job, write), false);

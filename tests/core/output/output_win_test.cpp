@@ -17,8 +17,8 @@ std::u16string unique_temp_folder(const char* tag) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     static int counter = 0;
-    return join_path(to_u16(temp), utf8_to_utf16_lossy(fmt::format("zandroval-test-{}-{}-{}", tag,
-                                                                   GetCurrentProcessId(), counter++)));
+    return join_path(to_u16(temp), utf8_to_utf16_lossy(
+                                       fmt::format("zandroval-test-{}-{}-{}", tag, GetCurrentProcessId(), counter++)));
 }
 
 RasterImage sample_image() {

@@ -38,15 +38,15 @@ RasterImage make_image(std::uint32_t w, std::uint32_t h, Content content) {
             case Content::Noise:
                 for (int c = 0; c < 4; ++c) p[c] = std::uint8_t(rng());
                 break;
-            case Content::Flat:
-                p[0] = 200, p[1] = 30, p[2] = 90, p[3] = 255;
-                break;
+            case Content::Flat: p[0] = 200, p[1] = 30, p[2] = 90, p[3] = 255; break;
             case Content::Gradient:
-                p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = std::uint8_t(x + y), p[3] = std::uint8_t(255 - x);
+                p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = std::uint8_t(x + y),
+                p[3] = std::uint8_t(255 - x);
                 break;
             case Content::Stripes:
                 // Values that make the Paeth and Average predictors wrap around.
-                p[0] = (x + y) % 3 ? 255 : 0, p[1] = std::uint8_t(x * 37), p[2] = y % 2 ? 1 : 254, p[3] = std::uint8_t(x ^ y);
+                p[0] = (x + y) % 3 ? 255 : 0, p[1] = std::uint8_t(x * 37), p[2] = y % 2 ? 1 : 254,
+                p[3] = std::uint8_t(x ^ y);
                 break;
             }
         }
@@ -71,14 +71,14 @@ TEST_P(PngRoundTrip, DecodesToTheSamePixels) {
     EXPECT_TRUE(decoded.pixels == image.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, PngRoundTrip,
-    testing::Combine(testing::Values(Case{1, 1, Content::Noise}, Case{3, 7, Content::Stripes},
-                                     Case{17, 5, Content::Noise}, Case{1, 5000, Content::Gradient},
-                                     Case{5000, 1, Content::Stripes}, Case{333, 999, Content::Noise},
-                                     Case{640, 480, Content::Flat}, Case{1001, 601, Content::Gradient},
-                                     Case{257, 3000, Content::Stripes}),
-                     testing::Values(PngCompression::Fast, PngCompression::Default)));
+INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip,
+                         testing::Combine(testing::Values(Case{1, 1, Content::Noise}, Case{3, 7, Content::Stripes},
+                                                          Case{17, 5, Content::Noise}, Case{1, 5000, Content::Gradient},
+                                                          Case{5000, 1, Content::Stripes},
+                                                          Case{333, 999, Content::Noise}, Case{640, 480, Content::Flat},
+                                                          Case{1001, 601, Content::Gradient},
+                                                          Case{257, 3000, Content::Stripes}),
+                                          testing::Values(PngCompression::Fast, PngCompression::Default)));
 
 TEST(Png, HoldsOnlySignatureHeaderDataAndEnd) {
     const auto png = encode_png(make_image(1001, 601, Content::Noise));

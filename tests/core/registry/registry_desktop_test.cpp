@@ -15,15 +15,17 @@ protected:
     void SetUp() override {
         SetEnvironmentVariableW(L"ZANDROVAL_THEME", nullptr);
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, personalize, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, personalize, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         this->key = RegistryKey(key);
         if (auto value = read_registry_value(key, "AppsUseLightTheme")) saved = std::move(*value);
     }
     void TearDown() override {
         SetEnvironmentVariableW(L"ZANDROVAL_THEME", nullptr);
         if (saved) {
-            RegSetValueExW(key.get(), L"AppsUseLightTheme", 0, saved->type, saved->bytes.data(), DWORD(saved->bytes.size()));
+            RegSetValueExW(key.get(), L"AppsUseLightTheme", 0, saved->type, saved->bytes.data(),
+                           DWORD(saved->bytes.size()));
         } else {
             RegDeleteValueW(key.get(), L"AppsUseLightTheme");
         }

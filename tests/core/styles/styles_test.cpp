@@ -77,12 +77,11 @@ TEST(MatteStyles, FallbackHueColours) {
     expect_colour(gradient_of(styles[1]).to, 0.054000f, 0.137600f, 0.186000f, "Deep to");
     const auto& aurora = std::get<MatteFill::Blobs>(styles[2].fill.value);
     expect_colour(aurora.base, 0.097500f, 0.111500f, 0.202500f, "Aurora base");
-    const float blobs[3][3] = {{0.479933f, 0.161000f, 0.759000f},
-                               {0.160000f, 0.640000f, 0.616000f},
-                               {0.353600f, 0.281840f, 0.166400f}};
+    const float blobs[3][3] = {
+        {0.479933f, 0.161000f, 0.759000f}, {0.160000f, 0.640000f, 0.616000f}, {0.353600f, 0.281840f, 0.166400f}};
     for (int k = 0; k < 3; ++k)
-        expect_colour({aurora.blobs[k].r, aurora.blobs[k].g, aurora.blobs[k].b}, blobs[k][0], blobs[k][1],
-                      blobs[k][2], "Aurora blob");
+        expect_colour({aurora.blobs[k].r, aurora.blobs[k].g, aurora.blobs[k].b}, blobs[k][0], blobs[k][1], blobs[k][2],
+                      "Aurora blob");
     expect_colour(gradient_of(styles[5]).from, 0.840400f, 0.510560f, 0.319600f, "Pop from");
     expect_colour(gradient_of(styles[5]).to, 0.478720f, 0.571200f, 0.108800f, "Pop to");
 }

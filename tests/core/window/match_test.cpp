@@ -8,8 +8,7 @@
 namespace {
 
 // Offers visible windows in order, as the enumeration does, until one matches.
-std::optional<WindowHandle> search(std::string_view text,
-                                   const std::vector<std::pair<int, std::string>>& windows) {
+std::optional<WindowHandle> search(std::string_view text, const std::vector<std::pair<int, std::string>>& windows) {
     WindowSearch state = start_window_search(text);
     for (const auto& [id, title] : windows)
         if (!offer_window(state, WindowHandle(id), title)) break;
@@ -24,10 +23,10 @@ TEST(WindowSearch, MatchesContiguousTextIgnoringCase) {
         std::optional<int> expected;
     };
     const std::vector<std::pair<int, std::string>> windows = {
-        {1, ""},                          // an empty title never matches
+        {1, ""},  // an empty title never matches
         {2, "Untitled - Notepad"},
         {3, "Les \u00e9t\u00e9s grecs \u039f\u0394\u039f\u03a3"},
-        {4, "untitled - notepad (2)"},    // a later match is never looked at
+        {4, "untitled - notepad (2)"},  // a later match is never looked at
     };
     const Case cases[] = {
         {"NOTE", 2},
@@ -37,7 +36,7 @@ TEST(WindowSearch, MatchesContiguousTextIgnoringCase) {
         {"\u03bf\u03b4\u03bf\u03c3", std::nullopt},
         {"(2)", 4},
         {"pad (2", 4},
-        {"Untitled  -", std::nullopt},    // no trimming or collapsing of spaces
+        {"Untitled  -", std::nullopt},  // no trimming or collapsing of spaces
         {"notepadx", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,9 @@ struct Step {
 };
 
 Error device_error() { return make_error("device failed"); }
-Error invalidated() { return make_platform_error("device invalidated (0x88890004)", ErrorCodeKind::HResult, 0x88890004); }
+Error invalidated() {
+    return make_platform_error("device invalidated (0x88890004)", ErrorCodeKind::HResult, 0x88890004);
+}
 
 // A capture stream that answers from a script (then: no packet waiting) and logs
 // every call.
@@ -92,14 +94,23 @@ TEST(AudioCapture, PacketLoopSendsEveryWaitingPacketAndStopsAtTheFirstGap) {
         CaptureEnd end;
     };
     Case cases[] = {
-        {"two packets", {packet(2), packet(1, packet_flag_silent)},
-         {"size", "get", "release 2", "size", "get", "release 1", "size"}, 2, CaptureEnd::Done},
+        {"two packets",
+         {packet(2), packet(1, packet_flag_silent)},
+         {"size", "get", "release 2", "size", "get", "release 1", "size"},
+         2,
+         CaptureEnd::Done},
         {"no packet", {Step{0u}}, {"size"}, 0, CaptureEnd::Done},
         {"size fails", {Step{fail(device_error())}, packet(1)}, {"size"}, 0, CaptureEnd::Done},
         {"buffer fails", {Step{1u, fail(device_error())}, packet(1)}, {"size", "get"}, 0, CaptureEnd::Done},
-        {"size finds the device invalidated", {packet(2), Step{fail(invalidated())}},
-         {"size", "get", "release 2", "size"}, 1, CaptureEnd::DeviceLost},
-        {"buffer finds the device invalidated", {Step{1u, fail(invalidated())}}, {"size", "get"}, 0,
+        {"size finds the device invalidated",
+         {packet(2), Step{fail(invalidated())}},
+         {"size", "get", "release 2", "size"},
+         1,
+         CaptureEnd::DeviceLost},
+        {"buffer finds the device invalidated",
+         {Step{1u, fail(invalidated())}},
+         {"size", "get"},
+         0,
          CaptureEnd::DeviceLost},
     };
     for (Case& c : cases) {
@@ -326,15 +337,14 @@ public:
         services_ = AudioCaptureServices{
             .open = [this](AudioSource) -> Result<std::unique_ptr<AudioCaptureStream>> {
                 log_->push_back("open");
-                if (opens_ == devices_.size()) return fail(make_platform_error("not found", ErrorCodeKind::HResult,
-                                                                               0x80070490));
+                if (opens_ == devices_.size())
+                    return fail(make_platform_error("not found", ErrorCodeKind::HResult, 0x80070490));
                 auto& [format, script] = devices_[opens_++];
                 return std::make_unique<FakeStream>(format, script, log_);
             },
             .sleep =
                 [log = log_, watches = watches_](std::chrono::milliseconds d) {
-                    if (d == capture_poll_interval && (log->empty() || log->back() != "sleep"))
-                        log->push_back("sleep");
+                    if (d == capture_poll_interval && (log->empty() || log->back() != "sleep")) log->push_back("sleep");
                     if (d == stop_watch_interval) ++*watches;
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 },
@@ -400,9 +410,8 @@ TEST(AudioCapture, AnInvalidatedDeviceGivesWayToTheNewDefaultInItsOwnFormat) {
     const Log& log = run.log();
     const auto second = std::find(log.begin() + 1, log.end(), "open");
     ASSERT_NE(second, log.end());
-    EXPECT_EQ((Log(log.begin(), second + 1)),
-              (Log{"open", "size", "get", "release 2", "size", "get", "release 2", "size", "sleep", "stop",
-                   "released", "open"}));
+    EXPECT_EQ((Log(log.begin(), second + 1)), (Log{"open", "size", "get", "release 2", "size", "get", "release 2",
+                                                   "size", "sleep", "stop", "released", "open"}));
     EXPECT_EQ(std::count(log.begin(), log.end(), "open"), 2);
     EXPECT_TRUE(run.lines().empty());
 }
@@ -417,8 +426,7 @@ TEST(AudioCapture, WhenNoEndpointOpensAfterALossItSaysSoOnceAndWaitsForStop) {
     const int seen = run.watches();
     ASSERT_TRUE(eventually([&] { return run.watches() >= seen + 3; }));
     run.stop();
-    EXPECT_EQ(run.log(), (Log{"open", "size", "get", "release 2", "size", "get", "sleep", "stop", "released",
-                              "open"}));
+    EXPECT_EQ(run.log(), (Log{"open", "size", "get", "release 2", "size", "get", "sleep", "stop", "released", "open"}));
     EXPECT_EQ(run.lines(), std::vector<std::string>{std::string(device_lost_line)});
     EXPECT_EQ(device_lost_line, "audio: device lost, recording the rest without sound");
 }

@@ -61,9 +61,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetBuffer(BYTE** data, UINT32* frames, DWORD* flags, UINT64* device_position,
                                         UINT64* counter_position) override {
-        log_.add(fmt::format("GetBuffer positions {}", device_position == nullptr && counter_position == nullptr
-                                                           ? "none"
-                                                           : "asked"));
+        log_.add(fmt::format("GetBuffer positions {}",
+                             device_position == nullptr && counter_position == nullptr ? "none" : "asked"));
         std::lock_guard lock(mutex_);
         *data = packets_.front().bytes.data();
         *frames = packets_.front().frames;
@@ -156,8 +155,8 @@ public:
     HRESULT STDMETHODCALLTYPE Initialize(AUDCLNT_SHAREMODE mode, DWORD flags, REFERENCE_TIME duration,
                                          REFERENCE_TIME periodicity, const WAVEFORMATEX* format,
                                          LPCGUID session) override {
-        log_.add(fmt::format("Initialize mode {} flags {:#x} duration {} periodicity {} rate {} session {}",
-                             int(mode), flags, duration, periodicity, format->nSamplesPerSec,
+        log_.add(fmt::format("Initialize mode {} flags {:#x} duration {} periodicity {} rate {} session {}", int(mode),
+                             flags, duration, periodicity, format->nSamplesPerSec,
                              session == nullptr ? "none" : "given"));
         return failures_.initialize;
     }
@@ -213,9 +212,8 @@ public:
         : log_(log), failures_(failures), client_(client) {}
 
     HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD context, PROPVARIANT* params, void** out) override {
-        log_.add(fmt::format("Activate {} context {:#x} params {}",
-                             iid == __uuidof(IAudioClient) ? "client" : "other", context,
-                             params == nullptr ? "none" : "given"));
+        log_.add(fmt::format("Activate {} context {:#x} params {}", iid == __uuidof(IAudioClient) ? "client" : "other",
+                             context, params == nullptr ? "none" : "given"));
         if (FAILED(failures_.activate)) return failures_.activate;
         return client_.QueryInterface(iid, out);
     }
@@ -234,9 +232,7 @@ public:
     FakeEnumerator(CallLog& log, const Failures& failures, FakeDevice& device)
         : defaults{&device}, log_(log), failures_(failures) {}
 
-    HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow, DWORD, IMMDeviceCollection**) override {
-        return E_NOTIMPL;
-    }
+    HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow, DWORD, IMMDeviceCollection**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice** out) override {
         log_.add(fmt::format("GetDefaultAudioEndpoint flow {} role {}", int(flow), int(role)));
         *out = nullptr;
@@ -268,8 +264,8 @@ private:
 
 // One endpoint's device, client and capture client.
 struct FakeEndpoint {
-    FakeEndpoint(CallLog& log, const Failures& failures) : capture(log), client(log, failures, capture),
-                                                           device(log, failures, client) {}
+    FakeEndpoint(CallLog& log, const Failures& failures)
+        : capture(log), client(log, failures, capture), device(log, failures, client) {}
     FakeCaptureClient capture;
     FakeClient client;
     FakeDevice device;
@@ -398,15 +394,20 @@ TEST(CoreAudioProbe, ReadsSurroundIntegerAndPlainMixFormats) {
         DeviceMixFormat expected;
     };
     const Case cases[] = {
-        {"7.1 float", extensible_mix(sub_type_float, 32, 8, 48'000, 0x63F),
+        {"7.1 float",
+         extensible_mix(sub_type_float, 32, 8, 48'000, 0x63F),
          {.rate = 48'000, .channels = 8, .channel_mask = 0x63F, .sample = SampleType::Float32, .block_align = 32}},
-        {"5.1 pcm 24", extensible_mix(sub_type_pcm, 24, 6, 48'000, 0x60F),
+        {"5.1 pcm 24",
+         extensible_mix(sub_type_pcm, 24, 6, 48'000, 0x60F),
          {.rate = 48'000, .channels = 6, .channel_mask = 0x60F, .sample = SampleType::Int24, .block_align = 18}},
-        {"stereo pcm 32", extensible_mix(sub_type_pcm, 32, 2, 44'100, 0x3),
+        {"stereo pcm 32",
+         extensible_mix(sub_type_pcm, 32, 2, 44'100, 0x3),
          {.rate = 44'100, .channels = 2, .channel_mask = 0x3, .sample = SampleType::Int32, .block_align = 8}},
-        {"plain pcm 16", plain_mix(WAVE_FORMAT_PCM, 16, 2, 44'100),
+        {"plain pcm 16",
+         plain_mix(WAVE_FORMAT_PCM, 16, 2, 44'100),
          {.rate = 44'100, .channels = 2, .channel_mask = 0, .sample = SampleType::Int16, .block_align = 4}},
-        {"plain float", plain_mix(WAVE_FORMAT_IEEE_FLOAT, 32, 1, 16'000),
+        {"plain float",
+         plain_mix(WAVE_FORMAT_IEEE_FLOAT, 32, 1, 16'000),
          {.rate = 16'000, .channels = 1, .channel_mask = 0, .sample = SampleType::Float32, .block_align = 4}},
     };
     for (const Case& c : cases) {

@@ -19,8 +19,8 @@ WaveFormatFields plain(std::uint16_t tag, std::uint16_t bits, std::uint16_t chan
 WaveFormatFields extensible(FormatGuid sub, std::uint16_t bits, std::uint16_t valid, std::uint16_t channels,
                             std::uint32_t mask) {
     WaveFormatFields fields = plain(wave_format_extensible, bits, channels);
-    fields.extension = WaveFormatFields::Extension{
-        .valid_bits_per_sample = valid, .channel_mask = mask, .sub_format = sub};
+    fields.extension =
+        WaveFormatFields::Extension{.valid_bits_per_sample = valid, .channel_mask = mask, .sub_format = sub};
     return fields;
 }
 

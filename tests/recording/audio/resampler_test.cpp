@@ -62,11 +62,8 @@ TEST(Resample, StepsOfTheDeviceRatesPickOrInterpolateTheRightFrames) {
         double step;
     };
     const Case cases[] = {
-        {96'000, 48'000, 2.0},
-        {88'200, 44'100, 2.0},
-        {192'000, 48'000, 4.0},
-        {22'050, 48'000, 0.459375},
-        {48'000, 48'000, 1.0},
+        {96'000, 48'000, 2.0},      {88'200, 44'100, 2.0}, {192'000, 48'000, 4.0},
+        {22'050, 48'000, 0.459375}, {48'000, 48'000, 1.0},
     };
     for (const Case& c : cases) {
         const DeviceMixFormat device{c.device_rate, 1};
@@ -109,12 +106,8 @@ TEST(Resample, SplitBlocksGiveTheJoinedOutputAlsoWhenTheStepPassesTheBlock) {
         std::vector<std::size_t> splits;  // frames per block
     };
     const Case cases[] = {
-        {4.0, 2, 2, {1918, 1918, 1918}},
-        {4.0, 2, 2, {959, 1, 3, 2, 1000}},
-        {2.0, 1, 2, {7, 7, 7, 1}},
-        {0.459375, 2, 2, {5, 11, 1, 40}},
-        {4.0 + 1.0 / 3.0, 6, 2, {13, 3, 29}},
-        {1.0, 2, 1, {1, 1, 1, 10}},
+        {4.0, 2, 2, {1918, 1918, 1918}},  {4.0, 2, 2, {959, 1, 3, 2, 1000}},    {2.0, 1, 2, {7, 7, 7, 1}},
+        {0.459375, 2, 2, {5, 11, 1, 40}}, {4.0 + 1.0 / 3.0, 6, 2, {13, 3, 29}}, {1.0, 2, 1, {1, 1, 1, 10}},
     };
     for (const Case& c : cases) {
         std::size_t total = 0;
@@ -152,11 +145,8 @@ TEST(Resample, AStepPastTheBlockDropsOnlyTheFramesThatExist) {
 
 TEST(Resample, AResamplerThatCannotAdvanceProducesNothing) {
     const Resampler cases[] = {
-        resampler(0.0, 2, 2),
-        resampler(-1.0, 2, 2),
-        resampler(std::nan(""), 2, 2),
-        resampler(INFINITY, 2, 2),
-        resampler(1.0, 0, 2),
+        resampler(0.0, 2, 2),      resampler(-1.0, 2, 2), resampler(std::nan(""), 2, 2),
+        resampler(INFINITY, 2, 2), resampler(1.0, 0, 2),
     };
     for (Resampler r : cases) {
         EXPECT_TRUE(resample(r, ramp(8, 2)).empty()) << r.step << " " << r.in_channels;

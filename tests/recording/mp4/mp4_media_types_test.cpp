@@ -55,15 +55,20 @@ TEST(Mp4MediaTypes, BitrateFollowsPixelCountWithinItsBounds) {
         std::uint32_t width, height, bitrate;
     };
     const Case cases[] = {
-        {1920, 1080, 9'331'200},  {1280, 720, 4'147'200},  {3840, 2160, 37'324'800},
-        {1366, 768, 4'720'896},   {2560, 1440, 16'588'801},  // single-precision rounding
-        {640, 480, 1'500'000},    {1000, 332, 1'500'000},  {1000, 334, 1'503'000},
-        {5120, 2880, 40'000'000}, {2, 2, 1'500'000},
+        {1920, 1080, 9'331'200},
+        {1280, 720, 4'147'200},
+        {3840, 2160, 37'324'800},
+        {1366, 768, 4'720'896},
+        {2560, 1440, 16'588'801},  // single-precision rounding
+        {640, 480, 1'500'000},
+        {1000, 332, 1'500'000},
+        {1000, 334, 1'503'000},
+        {5120, 2880, 40'000'000},
+        {2, 2, 1'500'000},
         // The 32-bit product wraps (65536 × 65536 = 0), and the floor applies.
         {65536, 65536, 1'500'000},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(video_bitrate(c.width, c.height), c.bitrate) << c.width << "x" << c.height;
+    for (const Case& c : cases) EXPECT_EQ(video_bitrate(c.width, c.height), c.bitrate) << c.width << "x" << c.height;
 }
 
 TEST(Mp4MediaTypes, VideoTypesSetTheirAttributesInOrderWithWidthInTheHighHalf) {

@@ -14,9 +14,8 @@ TEST(Mp4Samples, FloatSamplesBecomeTruncatedClampedPcm) {
         float in;
         std::int16_t out;
     };
-    const Case cases[] = {{1.5f, 32767}, {1.0f, 32767}, {-1.0f, -32767}, {-1.5f, -32767}, {0.5f, 16383},
-                          {nan, 0},      {-nan, 0},     {inf, 32767},    {-inf, -32767},  {-0.5f, -16383},
-                          {0.0f, 0}};
+    const Case cases[] = {{1.5f, 32767}, {1.0f, 32767}, {-1.0f, -32767}, {-1.5f, -32767}, {0.5f, 16383}, {nan, 0},
+                          {-nan, 0},     {inf, 32767},  {-inf, -32767},  {-0.5f, -16383}, {0.0f, 0}};
     for (const Case& c : cases) EXPECT_EQ(pcm16_from_float(c.in), c.out) << c.in;
 }
 

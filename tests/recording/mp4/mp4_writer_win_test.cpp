@@ -87,15 +87,21 @@ protected:
 };
 
 std::vector<Attribute> video_output(std::uint32_t w, std::uint32_t h, std::uint32_t bitrate) {
-    return {guid_attr(MF_MT_MAJOR_TYPE, MFMediaType_Video), guid_attr(MF_MT_SUBTYPE, MFVideoFormat_H264),
-            u32_attr(MF_MT_AVG_BITRATE, bitrate),           u64_attr(MF_MT_FRAME_SIZE, w, h),
-            u64_attr(MF_MT_FRAME_RATE, 30, 1),              u32_attr(MF_MT_INTERLACE_MODE, 2),
+    return {guid_attr(MF_MT_MAJOR_TYPE, MFMediaType_Video),
+            guid_attr(MF_MT_SUBTYPE, MFVideoFormat_H264),
+            u32_attr(MF_MT_AVG_BITRATE, bitrate),
+            u64_attr(MF_MT_FRAME_SIZE, w, h),
+            u64_attr(MF_MT_FRAME_RATE, 30, 1),
+            u32_attr(MF_MT_INTERLACE_MODE, 2),
             u64_attr(MF_MT_PIXEL_ASPECT_RATIO, 1, 1)};
 }
 std::vector<Attribute> video_input(std::uint32_t w, std::uint32_t h) {
-    return {guid_attr(MF_MT_MAJOR_TYPE, MFMediaType_Video), guid_attr(MF_MT_SUBTYPE, MFVideoFormat_RGB32),
-            u64_attr(MF_MT_FRAME_SIZE, w, h),              u64_attr(MF_MT_FRAME_RATE, 30, 1),
-            u32_attr(MF_MT_INTERLACE_MODE, 2),             u64_attr(MF_MT_PIXEL_ASPECT_RATIO, 1, 1),
+    return {guid_attr(MF_MT_MAJOR_TYPE, MFMediaType_Video),
+            guid_attr(MF_MT_SUBTYPE, MFVideoFormat_RGB32),
+            u64_attr(MF_MT_FRAME_SIZE, w, h),
+            u64_attr(MF_MT_FRAME_RATE, 30, 1),
+            u32_attr(MF_MT_INTERLACE_MODE, 2),
+            u64_attr(MF_MT_PIXEL_ASPECT_RATIO, 1, 1),
             u32_attr(MF_MT_DEFAULT_STRIDE, w * 4)};
 }
 
@@ -153,12 +159,8 @@ TEST_F(Mp4WriterFake, EachFailingStepHasItsContextAndReleasesEverything) {
         const char* context;
     };
     const Case cases[] = {
-        {SIZE_MAX, "create sink writer"},
-        {0, "add stream"},
-        {1, "set input type (no H.264 encoder?)"},
-        {2, "add audio stream"},
-        {3, "set audio input type"},
-        {4, "begin writing"},
+        {SIZE_MAX, "create sink writer"}, {0, "add stream"},           {1, "set input type (no H.264 encoder?)"},
+        {2, "add audio stream"},          {3, "set audio input type"}, {4, "begin writing"},
     };
     for (const Case& c : cases) {
         FakeSinkWriter fake;
@@ -314,7 +316,8 @@ TEST(Mp4WriterWine, TheRealSinkWriterFailsAtCreationAndLeavesNoFile) {
     ASSERT_TRUE(mf_startup());
     const std::wstring path = temp_mp4_path();
     DeleteFileW(path.c_str());
-    Result<Mp4Writer> opened = open_mp4_writer(std::u16string(path.begin(), path.end()), 640, 360, AudioFormat{48'000, 2});
+    Result<Mp4Writer> opened =
+        open_mp4_writer(std::u16string(path.begin(), path.end()), 640, 360, AudioFormat{48'000, 2});
     const bool file_left = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     DeleteFileW(path.c_str());
     if (opened) GTEST_SKIP() << "this system has a sink writer";

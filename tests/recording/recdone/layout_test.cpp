@@ -31,12 +31,20 @@ TEST(RecdoneLayout, ButtonsAndStripAt96And144Dpi) {
         std::int32_t min_width, min_height;
     };
     const Case cases[] = {
-        {1.0f, 880, 470,
+        {1.0f,
+         880,
+         470,
          {{24, 418, 98, 452}, {107, 418, 211, 452}, {220, 418, 346, 452}, {355, 418, 427, 452}, {436, 418, 516, 452}},
-         {24, 112, 856, 366}, 640, 380},
-        {1.5f, 1320, 705,
+         {24, 112, 856, 366},
+         640,
+         380},
+        {1.5f,
+         1320,
+         705,
          {{36, 627, 147, 678}, {160, 627, 316, 678}, {329, 627, 518, 678}, {531, 627, 639, 678}, {652, 627, 772, 678}},
-         {36, 168, 1284, 549}, 960, 570},
+         {36, 168, 1284, 549},
+         960,
+         570},
     };
     const RecdoneAction actions[] = {RecdoneAction::Play, RecdoneAction::SaveTrim, RecdoneAction::ShowInFolder,
                                      RecdoneAction::Copy, RecdoneAction::Delete};

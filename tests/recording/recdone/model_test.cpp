@@ -120,7 +120,7 @@ TEST(RecdoneModel, TrimLabelAndDestination) {
         {u"C:\\v\\rec.mp4", u"C:\\v\\rec-trim.mp4"},
         {u"C:\\v\\a.b.mp4", u"C:\\v\\a.b-trim.mp4"},
         {u"C:/v/rec", u"C:/v/rec-trim.mp4"},
-        {u"C:\\v\\", u"C:\\v\\-trim.mp4"},  // no stem
+        {u"C:\\v\\", u"C:\\v\\-trim.mp4"},                      // no stem
         {u"C:\\v\\x\xd800y.mp4", u"C:\\v\\x\xfffdy-trim.mp4"},  // an unpaired surrogate is replaced
     };
     for (const Case& c : cases) EXPECT_EQ(recdone_trim_destination(c.path), c.destination);
@@ -135,9 +135,9 @@ TEST(RecdoneModel, HandleRulesKeepTheRangeInsideAndApart) {
     };
     const std::int64_t d = 654'000'000;
     const Case cases[] = {
-        {d, 0, d, false, d, d - 3'000'000, d},        // start dragged far right stops 0.3 s before the end
-        {d, 0, d, true, 0, 0, 3'000'000},             // end dragged far left stops 0.3 s after the start
-        {d, 0, d, false, -50, 0, d},                  // never below 0
+        {d, 0, d, false, d, d - 3'000'000, d},                    // start dragged far right stops 0.3 s before the end
+        {d, 0, d, true, 0, 0, 3'000'000},                         // end dragged far left stops 0.3 s after the start
+        {d, 0, d, false, -50, 0, d},                              // never below 0
         {d, 10'000'000, 20'000'000, true, d + 1, 10'000'000, d},  // never beyond the duration
         {2'000'000, 0, 2'000'000, false, 1'500'000, 0, 2'000'000},  // shorter than 0.3 s: start stays at 0
         {2'000'000, 0, 2'000'000, true, 100, 0, 2'000'000},         // and the end stays at the duration
@@ -163,15 +163,12 @@ TEST(RecdoneModel, PressGrabsTheNearerHandleWithinTheWidenedStrip) {
     };
     // Strip (24, 112, 856, 366); at first start at x 24, end at x 856.
     const Case cases[] = {
-        {16, 200, true, RecdoneDrag::Start},   // 8 left of the strip
-        {15, 200, false, RecdoneDrag::None},   // 9 left
-        {864, 200, true, RecdoneDrag::End},    // 8 right
-        {865, 200, false, RecdoneDrag::None},
-        {300, 106, true, RecdoneDrag::Start},  // 6 above
-        {300, 105, false, RecdoneDrag::None},
-        {700, 372, true, RecdoneDrag::End},    // 6 below
-        {700, 373, false, RecdoneDrag::None},
-        {440, 200, true, RecdoneDrag::Start},  // equidistant: the start
+        {16, 200, true, RecdoneDrag::Start},                                         // 8 left of the strip
+        {15, 200, false, RecdoneDrag::None},                                         // 9 left
+        {864, 200, true, RecdoneDrag::End},                                          // 8 right
+        {865, 200, false, RecdoneDrag::None}, {300, 106, true, RecdoneDrag::Start},  // 6 above
+        {300, 105, false, RecdoneDrag::None}, {700, 372, true, RecdoneDrag::End},    // 6 below
+        {700, 373, false, RecdoneDrag::None}, {440, 200, true, RecdoneDrag::Start},  // equidistant: the start
         {441, 200, true, RecdoneDrag::End},
     };
     for (const Case& c : cases) {
@@ -261,13 +258,21 @@ TEST(RecdoneModel, DeleteClosesOnlyWhenBothFilesAreGone) {
         bool closes;
         std::optional<std::u16string> status;
     };
-    const Error busy = plain("The process cannot access the file because it is being used by another process. (os error 32)");
+    const Error busy =
+        plain("The process cannot access the file because it is being used by another process. (os error 32)");
     const Case cases[] = {
         {"mp4 alone", std::nullopt, {}, true, std::nullopt},
         {"mp4 and gif", gif, {}, true, std::nullopt},
-        {"mp4 held open", gif, {{mp4, std::unexpected(busy)}, {gif, std::unexpected(plain("second"))}}, false,
-         u"delete failed: The process cannot access the file because it is being used by another process. (os error 32)"},
-        {"gif held open", gif, {{gif, std::unexpected(plain("Access is denied. (os error 5)"))}}, false,
+        {"mp4 held open",
+         gif,
+         {{mp4, std::unexpected(busy)}, {gif, std::unexpected(plain("second"))}},
+         false,
+         u"delete failed: The process cannot access the file because it is being used by another process. (os error "
+         u"32)"},
+        {"gif held open",
+         gif,
+         {{gif, std::unexpected(plain("Access is denied. (os error 5)"))}},
+         false,
          u"delete failed: Access is denied. (os error 5)"},
     };
     for (const Case& c : cases) {

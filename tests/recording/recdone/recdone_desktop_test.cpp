@@ -194,8 +194,8 @@ TEST_F(RecdoneDesktop, ShowsTheStripAndDraggingAHandleTrims) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(shows(window, strip.left + thumb_w * i + thumb_w / 2, mid_y, thumb_colours[i])) << "thumb " << i;
     EXPECT_TRUE(shows(window, strip.right - 4, mid_y - 20, thumb_colours[0]));  // the fourth, cut
-    EXPECT_TRUE(shows(window, strip.left, mid_y, palette.accent));       // start handle
-    EXPECT_TRUE(shows(window, strip.right - 1, mid_y, palette.accent));  // end handle
+    EXPECT_TRUE(shows(window, strip.left, mid_y, palette.accent));              // start handle
+    EXPECT_TRUE(shows(window, strip.right - 1, mid_y, palette.accent));         // end handle
     const Rect play = model().buttons[0].rect;
     EXPECT_TRUE(shows(window, play.left + 3, (play.top + play.bottom) / 2, palette.accent));
     const Rect copy = model().buttons[3].rect;
@@ -213,7 +213,7 @@ TEST_F(RecdoneDesktop, ShowsTheStripAndDraggingAHandleTrims) {
     ASSERT_TRUE(pump_until([&] { return model().drag == RecdoneDrag::None && model().trim_start > 0; }));
     EXPECT_EQ(model().trim_start, recdone_x_to_time(strip, fake_duration, target_x));
     EXPECT_EQ(model().trim_end, fake_duration);
-    EXPECT_TRUE(shows(window, target_x, mid_y, palette.accent));  // the handle moved there
+    EXPECT_TRUE(shows(window, target_x, mid_y, palette.accent));                         // the handle moved there
     EXPECT_NE(screen_pixel(window, strip.left + thumb_w / 2, mid_y), thumb_colours[0]);  // shaded
 
     auto [sx, sy] = centre(model(), RecdoneAction::SaveTrim);

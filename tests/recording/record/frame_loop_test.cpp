@@ -69,8 +69,8 @@ struct Written {
     char kind;  // 'v' video, 'a' audio
     std::int64_t time;
     std::int64_t duration;
-    std::size_t count;  // bytes or samples
-    float first = 0;    // first byte or sample
+    std::size_t count;       // bytes or samples
+    float first = 0;         // first byte or sample
     std::int64_t clock = 0;  // the capture clock when it was written
 };
 
@@ -250,7 +250,7 @@ TEST(RecorderFrameLoop, AFailureEndsTheLoopButWhatWasWrittenIsStillFinalized) {
     struct Case {
         std::optional<int> fail_call;
         std::optional<std::size_t> fail_map_at;
-    std::optional<std::size_t> fail_time_at;
+        std::optional<std::size_t> fail_time_at;
         std::string error;
         std::uint32_t frames;
     };

@@ -75,9 +75,9 @@ std::uint8_t strokes(std::uint32_t x, std::uint32_t y, std::uint32_t c) {
 TEST(FrameScale, MatchesTheGeneralTriangleResamplerWithinOnePerChannel) {
     struct Case {
         const char* name;
-        std::uint32_t tw, th;          // texture
-        std::uint32_t left, top;       // crop offset
-        std::uint32_t sw, sh, w, h;    // area and frame size
+        std::uint32_t tw, th;        // texture
+        std::uint32_t left, top;     // crop offset
+        std::uint32_t sw, sh, w, h;  // area and frame size
     };
     const Case cases[] = {
         {"5120x1440 ratio", 330, 100, 6, 4, 320, 90, 256, 72},

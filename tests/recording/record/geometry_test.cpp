@@ -15,8 +15,8 @@ TEST(RecordingGeometry, SizesAreEvenAtLeastTwoAndRegionsCropInsideTheTexture) {
     };
     const Case cases[] = {
         {1920, 1080, std::nullopt, {1920, 1080, 1920, 1080, 0, 0}},
-        {1, 1, std::nullopt, {2, 2, 2, 2, 0, 0}},                     // a 1 x 1 window
-        {801, 601, std::nullopt, {801, 601, 800, 600, 0, 0}},         // odd window: rounded down
+        {1, 1, std::nullopt, {2, 2, 2, 2, 0, 0}},                            // a 1 x 1 window
+        {801, 601, std::nullopt, {801, 601, 800, 600, 0, 0}},                // odd window: rounded down
         {1920, 1080, Rect{10, 20, 111, 71}, {1920, 1080, 100, 50, 10, 20}},  // 101 x 51
         {1920, 1080, Rect{10, 20, 11, 71}, {1920, 1080, 2, 50, 10, 20}},     // 1 pixel wide
         {1920, 1080, Rect{-30, -5, 70, 95}, {1920, 1080, 100, 100, 0, 0}},   // left of and above its monitor
@@ -58,7 +58,8 @@ TEST(RecordingGeometry, AreasBeyondTheH264DecoderAreScaledToTheLargestSizeItRead
     // offset and source size, and its frames are 4096 x 1152.
     EXPECT_EQ(recording_geometry(7680, 2160, Rect{1000, 200, 6121, 1641}),
               (RecordingGeometry{7680, 2160, 4096, 1152, 1000, 200, 5120, 1440}));
-    EXPECT_EQ(recording_geometry(5120, 1440, std::nullopt), (RecordingGeometry{5120, 1440, 4096, 1152, 0, 0, 5120, 1440}));
+    EXPECT_EQ(recording_geometry(5120, 1440, std::nullopt),
+              (RecordingGeometry{5120, 1440, 4096, 1152, 0, 0, 5120, 1440}));
     const GifSize gif = gif_size(4096, 1152);
     EXPECT_EQ(std::pair(gif.width, gif.height), std::pair(480u, 134u));
 }
@@ -100,7 +101,8 @@ TEST(RecordingFrameCopy, CropsRepeatsTheLastRowAndLeavesMissingColumnsBlack) {
 TEST(RecordingFrameCopy, GifFrameTakesTheNearestPixelAsOpaqueRgba) {
     // A 4 x 2 BGRA frame at scale 0.5 (gif_size never shrinks frames this small).
     std::vector<std::uint8_t> bgra;
-    for (std::uint8_t i = 0; i < 8; ++i) bgra.insert(bgra.end(), {std::uint8_t(i), std::uint8_t(100 + i), std::uint8_t(200 + i), 7});
+    for (std::uint8_t i = 0; i < 8; ++i)
+        bgra.insert(bgra.end(), {std::uint8_t(i), std::uint8_t(100 + i), std::uint8_t(200 + i), 7});
     const GifFrame gif = gif_frame_from(bgra, 4, 2, GifSize{0.5f, 2, 2});
     ASSERT_EQ(gif.pixels.size(), 2u * 2 * 4);
     // (1, 0) comes from source column 2 of row 0; (0, 1) from column 0 of row 1 (pixel 4), clamped.

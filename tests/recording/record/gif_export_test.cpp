@@ -100,8 +100,8 @@ TEST(GifExport, FileCarriesScreenLoopAndPerFrameControl) {
 
 TEST(GifExport, FramesOfAtMost256ColoursKeepThemExactly) {
     // (colours, expected table size): the smallest power of two, at least two.
-    const std::pair<std::uint32_t, std::size_t> cases[] = {{1, 2}, {2, 2}, {3, 4}, {5, 8}, {17, 32},
-                                                           {129, 256}, {255, 256}, {256, 256}};
+    const std::pair<std::uint32_t, std::size_t> cases[] = {{1, 2},   {2, 2},     {3, 4},     {5, 8},
+                                                           {17, 32}, {129, 256}, {255, 256}, {256, 256}};
     for (const auto& [colors, table] : cases) {
         const GifFrame frame = few_colors(40, 30, colors, colors);
         const DecodedGif gif = decoded(gif_of({frame}));

@@ -23,8 +23,8 @@ GifFrame checker(std::uint32_t w, std::uint32_t h) {
 }
 
 void write_bytes(const std::u16string& path, std::size_t count) {
-    UniqueFile file(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+    UniqueFile file(
+        CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file.valid());
     ASSERT_TRUE(write_all(file.get(), std::vector<std::uint8_t>(count, 0xAB)).has_value());
 }
@@ -40,9 +40,9 @@ TEST(GifExportFile, ReplacesAnExistingFileWithTheGif) {
     ASSERT_TRUE(bytes.has_value());
     std::vector<std::uint8_t> expected;
     ASSERT_TRUE(write_gif(frames, [&](std::span<const std::uint8_t> piece) -> Status {
-        expected.insert(expected.end(), piece.begin(), piece.end());
-        return {};
-    }).has_value());
+                    expected.insert(expected.end(), piece.begin(), piece.end());
+                    return {};
+                }).has_value());
     EXPECT_TRUE(*bytes == expected);
     const auto gif = decode_gif(*bytes);
     ASSERT_TRUE(gif.has_value());

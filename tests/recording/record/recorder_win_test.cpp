@@ -153,7 +153,10 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
     // frames from written frames 0 and 3.
     const std::int64_t times[] = {5'000'000, 5'100'000, 5'200'000, 5'400'000, 5'600'000};
     for (std::uint8_t i = 0; i < 5; ++i)
-        world.add_frame({.content_size = {65, 48}, .texture_width = 65, .texture_height = 48, .seed = i,
+        world.add_frame({.content_size = {65, 48},
+                         .texture_width = 65,
+                         .texture_height = 48,
+                         .seed = i,
                          .system_relative_time = times[i]});
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-fake.mp4"), true);
     const auto state = job.state;
@@ -199,7 +202,10 @@ TEST(RecorderThread, AMonitorWiderThanTheDecoderReadsIsRecordedScaledDown) {
     // Wider than 4096 (a strip, so that Wine's textures stay small): 4096 x 126.
     world.item.size = {4160, 128};
     for (std::uint8_t i = 0; i < 2; ++i)
-        world.add_frame({.content_size = {4160, 128}, .texture_width = 4160, .texture_height = 128, .seed = i,
+        world.add_frame({.content_size = {4160, 128},
+                         .texture_width = 4160,
+                         .texture_height = 128,
+                         .seed = i,
                          .system_relative_time = 1'000'000 + 200'000 * i});
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-wide.mp4"), true);
     const auto state = job.state;

@@ -54,8 +54,7 @@ TEST(RecordingSession, FinishingWritesTheGifSummaryClipboardAndWindowInOrder) {
     const std::vector<GifFrame> frames(2);
     ASSERT_TRUE(finish_recording_session(finish.state, frames, files, finish.services()).has_value());
     EXPECT_EQ(finish.calls, (std::vector<std::string>{
-                                "gif 2",
-                                "recorded 42 frames -> C:\\Videos\\Zandroval\\zandroval-20261216-142501.mp4",
+                                "gif 2", "recorded 42 frames -> C:\\Videos\\Zandroval\\zandroval-20261216-142501.mp4",
                                 "copy", "window 42"}));
     EXPECT_EQ(finish.recdone_gif, files.gif);
     EXPECT_EQ(finish.recdone_seconds, 62u);  // 72.9 s - 10 s, whole seconds

@@ -39,8 +39,8 @@ Status run_with(const std::shared_ptr<RecordingState>& state, const std::functio
 }
 
 std::shared_ptr<RecordingState> fresh_state() {
-    return std::make_shared<RecordingState>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()));
+    return std::make_shared<RecordingState>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()));
 }
 
 }  // namespace
@@ -97,6 +97,7 @@ TEST(RecordTestCommand, FailsCleanlyWhereWineLacksTheCaptureInterop) {
     const ProcessResult result = run_process(zandroval_exe(), {L"--record-test", L"30"}, 60s);
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 1u);
-    EXPECT_EQ(first_line(result.stderr_text).rfind("Error: CreateDirect3D11DeviceFromDXGIDevice is not available", 0), 0u)
+    EXPECT_EQ(first_line(result.stderr_text).rfind("Error: CreateDirect3D11DeviceFromDXGIDevice is not available", 0),
+              0u)
         << result.stderr_text;
 }

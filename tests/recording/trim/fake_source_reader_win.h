@@ -179,8 +179,8 @@ inline std::vector<std::uint8_t> place(const PictureBytes& picture, const Output
     for (std::size_t y = 0; y < picture.height; ++y) {
         const std::size_t row = top + y;
         const std::size_t memory_row = !nv12 && type.pitch < 0 ? type.frame_height - 1 - row : row;
-        std::memcpy(memory.data() + memory_row * pitch + left * pixel,
-                    picture.bytes.data() + y * picture.width * pixel, picture.width * pixel);
+        std::memcpy(memory.data() + memory_row * pitch + left * pixel, picture.bytes.data() + y * picture.width * pixel,
+                    picture.width * pixel);
     }
     if (nv12) {
         for (std::size_t y = 0; y < picture.height / 2; ++y)

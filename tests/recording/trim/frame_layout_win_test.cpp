@@ -60,8 +60,8 @@ PictureBytes picture(bool nv12) {
     if (!nv12) {
         for (std::uint32_t y = 0; y < picture_height; ++y)
             for (std::uint32_t x = 0; x < picture_width; ++x)
-                p.bytes.insert(p.bytes.end(), {std::uint8_t(6 * x), std::uint8_t(11 * y),
-                                               std::uint8_t(250 - 3 * x - 2 * y), 255});
+                p.bytes.insert(p.bytes.end(),
+                               {std::uint8_t(6 * x), std::uint8_t(11 * y), std::uint8_t(250 - 3 * x - 2 * y), 255});
         return p;
     }
     for (std::uint32_t y = 0; y < picture_height; ++y)
@@ -77,9 +77,9 @@ PictureBytes picture(bool nv12) {
 std::vector<std::uint8_t> expected_frame(bool nv12) {
     const PictureBytes p = picture(nv12);
     if (!nv12) return p.bytes;
-    Result<std::vector<std::uint8_t>> frame = copy_frame_rows(
-        p.bytes, {FrameFormat::Nv12, picture_width, picture_height, std::int32_t(picture_width)}, picture_width,
-        picture_height);
+    Result<std::vector<std::uint8_t>> frame =
+        copy_frame_rows(p.bytes, {FrameFormat::Nv12, picture_width, picture_height, std::int32_t(picture_width)},
+                        picture_width, picture_height);
     return frame ? *frame : std::vector<std::uint8_t>{};
 }
 

@@ -34,12 +34,12 @@ TEST(FrameRows, Rgb32RowsComeTopDownForEitherStrideSignAndCropToTheOutput) {
     // Bottom-up: the last buffer row is the top row.
     Result<std::vector<std::uint8_t>> up = copy_frame_rows(buffer, {FrameFormat::Rgb32, 3, 3, -16}, 3, 3);
     ASSERT_TRUE(up);
-    EXPECT_EQ((*up)[1], 2);          // first row from buffer row 2
+    EXPECT_EQ((*up)[1], 2);           // first row from buffer row 2
     EXPECT_EQ((*up)[12 * 2 + 1], 0);  // last row from buffer row 0
     // A larger output keeps zero outside the frame.
     Result<std::vector<std::uint8_t>> wide = copy_frame_rows(buffer, {FrameFormat::Rgb32, 3, 3, 16}, 4, 4);
     ASSERT_TRUE(wide);
-    EXPECT_EQ((*wide)[12 + 0], 0);  // column 3 of row 0
+    EXPECT_EQ((*wide)[12 + 0], 0);      // column 3 of row 0
     EXPECT_EQ((*wide)[16 * 3 + 2], 0);  // row 3
 }
 
@@ -134,8 +134,7 @@ std::vector<std::uint8_t> placed_picture(FrameFormat format, std::uint32_t width
             }
             buffer[std::size_t{row} * pitch + left + x] = std::uint8_t(16 + (3 * x + 5 * y) % 200);
             // The chroma of the picture's 2 × 2 block (offsets are even).
-            std::uint8_t* uv =
-                buffer.data() + std::size_t{buffer_height + row / 2} * pitch + (left + x) / 2 * 2;
+            std::uint8_t* uv = buffer.data() + std::size_t{buffer_height + row / 2} * pitch + (left + x) / 2 * 2;
             uv[0] = std::uint8_t(100 + 7 * (x / 2) + y / 2);
             uv[1] = std::uint8_t(60 + x / 2 + 11 * (y / 2));
         }
@@ -166,8 +165,8 @@ TEST(FrameRows, APictureInAPaddedFrameEqualsTheSamePictureInATightOne) {
         const std::uint32_t width = 10, height = 6;
         const FrameLayout tight{c.format, width, height, c.tight_stride};
         const FrameLayout padded{c.format, width, height, c.stride, c.buffer_height, c.left, c.top};
-        const std::vector<std::uint8_t> tight_bytes = placed_picture(c.format, width, height, 0, 0, height,
-                                                                     c.tight_stride);
+        const std::vector<std::uint8_t> tight_bytes =
+            placed_picture(c.format, width, height, 0, 0, height, c.tight_stride);
         std::vector<std::uint8_t> padded_bytes =
             placed_picture(c.format, width, height, c.left, c.top, c.buffer_height, c.stride);
         Result<std::vector<std::uint8_t>> expected = copy_frame_rows(tight_bytes, tight, width, height);
@@ -226,10 +225,10 @@ TEST(FrameRows, AContiguousBuffersPitchComesFromTheTypeElseItsLength) {
         // Wine's decoder: 1366 wide, rows 1368 bytes apart, no default stride.
         {FrameFormat::Nv12, 1366, 766, std::nullopt, 1368ull * 766 * 3 / 2, 1368},
         {FrameFormat::Nv12, 1366, 766, std::nullopt, 1366ull * 766 * 3 / 2, 1366},
-        {FrameFormat::Nv12, 1366, 767, std::nullopt, 1368ull * (767 + 384), 1368},  // odd rows
+        {FrameFormat::Nv12, 1366, 767, std::nullopt, 1368ull * (767 + 384), 1368},      // odd rows
         {FrameFormat::Nv12, 1366, 766, std::nullopt, 1368ull * 766 * 3 / 2 + 1, 1366},  // not exact: the width
-        {FrameFormat::Nv12, 1366, 766, std::nullopt, 1364ull * 766 * 3 / 2, 1366},     // narrower than a row
-        {FrameFormat::Nv12, 1366, 766, 1408, 1368ull * 766 * 3 / 2, 1408},             // the type's stride wins
+        {FrameFormat::Nv12, 1366, 766, std::nullopt, 1364ull * 766 * 3 / 2, 1366},      // narrower than a row
+        {FrameFormat::Nv12, 1366, 766, 1408, 1368ull * 766 * 3 / 2, 1408},              // the type's stride wins
         {FrameFormat::Rgb32, 100, 50, std::nullopt, 416ull * 50, 416},
         {FrameFormat::Rgb32, 100, 50, -400, 400ull * 50, -400},
         {FrameFormat::Rgb32, 100, 50, std::nullopt, 0, 400},

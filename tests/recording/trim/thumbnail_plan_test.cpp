@@ -26,9 +26,10 @@ TEST(ThumbnailPlan, WidthFollowsTheAspectAndCountFillsTheStripWithinThreeToTwent
 TEST(ThumbnailPlan, ZeroOrAbsurdSizesOfADamagedFileAreRefused) {
     const std::uint32_t huge = max_probe_side + 1;
     const std::uint32_t cases[][4] = {
-        {832, 254, 1920, 0}, {832, 254, 0, 1080}, {0, 254, 1920, 1080}, {832, 0, 1920, 1080},
-        {832, 254, huge, 1080}, {832, 254, 1920, huge}, {huge, 254, 1920, 1080},
-        {832, std::numeric_limits<std::uint32_t>::max(), 1920, 1080},
+        {832, 254, 1920, 0},     {832, 254, 0, 1080},
+        {0, 254, 1920, 1080},    {832, 0, 1920, 1080},
+        {832, 254, huge, 1080},  {832, 254, 1920, huge},
+        {huge, 254, 1920, 1080}, {832, std::numeric_limits<std::uint32_t>::max(), 1920, 1080},
     };
     for (const auto& c : cases) {
         Result<ThumbnailPlan> plan = plan_thumbnails(c[0], c[1], c[2], c[3]);
@@ -51,8 +52,8 @@ TEST(ThumbnailScale, NearestSourcePixelsKeepTheirColourAndGetOpaqueAlpha) {
     // 4 x 2 frame: pixel (x, y) = {10 * y + x, 100 + x, 200 + y, 7}.
     std::vector<std::uint8_t> frame;
     for (std::uint8_t y = 0; y < 2; ++y)
-        for (std::uint8_t x = 0; x < 4; ++x) frame.insert(frame.end(), {std::uint8_t(10 * y + x), std::uint8_t(100 + x),
-                                                                          std::uint8_t(200 + y), 7});
+        for (std::uint8_t x = 0; x < 4; ++x)
+            frame.insert(frame.end(), {std::uint8_t(10 * y + x), std::uint8_t(100 + x), std::uint8_t(200 + y), 7});
     const Thumbnail t = scale_thumbnail(frame, 4, 2, 2, 3);
     EXPECT_EQ(t.width, 2u);
     EXPECT_EQ(t.height, 3u);

@@ -11,22 +11,22 @@ TEST(TrimFilter, KeepsTheWindowShiftedAndEndsAtTheFirstVideoSampleAtOrPastTheEnd
     using trim_fakes::audio;
     using trim_fakes::video;
     trim_fakes::ScriptedReader reader({
-        video(0),                 // before start: dropped
-        audio(5'000'000),         // before start: dropped
-        video(10'000'000, 400),   // kept at 0
-        audio(10'000'000),        // kept, no duration: 100,000
+        video(0),                // before start: dropped
+        audio(5'000'000),        // before start: dropped
+        video(10'000'000, 400),  // kept at 0
+        audio(10'000'000),       // kept, no duration: 100,000
         trim_fakes::other(12'000'000),
         trim_fakes::empty(StreamKind::Video),
-        audio(30'000'000),        // past the end, video still to come: dropped
+        audio(30'000'000),                // past the end, video still to come: dropped
         video(20'000'000, std::nullopt),  // kept, no duration: 333,333
-        video(30'000'000),        // the end
-        audio(25'000'000),        // in the window but after the end: not written
+        video(30'000'000),                // the end
+        audio(25'000'000),                // in the window but after the end: not written
         video(25'000'000),
     });
     trim_fakes::RecordingWriter writer(true);
     ASSERT_TRUE(copy_trim_range(reader, writer, 10'000'000, 30'000'000));
     EXPECT_EQ(writer.log, (std::vector<std::string>{"video 0 400 bytes 10000000", "audio 0 100000 bytes 10000000",
-                                                     "video 10000000 333333 bytes 20000000", "finalize"}));
+                                                    "video 10000000 333333 bytes 20000000", "finalize"}));
 }
 
 TEST(TrimFilter, EndsAtTheVideoStreamsEndOrWhenEveryStreamHasEnded) {

@@ -8,8 +8,7 @@ TEST(Autostart, RunValueHoldsTheQuotedPathsExactUnits) {
     // A lone surrogate stays as it is: replacing it would name another file.
     const std::u16string path = u"C:\\Z\u00e9\xD800\\zandroval.exe";
     std::vector<std::uint8_t> bytes = run_value_bytes(path);
-    std::vector<std::uint8_t> expected = {'"', 0, 'C', 0, ':', 0, '\\', 0, 'Z', 0, 0xE9, 0, 0x00, 0xD8,
-                                          '\\', 0};
+    std::vector<std::uint8_t> expected = {'"', 0, 'C', 0, ':', 0, '\\', 0, 'Z', 0, 0xE9, 0, 0x00, 0xD8, '\\', 0};
     for (char c : std::string("zandroval.exe")) {
         expected.push_back(std::uint8_t(c));
         expected.push_back(0);
@@ -20,7 +19,7 @@ TEST(Autostart, RunValueHoldsTheQuotedPathsExactUnits) {
 }
 
 TEST(Autostart, TextTypesCountAsOn) {
-    const std::pair<std::uint32_t, bool> cases[] = {{0, false}, {1, true}, {2, true}, {3, false},
+    const std::pair<std::uint32_t, bool> cases[] = {{0, false}, {1, true},  {2, true}, {3, false},
                                                     {4, false}, {5, false}, {7, true}, {11, false}};
     for (auto [type, on] : cases) EXPECT_EQ(autostart_value_counts(type), on) << type;
 }
@@ -41,14 +40,16 @@ struct FakeRunKey {
     AutostartStore store() {
         return {
             .executable_path = [this] { return path; },
-            .write_value = [this](std::span<const std::uint8_t> bytes) {
-                written.emplace(bytes.begin(), bytes.end());
-                return write_result;
-            },
-            .delete_value = [this] {
-                ++deletes;
-                return delete_result;
-            },
+            .write_value =
+                [this](std::span<const std::uint8_t> bytes) {
+                    written.emplace(bytes.begin(), bytes.end());
+                    return write_result;
+                },
+            .delete_value =
+                [this] {
+                    ++deletes;
+                    return delete_result;
+                },
         };
     }
 };

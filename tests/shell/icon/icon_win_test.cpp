@@ -100,8 +100,7 @@ TEST(IconCommand, WritesBothFilesIntoANewFolder) {
     ProcessResult run = run_process(zandroval_exe(), {L"--icon", folder});
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0u) << run.stderr_text;
-    EXPECT_EQ(run.stderr_text,
-              "icon: " + utf16_to_utf8_lossy(to_u16(ico_path)) + " + icon-256.png (7 sizes)\n");
+    EXPECT_EQ(run.stderr_text, "icon: " + utf16_to_utf8_lossy(to_u16(ico_path)) + " + icon-256.png (7 sizes)\n");
 
     std::vector<std::uint8_t> ico = read_file(ico_path);
     ASSERT_GE(ico.size(), 118u);
@@ -117,9 +116,9 @@ TEST(IconCommand, WritesBothFilesIntoANewFolder) {
     Image png = decode(read_file(folder + L"\\icon-256.png"));
     EXPECT_EQ(png.width, 256);
     EXPECT_EQ(png.rgba, decoded[0].rgba);
-    EXPECT_EQ(decoded[0].rgba[3], 0);                                // corner transparent
-    EXPECT_EQ(decoded[0].rgba[(128 * 256 + 128) * 4 + 3], 255);      // centre opaque
-    EXPECT_EQ(decoded[0].rgba[(50 * 256 + 0) * 4 + 3], 253);         // on the corner arc
+    EXPECT_EQ(decoded[0].rgba[3], 0);                            // corner transparent
+    EXPECT_EQ(decoded[0].rgba[(128 * 256 + 128) * 4 + 3], 255);  // centre opaque
+    EXPECT_EQ(decoded[0].rgba[(50 * 256 + 0) * 4 + 3], 253);     // on the corner arc
 }
 
 TEST(IconCommand, ExistingFileInPlaceOfTheFolderFailsWithTheSystemError) {
@@ -135,8 +134,8 @@ TEST(ExecutableResources, IconGroupOneHoldsTheGeneratedIcoImages) {
     std::vector<std::span<const std::uint8_t>> images = ico_images(ico);
     ASSERT_EQ(images.size(), 7u) << "no generated icon at the build's icon folder";
 
-    ModuleOwner exe{LoadLibraryExW(zandroval_exe().c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE)};
+    ModuleOwner exe{
+        LoadLibraryExW(zandroval_exe().c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE)};
     ASSERT_NE(exe.module, nullptr) << GetLastError();
     std::span<const std::uint8_t> group = resource(exe.module, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
     ASSERT_GE(group.size(), 6u + 14 * 7);
@@ -152,16 +151,15 @@ TEST(ExecutableResources, IconGroupOneHoldsTheGeneratedIcoImages) {
         EXPECT_EQ(u16_at(group, g + 4), 1u);
         EXPECT_EQ(u16_at(group, g + 6), 32u);
         EXPECT_EQ(u32_at(group, g + 8), images[i].size());
-        std::span<const std::uint8_t> image =
-            resource(exe.module, MAKEINTRESOURCEW(u16_at(group, g + 12)), RT_ICON);
+        std::span<const std::uint8_t> image = resource(exe.module, MAKEINTRESOURCEW(u16_at(group, g + 12)), RT_ICON);
         ASSERT_EQ(image.size(), images[i].size());
         EXPECT_EQ(std::memcmp(image.data(), images[i].data(), image.size()), 0);
     }
 }
 
 TEST(ExecutableResources, VersionRecordNamesZandroval091) {
-    ModuleOwner exe{LoadLibraryExW(zandroval_exe().c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE)};
+    ModuleOwner exe{
+        LoadLibraryExW(zandroval_exe().c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE)};
     ASSERT_NE(exe.module, nullptr);
     std::span<const std::uint8_t> version = resource(exe.module, MAKEINTRESOURCEW(1), RT_VERSION);
     ASSERT_FALSE(version.empty());
@@ -171,10 +169,10 @@ TEST(ExecutableResources, VersionRecordNamesZandroval091) {
     ASSERT_NE(at, version.end());
     std::size_t fixed = std::size_t(at - version.begin());
     ASSERT_GE(version.size(), fixed + 24);
-    EXPECT_EQ(u32_at(version, fixed + 8), 0x00000009u);    // file version MS: 0.9
-    EXPECT_EQ(u32_at(version, fixed + 12), 0x00010000u);   // file version LS: 1.0
-    EXPECT_EQ(u32_at(version, fixed + 16), 0x00000009u);   // product version MS
-    EXPECT_EQ(u32_at(version, fixed + 20), 0x00010000u);   // product version LS
+    EXPECT_EQ(u32_at(version, fixed + 8), 0x00000009u);   // file version MS: 0.9
+    EXPECT_EQ(u32_at(version, fixed + 12), 0x00010000u);  // file version LS: 1.0
+    EXPECT_EQ(u32_at(version, fixed + 16), 0x00000009u);  // product version MS
+    EXPECT_EQ(u32_at(version, fixed + 20), 0x00010000u);  // product version LS
     // The string table, UTF-16: each key is followed by its value.
     std::u16string text(reinterpret_cast<const char16_t*>(version.data()), version.size() / 2);
     auto value_after = [&](std::u16string_view key) {

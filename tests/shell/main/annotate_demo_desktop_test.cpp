@@ -52,11 +52,13 @@ TEST(AnnotateDemoCommand, SavedPictureDiffersFromTheWindowWhereAnnotationsLie) {
         int x, y;
         const char* what;
     };
-    const Probe untouched[] = {{8, 6, "top-left corner"}, {392, 294, "bottom-right corner"},
-                               {300, 280, "below the blur"}, {120, 10, "above the line"}};
+    const Probe untouched[] = {{8, 6, "top-left corner"},
+                               {392, 294, "bottom-right corner"},
+                               {300, 280, "below the blur"},
+                               {120, 10, "above the line"}};
     for (const Probe& p : untouched) EXPECT_TRUE(same(p.x, p.y)) << p.what;
-    const Probe drawn[] = {{100, 36, "line"},   {220, 120, "box edge"}, {80, 165, "step 1"},
-                           {200, 186, "step 2"}, {120, 172, "arrow"},   {380, 48, "oval edge"}};
+    const Probe drawn[] = {{100, 36, "line"},    {220, 120, "box edge"}, {80, 165, "step 1"},
+                           {200, 186, "step 2"}, {120, 172, "arrow"},    {380, 48, "oval edge"}};
     for (const Probe& p : drawn) EXPECT_FALSE(same(p.x, p.y)) << p.what;
     int mark_same = 0, text_changed = 0;
     for (int y = 85; y < 108; ++y)

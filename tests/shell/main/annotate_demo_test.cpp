@@ -22,14 +22,19 @@ struct FakeDemo {
 
     AnnotateDemoServices services() {
         return {
-            .find_window = [this](std::string_view title) { looked_up = title; return window; },
+            .find_window =
+                [this](std::string_view title) {
+                    looked_up = title;
+                    return window;
+                },
             .capture_window = [this](WindowHandle) { return capture; },
             .temp_folder = [] { return std::u16string(u"C:\\Temp\\"); },
-            .write_png = [this](const std::u16string& path, const RasterImage& image) {
-                written_path = path;
-                written = image;
-                return write_result;
-            },
+            .write_png =
+                [this](const std::u16string& path, const RasterImage& image) {
+                    written_path = path;
+                    written = image;
+                    return write_result;
+                },
             .rasterize_text = text.bind(),
             .print_line = [this](std::string_view line) { lines.emplace_back(line); },
         };
@@ -44,8 +49,8 @@ TEST(AnnotateDemo, DrawsTheSamplesOnTheCaptureAndSavesIt) {
     EXPECT_EQ(demo.written_path, u"C:\\Temp\\zandroval-annotate-demo.png");
     EXPECT_EQ(demo.lines, std::vector<std::string>{"saved C:\\Temp\\zandroval-annotate-demo.png"});
     // The text first, then the two step numbers, at scale 1 and size 1.
-    EXPECT_EQ(demo.text.calls, (std::vector<std::pair<std::string, std::int32_t>>{
-                                   {"the bug is here", 21}, {"1", 16}, {"2", 16}}));
+    EXPECT_EQ(demo.text.calls,
+              (std::vector<std::pair<std::string, std::int32_t>>{{"the bug is here", 21}, {"1", 16}, {"2", 16}}));
 
     const RasterImage& out = demo.written;
     ASSERT_EQ(out.width, 400u);

@@ -26,23 +26,30 @@ struct FakeBench {
 
     BenchServices services() {
         return {
-            .find_window = [this](std::string_view title) { looked_up = title; return window; },
-            .capture_window = [this](WindowHandle w) {
-                captured.push_back(w);
-                return captures[captured.size() - 1];
-            },
+            .find_window =
+                [this](std::string_view title) {
+                    looked_up = title;
+                    return window;
+                },
+            .capture_window =
+                [this](WindowHandle w) {
+                    captured.push_back(w);
+                    return captures[captured.size() - 1];
+                },
             .temp_folder = [] { return std::u16string(u"C:\\Temp\\"); },
-            .write_png = [this](const std::u16string& path, const RasterImage& image) {
-                written_path = path;
-                written = image;
-                return write_result;
-            },
+            .write_png =
+                [this](const std::u16string& path, const RasterImage& image) {
+                    written_path = path;
+                    written = image;
+                    return write_result;
+                },
             // Reads come in before/after pairs: each pair is one capture's duration.
-            .now = [this] {
-                if (clock_reads % 2 == 1) clock += durations[std::size_t(clock_reads / 2)];
-                ++clock_reads;
-                return clock;
-            },
+            .now =
+                [this] {
+                    if (clock_reads % 2 == 1) clock += durations[std::size_t(clock_reads / 2)];
+                    ++clock_reads;
+                    return clock;
+                },
             .print_line = [this](std::string_view line) { lines.emplace_back(line); },
         };
     }

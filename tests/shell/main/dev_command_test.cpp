@@ -18,9 +18,7 @@ OnceLookup lookup() {
             }};
 }
 
-std::string usage_error(std::string_view quoted) {
-    return fmt::format("unknown argument {}; {}", quoted, usage_text);
-}
+std::string usage_error(std::string_view quoted) { return fmt::format("unknown argument {}; {}", quoted, usage_text); }
 
 // Every command name with the operands it needs, and every way an argument list
 // can be refused before a command runs.

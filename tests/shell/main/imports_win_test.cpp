@@ -28,11 +28,10 @@ namespace {
 // Feature Pack is installed; the recorder and trimming load it at run time, so it is
 // not here.
 const std::set<std::string> system_dlls = {
-    "advapi32.dll", "avrt.dll",     "bcrypt.dll",   "combase.dll",   "comctl32.dll", "comdlg32.dll",
-    "d3d11.dll",    "dwmapi.dll",   "dxgi.dll",     "gdi32.dll",     "kernel32.dll", "ksuser.dll",
-    "mmdevapi.dll", "msimg32.dll",  "msvcrt.dll",   "ntdll.dll",     "ole32.dll",    "oleaut32.dll",
-    "propsys.dll",  "shcore.dll",   "shell32.dll",  "shlwapi.dll",   "ucrtbase.dll", "user32.dll",
-    "uxtheme.dll",  "version.dll",  "windowscodecs.dll", "winmm.dll",
+    "advapi32.dll", "avrt.dll",     "bcrypt.dll", "combase.dll",  "comctl32.dll", "comdlg32.dll",      "d3d11.dll",
+    "dwmapi.dll",   "dxgi.dll",     "gdi32.dll",  "kernel32.dll", "ksuser.dll",   "mmdevapi.dll",      "msimg32.dll",
+    "msvcrt.dll",   "ntdll.dll",    "ole32.dll",  "oleaut32.dll", "propsys.dll",  "shcore.dll",        "shell32.dll",
+    "shlwapi.dll",  "ucrtbase.dll", "user32.dll", "uxtheme.dll",  "version.dll",  "windowscodecs.dll", "winmm.dll",
 };
 
 std::string lower_ascii(std::string text) {
@@ -84,8 +83,8 @@ private:
         const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
             reinterpret_cast<const std::uint8_t*>(&nt_->OptionalHeader) + nt_->FileHeader.SizeOfOptionalHeader);
         for (WORD i = 0; i < nt_->FileHeader.NumberOfSections; ++i) {
-            const auto* s = at<IMAGE_SECTION_HEADER>(std::size_t(reinterpret_cast<const std::uint8_t*>(sections + i) -
-                                                                 bytes_.data()));
+            const auto* s = at<IMAGE_SECTION_HEADER>(
+                std::size_t(reinterpret_cast<const std::uint8_t*>(sections + i) - bytes_.data()));
             if (!s) return std::nullopt;
             const DWORD size = std::max(s->Misc.VirtualSize, s->SizeOfRawData);
             if (rva >= s->VirtualAddress && rva - s->VirtualAddress < size)
@@ -201,7 +200,9 @@ std::vector<std::uint8_t> small_image(DWORD delay_names_rva_shift = 0) {
     constexpr DWORD section_rva = 0x1000, section_file = 0x400, section_size = 0x400;
     constexpr ULONGLONG image_base = 0x140000000;
     std::vector<std::uint8_t> bytes(section_file + section_size);
-    auto put = [&bytes]<class T>(std::size_t offset, const T& value) { std::memcpy(&bytes[offset], &value, sizeof(T)); };
+    auto put = [&bytes]<class T>(std::size_t offset, const T& value) {
+        std::memcpy(&bytes[offset], &value, sizeof(T));
+    };
     auto put_text = [&bytes](std::size_t offset, const char* text) { std::memcpy(&bytes[offset], text, strlen(text)); };
     auto rva = [](DWORD offset_in_section) { return section_rva + offset_in_section; };
 
@@ -219,7 +220,7 @@ std::vector<std::uint8_t> small_image(DWORD delay_names_rva_shift = 0) {
     nt.OptionalHeader.NumberOfRvaAndSizes = IMAGE_NUMBEROF_DIRECTORY_ENTRIES;
     nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT] = {rva(0x000), 2 * sizeof(IMAGE_IMPORT_DESCRIPTOR)};
     nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT] = {rva(0x040),
-                                                                          2 * sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)};
+                                                                           2 * sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)};
     put(0x40, nt);
     IMAGE_SECTION_HEADER section{};
     std::memcpy(section.Name, ".rdata", 6);
@@ -241,8 +242,8 @@ std::vector<std::uint8_t> small_image(DWORD delay_names_rva_shift = 0) {
     delayed.ImportNameTableRVA = rva(0x140) + delay_names_rva_shift;
     put(at(0x040), delayed);
 
-    put(at(0x100), ULONGLONG(rva(0x220)));                         // by name
-    put(at(0x108), ULONGLONG(IMAGE_ORDINAL_FLAG64 | 135));          // by ordinal
+    put(at(0x100), ULONGLONG(rva(0x220)));                  // by name
+    put(at(0x108), ULONGLONG(IMAGE_ORDINAL_FLAG64 | 135));  // by ordinal
     put(at(0x140), ULONGLONG(rva(0x240)));
     put_text(at(0x200), "user32.dll");
     put_text(at(0x210), "shcore.dll");

@@ -40,8 +40,8 @@ protected:
         request.lpSource = path_.c_str();
         request.lpResourceName = MAKEINTRESOURCEW(1);  // CREATEPROCESS_MANIFEST_RESOURCE_ID
         context_ = CreateActCtxW(&request);
-        ASSERT_NE(context_, INVALID_HANDLE_VALUE) << "no manifest in " << ZANDROVAL_EXE_PATH << " (error "
-                                                  << GetLastError() << ")";
+        ASSERT_NE(context_, INVALID_HANDLE_VALUE)
+            << "no manifest in " << ZANDROVAL_EXE_PATH << " (error " << GetLastError() << ")";
     }
     void TearDown() override {
         if (context_ != INVALID_HANDLE_VALUE) ReleaseActCtx(context_);
@@ -80,7 +80,6 @@ TEST_F(ExecutableManifest, AsksForPerMonitorAwarenessOnEveryWindows10) {
     // 1507 and 1511 read only dpiAware.
     EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
 }
-
 
 // Message boxes take their buttons from Common Controls 6 only when the manifest asks
 // for it; without it the process gets version 5.

@@ -14,7 +14,7 @@ TEST(OcrReport, CountsUtf8BytesAndSplitsAtLineFeeds) {
     };
     const Case cases[] = {
         {"one\ntwo", {"--- 7 chars ---", "one", "two"}},
-        {"one\r\ntwo\r\n", {"--- 10 chars ---", "one", "two"}},  // no empty line after the last feed
+        {"one\r\ntwo\r\n", {"--- 10 chars ---", "one", "two"}},   // no empty line after the last feed
         {"a\rb\n\nc\r", {"--- 7 chars ---", "a\rb", "", "c\r"}},  // only a CR before a LF goes
         {"caf\u00e9 \u2014 \U0001F600", {"--- 14 chars ---", "caf\u00e9 \u2014 \U0001F600"}},
         {"\n", {"--- 1 chars ---", ""}},
@@ -43,18 +43,21 @@ struct FakeOcrCommand {
 
     OcrCommandServices services() {
         return {
-            .find_window = [this](std::string_view title) {
-                calls.push_back(fmt::format("find {}", title));
-                return window;
-            },
-            .capture_window = [this](WindowHandle w) {
-                calls.push_back(fmt::format("capture {}", std::uintptr_t(w)));
-                return capture;
-            },
-            .recognize_text = [this](const RasterImage& image) {
-                calls.push_back(fmt::format("recognize {}x{}", image.width, image.height));
-                return text;
-            },
+            .find_window =
+                [this](std::string_view title) {
+                    calls.push_back(fmt::format("find {}", title));
+                    return window;
+                },
+            .capture_window =
+                [this](WindowHandle w) {
+                    calls.push_back(fmt::format("capture {}", std::uintptr_t(w)));
+                    return capture;
+                },
+            .recognize_text =
+                [this](const RasterImage& image) {
+                    calls.push_back(fmt::format("recognize {}x{}", image.width, image.height));
+                    return text;
+                },
             .print_line = [this](std::string_view line) { lines.emplace_back(line); },
         };
     }
@@ -77,13 +80,19 @@ TEST(OcrCommand, ErrorsComeBackUnchangedAndPrintNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {{"No \"such\""}, [](FakeOcrCommand& f) { f.window = std::nullopt; },
+        {{"No \"such\""},
+         [](FakeOcrCommand& f) { f.window = std::nullopt; },
          "no visible window matching \"No \\\"such\\\"\""},
-        {{"t"}, [](FakeOcrCommand& f) { f.capture = fail(make_error("capture window", make_error("lost"))); },
+        {{"t"},
+         [](FakeOcrCommand& f) { f.capture = fail(make_error("capture window", make_error("lost"))); },
          "capture window: lost"},
-        {{"t"}, [](FakeOcrCommand& f) { f.text = fail("no text found in the capture"); },
+        {{"t"},
+         [](FakeOcrCommand& f) { f.text = fail("no text found in the capture"); },
          "no text found in the capture"},
-        {{"t"}, [](FakeOcrCommand& f) { f.text = fail(make_error("create OCR engine", make_error("Class not registered (0x80040154)"))); },
+        {{"t"},
+         [](FakeOcrCommand& f) {
+             f.text = fail(make_error("create OCR engine", make_error("Class not registered (0x80040154)")));
+         },
          "create OCR engine: Class not registered (0x80040154)"},
     };
     for (const Case& c : cases) {

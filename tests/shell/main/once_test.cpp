@@ -14,9 +14,7 @@ std::optional<WindowHandle> find(std::string_view title) {
     return std::nullopt;
 }
 
-Result<OnceOptions> parse(std::vector<std::string> operands) {
-    return parse_once_options(operands, foreground, find);
-}
+Result<OnceOptions> parse(std::vector<std::string> operands) { return parse_once_options(operands, foreground, find); }
 
 TEST(OnceOptions, ValidOperands) {
     struct Case {

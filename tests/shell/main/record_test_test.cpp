@@ -4,7 +4,8 @@
 
 TEST(RecordTestCommand, SecondsAreReadLikeThePickNumberElseFour) {
     const std::pair<std::vector<std::string>, std::uint64_t> cases[] = {
-        {{}, 4}, {{""}, 4}, {{"7"}, 7}, {{"+2"}, 2}, {{"-1"}, 4}, {{"1.5"}, 4}, {{"99999999999999999999"}, 4}, {{"0"}, 0}};
+        {{}, 4},   {{""}, 4}, {{"7"}, 7}, {{"+2"}, 2}, {{"-1"}, 4}, {{"1.5"}, 4}, {{"99999999999999999999"}, 4},
+        {{"0"}, 0}};
     for (const auto& [operands, seconds] : cases) EXPECT_EQ(record_test_seconds(operands), seconds);
 }
 

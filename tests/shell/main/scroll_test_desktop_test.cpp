@@ -131,7 +131,8 @@ TEST_F(ScrollTestDesktop, StitchesTheScrolledPageWithHeaderAndFooterOnce) {
     const std::vector<std::uint8_t> expected = page.whole_page();
     int wrong_rows = 0, first_wrong = -1;
     for (int y = 0; y < h; ++y) {
-        if (std::memcmp(pixels + std::size_t(y) * w * 4, expected.data() + std::size_t(y) * w * 4, std::size_t(w) * 4) != 0) {
+        if (std::memcmp(pixels + std::size_t(y) * w * 4, expected.data() + std::size_t(y) * w * 4,
+                        std::size_t(w) * 4) != 0) {
             ++wrong_rows;
             if (first_wrong < 0) first_wrong = y;
         }

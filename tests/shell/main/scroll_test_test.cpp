@@ -18,19 +18,22 @@ struct FakeScrollTest {
 
     ScrollTestServices services() {
         return {
-            .find_window = [this](std::string_view title) {
-                lookups.emplace_back(title);
-                return window;
-            },
-            .run_scroll_capture = [this](const CaptureTarget& target) {
-                targets.push_back(target);
-                return stitched;
-            },
+            .find_window =
+                [this](std::string_view title) {
+                    lookups.emplace_back(title);
+                    return window;
+                },
+            .run_scroll_capture =
+                [this](const CaptureTarget& target) {
+                    targets.push_back(target);
+                    return stitched;
+                },
             .temp_folder = [] { return std::u16string(u"C:\\tmp\\"); },
-            .write_png = [this](const std::u16string& path, const RasterImage&) {
-                written.push_back(path);
-                return write_answer;
-            },
+            .write_png =
+                [this](const std::u16string& path, const RasterImage&) {
+                    written.push_back(path);
+                    return write_answer;
+                },
             .print_line = [this](std::string_view line) { lines.emplace_back(line); },
         };
     }

@@ -79,9 +79,7 @@ struct FakeStartup {
 };
 
 const std::string held_line = "zandroval: ready \u2014 PrtScn = capture overlay | Ctrl+Alt+S = active window";
-const std::string unheld_line =
-    "zandroval: ready \u2014 PrtScn not held (see tray menu) | Ctrl+Alt+S = active window";
-
+const std::string unheld_line = "zandroval: ready \u2014 PrtScn not held (see tray menu) | Ctrl+Alt+S = active window";
 
 std::vector<std::string> retries(int failures, bool last_succeeds) {
     std::vector<std::string> log;
@@ -128,8 +126,8 @@ TEST(TrayStartup, PrintScreenBranches) {
         ASSERT_TRUE(result) << c.name;
         std::vector<std::string> expected = {"warm-up", "keyboard", "hotkey 1", "hotkey 2"};
         expected.insert(expected.end(), c.middle.begin(), c.middle.end());
-        expected.insert(expected.end(), {"window", "icon", c.held ? held_line : unheld_line, "balloon",
-                                         "mark-onboarded", "loop"});
+        expected.insert(expected.end(),
+                        {"window", "icon", c.held ? held_line : unheld_line, "balloon", "mark-onboarded", "loop"});
         EXPECT_EQ(fake.log, expected) << c.name;
     }
 }

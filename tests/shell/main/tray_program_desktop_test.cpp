@@ -27,10 +27,14 @@ const wchar_t question_caption[] = L"Zandroval \u2014 take over PrintScreen?";
 
 KeyboardQuery polish_beside_us() {
     return {
-        .layouts = [] { return std::vector<std::uintptr_t>{us_layout, polish_layout}; },
-        .ctrl_alt_s = [](std::uintptr_t layout) {
-            return layout == polish_layout ? CtrlAltSAnswer{1, u"\u015b"} : CtrlAltSAnswer{0, u""};
-        },
+        .layouts =
+            [] {
+                return std::vector<std::uintptr_t>{us_layout, polish_layout};
+            },
+        .ctrl_alt_s =
+            [](std::uintptr_t layout) {
+                return layout == polish_layout ? CtrlAltSAnswer{1, u"\u015b"} : CtrlAltSAnswer{0, u""};
+            },
     };
 }
 

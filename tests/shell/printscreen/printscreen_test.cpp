@@ -19,7 +19,7 @@ TEST(PrintScreen, ValueTypesAndLengths) {
         {5, {0, 0, 0, 0}, false},
         {4, {0, 0, 0, 0, 0, 0, 0, 0}, true},  // 8 bytes: cannot be told
         {4, {0, 0}, true},
-        {11, {0, 0, 0, 0}, true},  // REG_QWORD-typed 4 bytes
+        {11, {0, 0, 0, 0}, true},   // REG_QWORD-typed 4 bytes
         {1, {'0', 0, 0, 0}, true},  // REG_SZ "0"
         {3, {0, 0, 0, 0}, true},
     };
@@ -41,17 +41,19 @@ struct FakeHotkey {
                 if (!write_ok) return fail("write PrintScreenKeyForSnippingEnabled");
                 return {};
             },
-            .register_hotkey = [this] {
-                log.push_back("register");
-                // A thread's second registration of a key it holds fails.
-                if (held_by_us || free_after-- > 0) return false;
-                held_by_us = true;
-                return true;
-            },
-            .unregister_hotkey = [this] {
-                log.push_back("unregister");
-                held_by_us = false;
-            },
+            .register_hotkey =
+                [this] {
+                    log.push_back("register");
+                    // A thread's second registration of a key it holds fails.
+                    if (held_by_us || free_after-- > 0) return false;
+                    held_by_us = true;
+                    return true;
+                },
+            .unregister_hotkey =
+                [this] {
+                    log.push_back("unregister");
+                    held_by_us = false;
+                },
             .sleep = [this](std::chrono::milliseconds ms) { log.push_back(fmt::format("sleep {}", ms.count())); },
         };
     }

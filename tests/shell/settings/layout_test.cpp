@@ -13,7 +13,7 @@ TEST(SettingsLayout, ScaledTruncatesSaturatesAndMapsNanToZero) {
     };
     const Case cases[] = {
         {1.0f, 500, 500},
-        {1.5f, 15, 22},  // 22.5 truncated
+        {1.5f, 15, 22},     // 22.5 truncated
         {1.25f, -15, -18},  // toward zero, not down
         {1e30f, 2, std::numeric_limits<std::int32_t>::max()},
         {1e30f, -2, std::numeric_limits<std::int32_t>::min()},
@@ -31,6 +31,8 @@ TEST(SettingsLayout, ControlSpansAt96And144Dpi) {
         std::int32_t spans[13][2];
         std::int32_t folder_row[2], export_row[2], gif_row[2], audio_row[2];
     };
+    // Laid out by hand: one row of the table a line.
+    // clang-format off
     const Case cases[] = {
         {96, 500, 424,
          {{336, 412}, {420, 476}, {336, 412}, {420, 476},
@@ -45,12 +47,13 @@ TEST(SettingsLayout, ControlSpansAt96And144Dpi) {
           {261, 366}, {378, 483}, {495, 600}},
          {63, 108}, {264, 309}, {435, 477}, {486, 528}},
     };
+    // clang-format on
     const SettingsAction actions[13] = {
-        SettingsAction::ChangeSaveFolder, SettingsAction::OpenSaveFolder,
-        SettingsAction::ChangeVideoFolder, SettingsAction::OpenVideoFolder,
-        SettingsAction::SetExportScale, SettingsAction::SetExportScale, SettingsAction::SetExportScale,
-        SettingsAction::StartWithWindows, SettingsAction::CapturePrintScreen, SettingsAction::SaveGif,
-        SettingsAction::RecordingAudio, SettingsAction::RecordingAudio, SettingsAction::RecordingAudio,
+        SettingsAction::ChangeSaveFolder, SettingsAction::OpenSaveFolder,   SettingsAction::ChangeVideoFolder,
+        SettingsAction::OpenVideoFolder,  SettingsAction::SetExportScale,   SettingsAction::SetExportScale,
+        SettingsAction::SetExportScale,   SettingsAction::StartWithWindows, SettingsAction::CapturePrintScreen,
+        SettingsAction::SaveGif,          SettingsAction::RecordingAudio,   SettingsAction::RecordingAudio,
+        SettingsAction::RecordingAudio,
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
@@ -96,8 +99,7 @@ TEST(SettingsLayout, HitTestIsHalfOpenAndFindsTheFirstControl) {
         {475, 240, 7},   // the check box row spans to the right margin
         {100, 330, -1},  // "Recording audio" is a text, not a control
         {399, 351, 12},  // Mic
-        {0, 0, -1},
-        {-5, 200, -1},
+        {0, 0, -1},     {-5, 200, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(settings_hit_test(layout.controls, c.x, c.y), c.expected) << c.x << "," << c.y;

@@ -33,9 +33,7 @@ struct Fakes {
         s.load_config = [this] { return file; };
         s.save_folder = [](const Config& c) { return c.save_dir.value_or(u"P:\\Zandroval"); };
         s.video_folder = [](const Config& c) { return c.video_dir.value_or(u"V:\\Zandroval"); };
-        s.open_folder = [this](const std::u16string& f) {
-            calls.push_back("open " + std::string(f.begin(), f.end()));
-        };
+        s.open_folder = [this](const std::u16string& f) { calls.push_back("open " + std::string(f.begin(), f.end())); };
         s.autostart_enabled = [this] { return autostart; };
         s.set_autostart = [this](bool on) {
             calls.push_back(on ? "autostart on" : "autostart off");
@@ -82,9 +80,8 @@ std::vector<SettingsCheckboxItem> boxes(const SettingsModel& m, const SettingsRe
 // Positions in the button list: Change, Open, Change, Open, 1x, 2x, 3x, Off, System, Mic.
 constexpr std::size_t export_buttons = 4, audio_buttons = 7;
 // Positions in the control list.
-constexpr std::size_t change_save = 0, open_save = 1, change_video = 2, open_video = 3,
-                      scale_1x = 4, scale_2x = 5, autostart_box = 7, printscreen_box = 8,
-                      gif_box = 9, audio_off = 10, audio_mic = 12;
+constexpr std::size_t change_save = 0, open_save = 1, change_video = 2, open_video = 3, scale_1x = 4, scale_2x = 5,
+                      autostart_box = 7, printscreen_box = 8, gif_box = 9, audio_off = 10, audio_mic = 12;
 
 }  // namespace
 
@@ -160,7 +157,8 @@ TEST(SettingsModel, ValuesOutsideTheChoicesSelectNothingUntilClicked) {
     f.file.export_scale = 4;
     f.file.record_audio = "loud";
     SettingsModel m = make_settings_model(1.0f, f.file);
-    for (const SettingsButtonItem& b : buttons(m)) EXPECT_FALSE(b.selected) << std::string(b.label.begin(), b.label.end());
+    for (const SettingsButtonItem& b : buttons(m))
+        EXPECT_FALSE(b.selected) << std::string(b.label.begin(), b.label.end());
 
     click(m, f, scale_2x);
     click(m, f, audio_off);
@@ -221,16 +219,22 @@ TEST(SettingsModel, DisplayListTextsAndSwitches) {
         {SettingsFont::Label, light_palette.text, {24, 44, 326, 74}, u"P:\\a", true},
         {SettingsFont::Small, light_palette.text_dim, {24, 82, 476, 102}, u"VIDEO FOLDER  (recordings)", false},
         {SettingsFont::Label, light_palette.text, {24, 106, 326, 136}, u"V:\\b", true},
-        {SettingsFont::Small, light_palette.text_dim, {24, 152, 476, 172},
-         u"EXPORT QUALITY  (2x recommended for sharing)", false},
+        {SettingsFont::Small,
+         light_palette.text_dim,
+         {24, 152, 476, 172},
+         u"EXPORT QUALITY  (2x recommended for sharing)",
+         false},
         {SettingsFont::Label, light_palette.text, {24, 324, 169, 352}, u"Recording audio", false},
-        {SettingsFont::Small, light_palette.text_dim, {24, 390, 476, 414},
-         u"Zandroval 0.9.1   \u00b7   PrtScn captures, Ctrl+Alt+S shoots the active window", false},
+        {SettingsFont::Small,
+         light_palette.text_dim,
+         {24, 390, 476, 414},
+         u"Zandroval 0.9.1   \u00b7   PrtScn captures, Ctrl+Alt+S shoots the active window",
+         false},
     };
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(std::get<SettingsTextItem>(items[i]), expected_texts[i]) << i;
 
-    const char16_t* labels[] = {u"Change\u2026", u"Open", u"Change\u2026", u"Open", u"1x", u"2x", u"3x",
-                                u"Off", u"System", u"Mic"};
+    const char16_t* labels[] = {u"Change\u2026", u"Open", u"Change\u2026", u"Open",   u"1x",
+                                u"2x",           u"3x",   u"Off",          u"System", u"Mic"};
     std::vector<SettingsButtonItem> b = buttons(m, readings);
     ASSERT_EQ(b.size(), 10u);
     for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(b[i].label, labels[i]);

@@ -62,9 +62,17 @@ RasterImage grab_client(HWND window) {
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
-    info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER), .biWidth = w, .biHeight = -h, .biPlanes = 1,
-                      .biBitCount = 32, .biCompression = BI_RGB, .biSizeImage = 0, .biXPelsPerMeter = 0,
-                      .biYPelsPerMeter = 0, .biClrUsed = 0, .biClrImportant = 0};
+    info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER),
+                      .biWidth = w,
+                      .biHeight = -h,
+                      .biPlanes = 1,
+                      .biBitCount = 32,
+                      .biCompression = BI_RGB,
+                      .biSizeImage = 0,
+                      .biXPelsPerMeter = 0,
+                      .biYPelsPerMeter = 0,
+                      .biClrUsed = 0,
+                      .biClrImportant = 0};
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
@@ -156,7 +164,9 @@ struct SavedValue {
     }
     void restore() const {
         if (!value) delete_value(key, name);
-        else RegSetKeyValueW(HKEY_CURRENT_USER, key, name, value->first, value->second.data(), DWORD(value->second.size()));
+        else
+            RegSetKeyValueW(HKEY_CURRENT_USER, key, name, value->first, value->second.data(),
+                            DWORD(value->second.size()));
     }
 };
 

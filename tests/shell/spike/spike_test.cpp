@@ -96,9 +96,14 @@ TEST(SpikeDpi, VerdictsAtTheirBoundaries) {
         std::string_view starts;
     };
     const Case cases[] = {
-        {800, 1592, "window doubled"}, {800, 1591, "window grew but not 2x"}, {800, 809, "window grew but not 2x"},
-        {800, 808, "no size change"},  {800, 100, "no size change"},          {4, 0, "window doubled"},
-        {5, 1, "no size change"},      {0xFFFFFFFFu, 0xFFFFFFFFu, "no size change"},
+        {800, 1592, "window doubled"},
+        {800, 1591, "window grew but not 2x"},
+        {800, 809, "window grew but not 2x"},
+        {800, 808, "no size change"},
+        {800, 100, "no size change"},
+        {4, 0, "window doubled"},
+        {5, 1, "no size change"},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, "no size change"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(spike_verdict(c.before, c.after).starts_with(c.starts)) << c.before << " -> " << c.after;

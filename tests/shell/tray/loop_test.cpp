@@ -73,11 +73,9 @@ TEST(TrayLoop, HotkeyWorkThenDispatchThenCellReadAndReset) {
     // A click during the capture's nested loop is stored, then acted on in the same pass.
     tray.stored_during_capture = TrayCommand::OpenCapturesFolder;
     tray.script = {
-        {{wm_hotkey, 1}, std::nullopt},
-        {{0x200, 0}, TrayCommand::CaptureActiveWindow},
+        {{wm_hotkey, 1}, std::nullopt}, {{0x200, 0}, TrayCommand::CaptureActiveWindow},
         {{0x200, 0}, std::nullopt},  // the cell was reset: nothing runs again
-        {{wm_hotkey, 3}, std::nullopt},
-        {{wm_hotkey, 2}, TrayCommand::Quit},
+        {{wm_hotkey, 3}, std::nullopt}, {{wm_hotkey, 2}, TrayCommand::Quit},
     };
     TrayServices services = tray.services();
     run_tray_loop(services, tray.cell);

@@ -25,11 +25,16 @@ TEST(TrayMenu, ItemsInOrderWithCheckAndPrintScreenLabel) {
 
 TEST(TrayMenu, IdentifiersMapToCommands) {
     const std::pair<std::uint32_t, TrayCommand> cases[] = {
-        {101, TrayCommand::Capture},         {102, TrayCommand::CaptureActiveWindow},
-        {103, TrayCommand::OpenCapturesFolder}, {107, TrayCommand::OpenSettings},
-        {104, TrayCommand::ToggleAutostart}, {105, TrayCommand::TogglePrintScreen},
-        {106, TrayCommand::Quit},            {0, TrayCommand::None},
-        {100, TrayCommand::None},            {108, TrayCommand::None},
+        {101, TrayCommand::Capture},
+        {102, TrayCommand::CaptureActiveWindow},
+        {103, TrayCommand::OpenCapturesFolder},
+        {107, TrayCommand::OpenSettings},
+        {104, TrayCommand::ToggleAutostart},
+        {105, TrayCommand::TogglePrintScreen},
+        {106, TrayCommand::Quit},
+        {0, TrayCommand::None},
+        {100, TrayCommand::None},
+        {108, TrayCommand::None},
     };
     for (auto [id, command] : cases) EXPECT_EQ(command_for_menu_id(id), command) << id;
     // The cell values are stored as bytes.

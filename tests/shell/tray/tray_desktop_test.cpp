@@ -28,8 +28,15 @@ const wchar_t question_caption[] = L"Zandroval \u2014 take over PrintScreen?";
 
 // The menu's rows: seven items and two separators (after the third and the
 // seventh item), inside a 3-pixel frame.
-enum MenuRow { row_capture = 0, row_active = 1, row_folder = 2, row_settings = 4, row_autostart = 5,
-               row_printscreen = 6, row_quit = 8 };
+enum MenuRow {
+    row_capture = 0,
+    row_active = 1,
+    row_folder = 2,
+    row_settings = 4,
+    row_autostart = 5,
+    row_printscreen = 6,
+    row_quit = 8
+};
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -74,7 +81,8 @@ protected:
         ASSERT_TRUE(ClientToScreen(icons, &icon));
         click_at(icon.x, icon.y, 3);
         HWND menu = nullptr;
-        ASSERT_TRUE(wait_until([&] { return (menu = open_popup_menu()) != nullptr; }, 10s)) << save_screenshot("tray-menu-missing.png");
+        ASSERT_TRUE(wait_until([&] { return (menu = open_popup_menu()) != nullptr; }, 10s))
+            << save_screenshot("tray-menu-missing.png");
         if (!screenshot.empty()) {
             EXPECT_TRUE(save_screenshot_of(screenshot, menu));
         }
@@ -197,8 +205,8 @@ TEST_F(Tray, StartsWithoutAnyStandardHandles) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                               nullptr, &startup, &info));
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &info));
     const bool came_up = wait_until([] { return tray_window() != nullptr; }, 30s);
     DWORD_PTR answer = 0;
     const bool answers = came_up && SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer) != 0;
@@ -216,8 +224,8 @@ TEST_F(Tray, StartsWithoutAnyStandardHandles) {
 TEST_F(Tray, StartWithWindowsToggledFromTheMenu) {
     ensure_run_key();
     RegDeleteKeyValueW(HKEY_CURRENT_USER, run_key, L"Zandroval");
-    ProcessResult windows_path = run_process(L"C:\\windows\\system32\\winepath.exe",
-                                             {L"-w", wide_text(ZANDROVAL_EXE_PATH)}, 20s);
+    ProcessResult windows_path =
+        run_process(L"C:\\windows\\system32\\winepath.exe", {L"-w", wide_text(ZANDROVAL_EXE_PATH)}, 20s);
     std::string windows_name = first_line(windows_path.stderr_text);
     if (windows_name.ends_with('\r')) windows_name.pop_back();
     std::string expected = fmt::format("\"{}\"", windows_name);
@@ -241,8 +249,7 @@ TEST_F(Tray, UnwritableRunKeyShowsTheSystemErrorInTheBox) {
     EXPECT_TRUE(save_screenshot_of("tray-error-box.png", box));
     std::string output = program->output();
     size_t line = std::min(output.find("error: "), output.size());
-    EXPECT_EQ(output.substr(line, output.find('\n', line) - line),
-              "error: File not found. (os error 2)");
+    EXPECT_EQ(output.substr(line, output.find('\n', line) - line), "error: File not found. (os error 2)");
     if (box != nullptr) PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 

@@ -59,7 +59,9 @@ struct FakeFlow {
             ++compositions;
             return blank_raster(image.width * scale + 2, image.height * scale + 2);
         };
-        p.encode_png = [](const RasterImage&) -> Result<std::vector<std::uint8_t>> { return std::vector<std::uint8_t>{1}; };
+        p.encode_png = [](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
+            return std::vector<std::uint8_t>{1};
+        };
         p.capture_time = [] { return LocalTime{}; };
         p.save_png = [this](std::span<const std::uint8_t>, std::string_view style, const std::u16string&,
                             const LocalTime&) -> Result<std::u16string> {
@@ -147,8 +149,10 @@ struct FakeFlow {
             }
             return {};
         };
-        p.render_previews = [](const RasterImage&, const std::vector<MatteStyle>& styles)
-            -> Result<std::vector<RasterImage>> { return std::vector<RasterImage>(styles.size(), blank_raster(4, 3)); };
+        p.render_previews = [](const RasterImage&,
+                               const std::vector<MatteStyle>& styles) -> Result<std::vector<RasterImage>> {
+            return std::vector<RasterImage>(styles.size(), blank_raster(4, 3));
+        };
         p.run_picker = [this](std::vector<RasterImage> previews, const std::vector<MatteStyle>&, std::size_t start,
                               MonitorHandle monitor) -> Result<PickerOutcome> {
             picker_starts.push_back(start);

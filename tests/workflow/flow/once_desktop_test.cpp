@@ -228,7 +228,8 @@ TEST(OnceCommand, ErrorsEndWithTheReport) {
     const Case cases[] = {
         {{L"--once", L"--frobnicate"}, "Error: unknown flag \"--frobnicate\""},
         {{L"--once", L"--window", L"flow target", L"--pick", L"8"}, "Error: --pick must be 1..=7"},
-        {{L"--once", L"--overlay", L"--window", L"no such window"}, "Error: no visible window matching \"no such window\""},
+        {{L"--once", L"--overlay", L"--window", L"no such window"},
+         "Error: no visible window matching \"no such window\""},
     };
     for (const Case& c : cases) {
         ProcessResult run = run_process(zandroval_exe(), c.args, 60s);

@@ -7,8 +7,8 @@
 #include "workflow/flow/ports.h"
 
 TEST(ScrollCancel, StaysACancelThroughTheRouting) {
-    const OverlayResult region{
-        OverlaySelection{OverlaySelection::ScrollRegion{Rect{0, 0, 300, 400}, MonitorHandle{6}}}, MonitorHandle{6}};
+    const OverlayResult region{OverlaySelection{OverlaySelection::ScrollRegion{Rect{0, 0, 300, 400}, MonitorHandle{6}}},
+                               MonitorHandle{6}};
     std::vector<CaptureTarget> scrolls;
     FlowPorts ports;
     ports.run_overlay = [&]() -> Result<std::optional<OverlayResult>> { return region; };

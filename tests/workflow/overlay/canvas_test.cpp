@@ -28,8 +28,7 @@ TEST(OverlayCanvas, BoundingBoxOfRealDesks) {
     };
     auto desks = real_desks();
     for (const Case& c : cases) {
-        const Desk& desk =
-            *std::find_if(desks.begin(), desks.end(), [&](const Desk& d) { return d.name == c.desk; });
+        const Desk& desk = *std::find_if(desks.begin(), desks.end(), [&](const Desk& d) { return d.name == c.desk; });
         auto layout = layout_canvas(desk.monitors);
         ASSERT_TRUE(layout) << c.desk;
         EXPECT_EQ(layout->origin, c.origin) << c.desk;
@@ -37,8 +36,7 @@ TEST(OverlayCanvas, BoundingBoxOfRealDesks) {
         EXPECT_EQ(layout->height, c.height) << c.desk;
         ASSERT_EQ(layout->monitors.size(), desk.monitors.size());
         for (std::size_t i = 0; i < desk.monitors.size(); ++i)
-            EXPECT_EQ(layout->monitors[i], offset_rect(desk.monitors[i].rect, -c.origin.x, -c.origin.y))
-                << c.desk;
+            EXPECT_EQ(layout->monitors[i], offset_rect(desk.monitors[i].rect, -c.origin.x, -c.origin.y)) << c.desk;
     }
 }
 
@@ -60,10 +58,9 @@ TEST(OverlayCanvas, FrozenPixelsComeFromTheirMonitor) {
         std::vector<OverlayPoint> points;
         for (const MonitorEntry& m : desk.monitors) {
             const Rect& r = m.rect;
-            for (OverlayPoint v :
-                 {OverlayPoint{r.left, r.top}, OverlayPoint{r.right - 1, r.top},
-                  OverlayPoint{r.left, r.bottom - 1}, OverlayPoint{r.right - 1, r.bottom - 1},
-                  OverlayPoint{r.left - 1, r.top}, OverlayPoint{r.right, r.bottom - 1}})
+            for (OverlayPoint v : {OverlayPoint{r.left, r.top}, OverlayPoint{r.right - 1, r.top},
+                                   OverlayPoint{r.left, r.bottom - 1}, OverlayPoint{r.right - 1, r.bottom - 1},
+                                   OverlayPoint{r.left - 1, r.top}, OverlayPoint{r.right, r.bottom - 1}})
                 points.push_back(v);
         }
         for (std::int32_t y = 0; y < layout.height; y += 97)

@@ -29,8 +29,7 @@ inline std::vector<Desk> real_desks() {
          {monitor_at(1, {0, 0, 2560, 1440}), monitor_at(2, {2560, 200, 4480, 1280}),
           monitor_at(3, {-1280, 500, 0, 1524})}},
         {"three_4k",
-         {monitor_at(1, {0, 0, 3840, 2160}), monitor_at(2, {3840, 0, 7680, 2160}),
-          monitor_at(3, {-3840, 0, 0, 2160})}},
+         {monitor_at(1, {0, 0, 3840, 2160}), monitor_at(2, {3840, 0, 7680, 2160}), monitor_at(3, {-3840, 0, 0, 2160})}},
     };
 }
 
@@ -66,12 +65,8 @@ inline MonitorHandle nearest_monitor(const Desk& desk, OverlayPoint p) {
     MonitorHandle best = MonitorHandle::none;
     std::int64_t best_distance = std::numeric_limits<std::int64_t>::max();
     for (const MonitorEntry& m : desk.monitors) {
-        std::int64_t dx = p.x < m.rect.left     ? m.rect.left - p.x
-                          : p.x >= m.rect.right ? p.x - m.rect.right + 1
-                                                : 0;
-        std::int64_t dy = p.y < m.rect.top       ? m.rect.top - p.y
-                          : p.y >= m.rect.bottom ? p.y - m.rect.bottom + 1
-                                                 : 0;
+        std::int64_t dx = p.x < m.rect.left ? m.rect.left - p.x : p.x >= m.rect.right ? p.x - m.rect.right + 1 : 0;
+        std::int64_t dy = p.y < m.rect.top ? m.rect.top - p.y : p.y >= m.rect.bottom ? p.y - m.rect.bottom + 1 : 0;
         std::int64_t d = dx * dx + dy * dy;
         if (d < best_distance) {
             best_distance = d;

@@ -42,9 +42,7 @@ struct Overlay {
         services.monitor_from_point = [this](OverlayPoint p) { return nearest_monitor(desk, p); };
     }
 
-    OverlayPoint canvas(OverlayPoint v) const {
-        return OverlayPoint{v.x - model.origin.x, v.y - model.origin.y};
-    }
+    OverlayPoint canvas(OverlayPoint v) const { return OverlayPoint{v.x - model.origin.x, v.y - model.origin.y}; }
     OverlayEffects move(OverlayPoint v) { return overlay_moved(model, canvas(v)); }
     OverlayEffects down(OverlayPoint v) { return overlay_pressed(model, canvas(v)); }
     OverlayEffects up(OverlayPoint v) { return overlay_released(model, canvas(v), services); }
@@ -245,12 +243,9 @@ TEST(OverlayModel, ClickDragThresholds) {
         std::size_t variant;  // when closed
     };
     const Case cases[] = {
-        {{6, 6}, closes, 0},  // a click on the live window
-        {{-6, 0}, closes, 0},
-        {{7, 100}, repaints, 0},  // a drag, too narrow: dropped
-        {{100, 7}, repaints, 0},
-        {{-7, -7}, repaints, 0},
-        {{8, 8}, closes, 1},  // the smallest region
+        {{6, 6}, closes, 0},                                                    // a click on the live window
+        {{-6, 0}, closes, 0},    {{7, 100}, repaints, 0},                       // a drag, too narrow: dropped
+        {{100, 7}, repaints, 0}, {{-7, -7}, repaints, 0}, {{8, 8}, closes, 1},  // the smallest region
         {{-8, 9}, closes, 1},
     };
     const OverlayPoint press{-1000, 400};  // on the editor window
@@ -260,8 +255,7 @@ TEST(OverlayModel, ClickDragThresholds) {
         o.down(press);
         const OverlayPoint to{press.x + c.offset.x, press.y + c.offset.y};
         const bool drags = std::abs(c.offset.x) >= 7 || std::abs(c.offset.y) >= 7;
-        EXPECT_EQ(o.move(to), drags ? repaints : no_effect)
-            << c.offset.x << "," << c.offset.y;
+        EXPECT_EQ(o.move(to), drags ? repaints : no_effect) << c.offset.x << "," << c.offset.y;
         // The release point does not count, only the last move.
         ASSERT_EQ(o.up(press), c.release) << c.offset.x << "," << c.offset.y;
         if (c.release.close) {
@@ -421,8 +415,8 @@ TEST(OverlayModel, PaintPlans) {
     ASSERT_TRUE(hover.frame);
     EXPECT_EQ(hover.frame->colour, FrameColour::Accent);
     EXPECT_EQ(frame_rects(hover.frame->rect, hover.frame->thickness),
-              (std::array<Rect, 4>{Rect{420, 100, 1420, 102}, Rect{420, 698, 1420, 700},
-                                   Rect{420, 100, 422, 700}, Rect{1418, 100, 1420, 700}}));
+              (std::array<Rect, 4>{Rect{420, 100, 1420, 102}, Rect{420, 698, 1420, 700}, Rect{420, 100, 422, 700},
+                                   Rect{1418, 100, 1420, 700}}));
     EXPECT_TRUE(hover.toolbar);
 
     // Pressed: the toolbar hides, the hovered frame stays.
@@ -439,8 +433,8 @@ TEST(OverlayModel, PaintPlans) {
     ASSERT_TRUE(drag.frame);
     EXPECT_EQ(drag.frame->colour, FrameColour::White);
     EXPECT_EQ(frame_rects(drag.frame->rect, drag.frame->thickness),
-              (std::array<Rect, 4>{Rect{820, 300, 920, 301}, Rect{820, 399, 920, 400},
-                                   Rect{820, 300, 821, 400}, Rect{919, 300, 920, 400}}));
+              (std::array<Rect, 4>{Rect{820, 300, 920, 301}, Rect{820, 399, 920, 400}, Rect{820, 300, 821, 400},
+                                   Rect{919, 300, 920, 400}}));
     ASSERT_TRUE(drag.label);
     EXPECT_EQ(drag.label->text, u" 100 \u00D7 100 ");
     EXPECT_EQ(drag.label->at, (OverlayPoint{834, 314}));

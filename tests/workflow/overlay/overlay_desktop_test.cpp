@@ -165,8 +165,7 @@ TEST_F(OverlayDesktop, ScreenKeyGivesTheFrozenScreen) {
             expect_pixel(image->image, r.left + x, r.top + y, target.colour_at(x, y));
 
     MSG msg;
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_HOTKEY, WM_HOTKEY, PM_REMOVE))
-        << "the hotkey was not dropped";
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_HOTKEY, WM_HOTKEY, PM_REMOVE)) << "the hotkey was not dropped";
 
     ASSERT_TRUE(hovered);
     EXPECT_EQ(hovered->at(0, 0), COLORREF(palette.accent));
@@ -192,8 +191,7 @@ TEST_F(OverlayDesktop, EscapeCancels) {
 // The window destroyed from outside is a cancel too. A quit request meant for an
 // outer loop ends the overlay without a choice and is passed on outward.
 TEST_F(OverlayDesktop, ClosedFromOutsideIsCancelled) {
-    DrivenRun closed =
-        drive_overlay([] { PostMessageW(FindWindowW(L"zandroval_overlay", nullptr), WM_CLOSE, 0, 0); });
+    DrivenRun closed = drive_overlay([] { PostMessageW(FindWindowW(L"zandroval_overlay", nullptr), WM_CLOSE, 0, 0); });
     ASSERT_TRUE(closed.overlay_seen);
     ASSERT_TRUE(closed.result) << one_line(closed.result.error());
     EXPECT_FALSE(closed.result->has_value());
@@ -218,8 +216,8 @@ TEST_F(OverlayDesktop, DraggedRegionGivesItsPixels) {
     const Palette palette = current_palette();
     std::optional<Screenshot> dragging;
     DrivenRun run = drive_overlay([&] {
-        xdotool({L"mousemove", L"360", L"270", L"mousedown", L"1", L"mousemove", L"400", L"300", L"mousemove",
-                 L"480", L"370"});
+        xdotool({L"mousemove", L"360", L"270", L"mousedown", L"1", L"mousemove", L"400", L"300", L"mousemove", L"480",
+                 L"370"});
         wait_for_pixel(360, 270, RGB(255, 255, 255), 5s);
         dragging = take_screenshot("overlay-dragging.png");
         xdotool({L"mouseup", L"1"});
@@ -254,16 +252,13 @@ TEST_F(OverlayDesktop, ClickOnAnotherProgramsWindowSelectsIt) {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     std::wstring command = L"notepad.exe";
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &info));
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
     HWND notepad = nullptr;
     RECT rect{};
     for (int i = 0; i < 500 && notepad == nullptr; ++i) {
         HWND found = FindWindowW(L"Notepad", nullptr);
-        if (found != nullptr && IsWindowVisible(found) && GetWindowRect(found, &rect))
-            notepad = found;
-        else
-            Sleep(20);
+        if (found != nullptr && IsWindowVisible(found) && GetWindowRect(found, &rect)) notepad = found;
+        else Sleep(20);
     }
     if (notepad != nullptr) {
         // Somewhere the test window does not cover.

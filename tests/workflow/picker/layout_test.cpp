@@ -29,8 +29,8 @@ TEST(PickerLayout, FixedExamples) {
         EXPECT_EQ(layout.tile_height, c.tile_height);
         ASSERT_EQ(layout.tiles.size(), 7u);
         for (std::size_t i = 0; i < 7; ++i) {
-            EXPECT_EQ(layout.tiles[i], (PickerTileRect{std::int64_t(16 + i * (c.tile_width + 12)), 16, c.tile_width,
-                                                       c.tile_height}));
+            EXPECT_EQ(layout.tiles[i],
+                      (PickerTileRect{std::int64_t(16 + i * (c.tile_width + 12)), 16, c.tile_width, c.tile_height}));
         }
         EXPECT_EQ(layout.x, c.x);
         EXPECT_EQ(layout.y, c.y);

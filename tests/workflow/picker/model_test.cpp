@@ -26,8 +26,8 @@ TEST(PickerModel, ArrowsWrapAround) {
         std::uint32_t vk;
         std::int32_t to;
     };
-    const Case cases[] = {{6, picker_vk_right, 0}, {0, picker_vk_left, 6}, {3, picker_vk_right, 4},
-                          {3, picker_vk_left, 2}};
+    const Case cases[] = {
+        {6, picker_vk_right, 0}, {0, picker_vk_left, 6}, {3, picker_vk_right, 4}, {3, picker_vk_left, 2}};
     for (const Case& c : cases) {
         PickerModel model = seven_tiles(c.from);
         PickerEffects effects = picker_key(model, c.vk);
@@ -70,7 +70,7 @@ TEST(PickerModel, HoverAndClicksHitImageAndLabelBand) {
     const Case cases[] = {
         {16, 16, 0},    {239, 183, 0},  {239, 205, 0},  // the label band ends 22 px below the image
         {240, 100, {}}, {251, 100, {}},                 // the 12-px gap
-        {252, 100, 1},  {100, 206, {}}, {100, 15, {}},  {1655, 16, 6},
+        {252, 100, 1},  {100, 206, {}}, {100, 15, {}}, {1655, 16, 6},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(picker_hit_tile(model, c.x, c.y), c.tile) << c.x << "," << c.y;

@@ -53,16 +53,24 @@ TEST(PinGeometry, HitTestBands) {
         PinHit hit;
     };
     const Case cases[] = {
-        {{100, 200}, PinHit::TopLeft},     {{109, 209}, PinHit::TopLeft},    {{110, 210}, PinHit::Caption},
-        {{250, 300}, PinHit::Caption},     {{105, 300}, PinHit::Left},       {{391, 300}, PinHit::Right},
-        {{390, 300}, PinHit::Caption},     {{399, 205}, PinHit::TopRight},   {{399, 399}, PinHit::BottomRight},
-        {{105, 395}, PinHit::BottomLeft},  {{250, 203}, PinHit::Top},        {{250, 391}, PinHit::Bottom},
+        {{100, 200}, PinHit::TopLeft},
+        {{109, 209}, PinHit::TopLeft},
+        {{110, 210}, PinHit::Caption},
+        {{250, 300}, PinHit::Caption},
+        {{105, 300}, PinHit::Left},
+        {{391, 300}, PinHit::Right},
+        {{390, 300}, PinHit::Caption},
+        {{399, 205}, PinHit::TopRight},
+        {{399, 399}, PinHit::BottomRight},
+        {{105, 395}, PinHit::BottomLeft},
+        {{250, 203}, PinHit::Top},
+        {{250, 391}, PinHit::Bottom},
         {{250, 390}, PinHit::Caption},
         // Outside the rectangle the nearest bands answer as well.
-        {{50, 300}, PinHit::Left},         {{250, 500}, PinHit::Bottom},
+        {{50, 300}, PinHit::Left},
+        {{250, 500}, PinHit::Bottom},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(pin_hit_test(w, c.point), c.hit) << c.point.x << "," << c.point.y;
+    for (const Case& c : cases) EXPECT_EQ(pin_hit_test(w, c.point), c.hit) << c.point.x << "," << c.point.y;
 }
 
 TEST(PinGeometry, NarrowPinPrefersLeftAndTop) {
@@ -102,9 +110,9 @@ TEST(PinGeometry, KeepAspectWhileSizing) {
     };
     // A 400 x 300 capture: the window's ratio is 402 / 302.
     const Case cases[] = {
-        {{10, 20, 500, 222}, pin_sizing_bottom, {10, 20, 278, 222}},   // height 202 -> width 268
+        {{10, 20, 500, 222}, pin_sizing_bottom, {10, 20, 278, 222}},  // height 202 -> width 268
         {{10, 20, 500, 222}, pin_sizing_top, {10, 20, 278, 222}},
-        {{10, 20, 212, 900}, 2 /* right */, {10, 20, 212, 171}},      // width 202 -> height 151
+        {{10, 20, 212, 900}, 2 /* right */, {10, 20, 212, 171}},  // width 202 -> height 151
         {{10, 20, 212, 900}, 1 /* left */, {10, 20, 212, 171}},
         {{10, 20, 212, 900}, 8 /* bottom-right */, {10, 20, 212, 171}},
         {{10, 20, 212, 900}, 4 /* top-left */, {10, 20, 212, 171}},

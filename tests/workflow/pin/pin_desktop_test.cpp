@@ -189,10 +189,9 @@ TEST_F(PinDesktop, WheelZoomsAboutTheTopLeftCornerAndEscCloses) {
         return drive([args] { return xdotool(args).exit_code; });
     };
     ASSERT_EQ(wheel(L"4"), 0u);
-    ASSERT_TRUE(pump_until([&] { return window_rect(pin).right != start.right; }))
-        << "the wheel did not reach the pin";
+    ASSERT_TRUE(pump_until([&] { return window_rect(pin).right != start.right; })) << "the wheel did not reach the pin";
     EXPECT_TRUE(same(window_rect(pin), RECT{start.left, start.top, start.left + 332, start.top + 222}));
-    EXPECT_EQ(pin_window_state(from_hwnd(pin))->zoom, 330.0f / 300.0f);  // from the new width
+    EXPECT_EQ(pin_window_state(from_hwnd(pin))->zoom, 330.0f / 300.0f);               // from the new width
     EXPECT_TRUE(shows(start.left + 331, start.top + 221, current_palette().accent));  // the border moved out
     EXPECT_TRUE(save_screenshot_of("pin-zoomed.png", pin));
 
@@ -345,8 +344,8 @@ TEST_F(PinDesktop, ThePickersPinChoiceOpensAPin) {
         Sleep(700);  // past the picker's deactivation grace
         return xdotool({L"key", L"p"}).exit_code;
     });
-    const Status flow = run_capture_flow(CaptureSource{CaptureSource::Image{quadrant_capture()}}, primary_monitor(),
-                                         std::nullopt);
+    const Status flow =
+        run_capture_flow(CaptureSource{CaptureSource::Image{quadrant_capture()}}, primary_monitor(), std::nullopt);
     EXPECT_EQ(driver.get(), 0ul);
     ASSERT_TRUE(flow) << one_line(flow.error());
     ASSERT_EQ(pin_windows().size(), 1u);

@@ -11,8 +11,8 @@ TEST(ScrollChrome, StaticRowsUnderAQuarterOfTheFrame) {
     };
     // 1000-row frames: a quarter is 250 rows.
     const Case cases[] = {
-        {60, 0, {60, 0}}, {0, 45, {0, 45}}, {60, 45, {60, 45}}, {249, 249, {249, 249}},
-        {250, 30, {0, 30}},  // a static top quarter is no header
+        {60, 0, {60, 0}},       {0, 45, {0, 45}},   {60, 45, {60, 45}},
+        {249, 249, {249, 249}}, {250, 30, {0, 30}},  // a static top quarter is no header
         {0, 0, {0, 0}},
     };
     for (const Case& c : cases) {

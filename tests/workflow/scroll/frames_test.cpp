@@ -12,7 +12,7 @@ TEST(ScrollFrames, RowDifferenceSamplesColumnsAndIgnoresAlpha) {
     // 192 pixels wide: every second column is compared.
     RasterImage a = blank_raster(192, 2);
     RasterImage b = a;
-    for (std::uint32_t x = 1; x < 192; x += 2) b.row(0)[x * 4] = 200;  // skipped columns
+    for (std::uint32_t x = 1; x < 192; x += 2) b.row(0)[x * 4] = 200;   // skipped columns
     for (std::uint32_t x = 0; x < 192; ++x) b.row(0)[x * 4 + 3] = 255;  // alpha
     EXPECT_EQ(row_difference(a, b, 0), 0.0f);
     b.row(1)[0] = 90;  // column 0, red: 90 / (96 x 3)
@@ -29,8 +29,8 @@ TEST(ScrollFrames, ViewDifferenceSamplesRowsAndTellsResizedFrames) {
     EXPECT_EQ(view_difference(a, b, {40, 280}), 0.0f);
     std::fill(b.row(44), b.row(45), std::uint8_t(0));
     EXPECT_EQ(view_difference(a, b, {40, 280}), row_difference(a, b, 44) / 60.0f);
-    EXPECT_EQ(view_difference(a, b, {50, 50}), 0.0f);   // no view rows
-    EXPECT_EQ(view_difference(a, a, {0, 400}), 0.0f);   // rows the frames lack are not read
+    EXPECT_EQ(view_difference(a, b, {50, 50}), 0.0f);  // no view rows
+    EXPECT_EQ(view_difference(a, a, {0, 400}), 0.0f);  // rows the frames lack are not read
     const RasterImage taller = FakePage::random_rows(8, 301, 1);
     const RasterImage wider = FakePage::random_rows(9, 300, 1);
     EXPECT_EQ(view_difference(a, taller, {0, 300}), std::numeric_limits<float>::max());
@@ -47,15 +47,23 @@ TEST(ScrollFrames, RegionCropClampsIntoTheShot) {
     const Rect primary{0, 0, 1920, 1080};
     const Case cases[] = {
         {"inside", {100, 200, 500, 600}, primary, 1920, 1080, {100, 200, 400, 400}},
-        {"a monitor left of the primary", {-1800, 100, -1700, 300}, {-1920, 0, 0, 1080}, 1920, 1080,
+        {"a monitor left of the primary",
+         {-1800, 100, -1700, 300},
+         {-1920, 0, 0, 1080},
+         1920,
+         1080,
          {120, 100, 100, 200}},
         {"past the right and bottom edges", {1800, 1000, 2100, 1200}, primary, 1920, 1080, {1800, 1000, 120, 80}},
         {"starting left of and above the monitor", {-50, -20, 150, 80}, primary, 1920, 1080, {0, 0, 200, 100}},
         {"beyond the monitor", {3000, 2000, 3100, 2100}, primary, 1920, 1080, {1919, 1079, 1, 1}},
         {"an empty rectangle gives one pixel", {10, 10, 10, 5}, primary, 1920, 1080, {10, 10, 1, 1}},
         {"an empty shot", {10, 10, 50, 50}, primary, 0, 0, {0, 0, 0, 0}},
-        {"extreme coordinates", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX - 1, 0, INT32_MAX, 1},
-         1920, 1080, {0, 0, 1920, 1080}},
+        {"extreme coordinates",
+         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+         {INT32_MAX - 1, 0, INT32_MAX, 1},
+         1920,
+         1080,
+         {0, 0, 1920, 1080}},
     };
     for (const Case& c : cases) EXPECT_EQ(region_crop(c.region, c.monitor, c.shot_w, c.shot_h), c.crop) << c.what;
 

@@ -116,7 +116,8 @@ TEST(ScrollCapture, StitchesThePageWithHeaderAndFooterOnce) {
         EXPECT_EQ(has_line(f, fmt::format("scroll: chrome \u2014 {}px top, {}px bottom", c.header, c.footer)),
                   c.header + c.footer > 0);
         EXPECT_EQ(f.finishes, 1u);
-        EXPECT_EQ(utf16_to_utf8_lossy(f.pill_text), fmt::format("Scrolling capture\u2026  {} px", result->height - c.footer));
+        EXPECT_EQ(utf16_to_utf8_lossy(f.pill_text),
+                  fmt::format("Scrolling capture\u2026  {} px", result->height - c.footer));
     }
 }
 
@@ -126,9 +127,9 @@ TEST(ScrollCapture, StillPageGivesTheFirstFrameInOrder) {
     ASSERT_TRUE(result);
     EXPECT_TRUE(*result == f.page.frame_at(0));
     // Set-up, the first frame, one step idle twice, the end; the summary after the pill is gone.
-    const std::vector<std::string> expected = {
-        "park",  "sleep 120", "pill",  "pump",  "grab",      "wheel", "sleep 110", "pump",   "grab",
-        "sleep 70", "pump",   "grab",  "sleep 280", "pump",  "grab",  "finish",    "line"};
+    const std::vector<std::string> expected = {"park",      "sleep 120", "pill", "pump",     "grab", "wheel",
+                                               "sleep 110", "pump",      "grab", "sleep 70", "pump", "grab",
+                                               "sleep 280", "pump",      "grab", "finish",   "line"};
     EXPECT_EQ(f.log, expected);
     EXPECT_EQ(f.lines, std::vector<std::string>{"scroll capture: 0 steps, 96x200"});
     EXPECT_EQ(utf16_to_utf8_lossy(f.pill_text), "Scrolling capture\u2026");
@@ -196,7 +197,7 @@ TEST(ScrollCapture, LaterGrabFailuresAndAResizedTargetEndWithWhatWasStitched) {
         const char* what;
         std::size_t from_grab;  // grabs from this one on fail or come resized
         bool resize;
-        std::uint32_t height;   // of the result
+        std::uint32_t height;  // of the result
     };
     // Each step takes two grabs (after the wheel, one settle grab) while the page moves.
     const Case cases[] = {
@@ -266,7 +267,8 @@ TEST(ScrollCapture, DebugLinesOnlyWhenAsked) {
         ASSERT_TRUE(f.run());
         std::vector<std::string> steps;
         for (const std::string& line : f.lines)
-            if (line.starts_with("step ")) steps.push_back(line.substr(0, line.find(" idle=")) + line.substr(line.find(" view=")));
+            if (line.starts_with("step "))
+                steps.push_back(line.substr(0, line.find(" idle=")) + line.substr(line.find(" view=")));
         if (!debug) {
             EXPECT_TRUE(steps.empty());
             continue;
@@ -287,13 +289,13 @@ TEST(ScrollCapture, AcceptanceRules) {
     };
     const Case cases[] = {
         {4, 100, 0.0f, 10.0f, std::nullopt, true},
-        {3, 100, 0.0f, 10.0f, std::nullopt, false},     // too small a move to trust
+        {3, 100, 0.0f, 10.0f, std::nullopt, false},  // too small a move to trust
         {99, 100, 0.0f, 10.0f, std::nullopt, true},
-        {100, 100, 0.0f, 10.0f, std::nullopt, false},   // the largest shift tried
+        {100, 100, 0.0f, 10.0f, std::nullopt, false},  // the largest shift tried
         {50, 100, 26.0f, 60.0f, std::nullopt, true},
         {50, 100, 26.01f, 60.0f, std::nullopt, false},
-        {50, 100, 5.0f, 10.0f, std::nullopt, false},    // not below idle / 2
-        {105, 200, 11.9f, 0.0f, 120u, true},            // 8 x 15 <= 120
+        {50, 100, 5.0f, 10.0f, std::nullopt, false},  // not below idle / 2
+        {105, 200, 11.9f, 0.0f, 120u, true},          // 8 x 15 <= 120
         {104, 200, 11.9f, 0.0f, 120u, false},
         {135, 200, 11.9f, 0.0f, 120u, true},
         {136, 200, 11.9f, 0.0f, 120u, false},

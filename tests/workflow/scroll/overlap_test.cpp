@@ -11,11 +11,10 @@ TEST(ScrollOverlap, BandAndLargestShift) {
         OverlapBand band;
     };
     const Case cases[] = {
-        {{0, 300}, 300, {50, 75, 150}},
-        {{40, 270}, 300, {78, 57, 134}},
-        {{0, 1000}, 1000, {166, 160, 500}},   // a band of at most 160 rows
-        {{0, 61}, 61, {10, 24, 26}},          // at least 24 rows
-        {{0, 61}, 1, {10, 24, 0}},            // h / 2 = 0: no shift to try
+        {{0, 300}, 300, {50, 75, 150}},      {{40, 270}, 300, {78, 57, 134}},
+        {{0, 1000}, 1000, {166, 160, 500}},  // a band of at most 160 rows
+        {{0, 61}, 61, {10, 24, 26}},         // at least 24 rows
+        {{0, 61}, 1, {10, 24, 0}},           // h / 2 = 0: no shift to try
         {{0, 2160}, 2160, {360, 160, 1080}},
     };
     for (const Case& c : cases) {
@@ -33,7 +32,7 @@ TEST(ScrollOverlap, SameChoiceAsTheReferenceOnEveryStep) {
     struct Case {
         std::uint32_t width, header, footer, rows_per_notch;
     };
-    const Case cases[] = {{64, 40, 30, 10}, {1, 0, 0, 5}, {63, 20, 0, 2}, {127, 0, 40, 20},
+    const Case cases[] = {{64, 40, 30, 10},  {1, 0, 0, 5},     {63, 20, 0, 2},    {127, 0, 40, 20},
                           {128, 30, 30, 13}, {200, 10, 10, 1}, {1000, 40, 30, 40}};
     for (const Case& c : cases) {
         const FakePage page(c.width, 900, 300 - c.header - c.footer, c.header, c.footer, c.rows_per_notch);

@@ -157,12 +157,13 @@ TEST_F(TweakCommands, ClearRemovesEverythingAndKeepsTheToolArmed) {
 
 TEST_F(TweakCommands, TextRecognitionReadsTheWholeCaptureAndReportsFailures) {
     state.annotations = {box()};
-    world.ocr_error = make_error("recognize text", make_error("create OCR engine", make_error("Class not registered (0x80040154)")));
+    world.ocr_error =
+        make_error("recognize text", make_error("create OCR engine", make_error("Class not registered (0x80040154)")));
     const TweakEffects effects = run(TweakCommand::RecognizeText);
     ASSERT_EQ(world.recognised.size(), 1u);
     EXPECT_EQ(world.recognised[0], capture);
-    EXPECT_EQ(world.lines,
-              std::vector<std::string>{"ocr failed: recognize text: create OCR engine: Class not registered (0x80040154)"});
+    EXPECT_EQ(world.lines, std::vector<std::string>{
+                               "ocr failed: recognize text: create OCR engine: Class not registered (0x80040154)"});
     EXPECT_FALSE(effects.close || effects.repaint || effects.error);
     EXPECT_TRUE(world.copied_images.empty());
     world.ocr_error.reset();
@@ -178,8 +179,7 @@ TEST_F(TweakCommands, CopySavesCopiesWithTheFileRemembersTheStyleAndCloses) {
     const TweakEffects effects = run(TweakCommand::CopyAndClose);
     EXPECT_TRUE(effects.close);
     EXPECT_FALSE(effects.error);
-    const std::u16string path = u"D:\\caps\\zandroval-" +
-                                utf8_to_utf16_lossy(state.matte_styles[2].name) + u".png";
+    const std::u16string path = u"D:\\caps\\zandroval-" + utf8_to_utf16_lossy(state.matte_styles[2].name) + u".png";
     EXPECT_EQ(world.saved_files, std::vector<std::u16string>{path});
     ASSERT_EQ(world.copied_files.size(), 1u);
     EXPECT_EQ(world.copied_files[0], path);

@@ -218,11 +218,18 @@ TEST(TweakController, CharactersOutsideTheBmpArePairedAndBackspaceTakesOneScalar
         std::string text;
     };
     const Case cases[] = {
-        {u"a\xD83D\xDE00" u"b", "a\xF0\x9F\x98\x80" "b"},  // U+1F600
-        {u"\xDE00" u"a", "a"},                             // a low half alone is dropped
-        {u"\xD83D" u"a", "a"},                             // a high half without its partner
-        {u"\xD83D\xD83D\xDE00", "\xF0\x9F\x98\x80"},       // the first of two highs is dropped
-        {u"\xE9\xD83D\xDE00\b", "\xC3\xA9"},               // Backspace removes the emoji whole
+        {u"a\xD83D\xDE00"
+         u"b",
+         "a\xF0\x9F\x98\x80"
+         "b"},  // U+1F600
+        {u"\xDE00"
+         u"a",
+         "a"},  // a low half alone is dropped
+        {u"\xD83D"
+         u"a",
+         "a"},                                        // a high half without its partner
+        {u"\xD83D\xD83D\xDE00", "\xF0\x9F\x98\x80"},  // the first of two highs is dropped
+        {u"\xE9\xD83D\xDE00\b", "\xC3\xA9"},          // Backspace removes the emoji whole
         {u"\xE9\b\b", ""},
     };
     for (const Case& c : cases) {
@@ -288,8 +295,8 @@ TEST(TweakController, APressOnTheSidePanelNeverReachesTheCapture) {
     FakeEditorWorld world;
     // Client 1000 x 700: panel from x 750; the capture (714 x 500) fills the preview
     // area's width, its right edge at client x 734, its margin to 774.
-    TweakEditor e = make_editor(world, {.capture_width = 714, .capture_height = 500, .client_width = 1000,
-                                        .client_height = 700});
+    TweakEditor e =
+        make_editor(world, {.capture_width = 714, .capture_height = 500, .client_width = 1000, .client_height = 700});
     ASSERT_EQ(at(e, 714, 0).x, 734);
     const ClientPoint swatch{760, 130};  // on style swatch 4, within the capture's margin
     ASSERT_TRUE(tweak_client_to_capture(e.state, swatch).inside);

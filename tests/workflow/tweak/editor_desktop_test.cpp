@@ -46,7 +46,6 @@ std::set<std::filesystem::path> capture_files() {
     return files;
 }
 
-
 void run_xdotool(const std::vector<std::wstring>& args) {
     ProcessResult r = xdotool(args);
     ASSERT_EQ(r.exit_code, 0u) << r.stderr_text;
@@ -70,8 +69,8 @@ protected:
     void open(const wchar_t* theme, bool from_picker = false) {
         Config config;
         save_config(config);
-        target = std::make_unique<PaintedWindow>(
-            PaintedWindowOptions{.title = target_title, .rect = {60, 60, 60 + capture_w, 60 + capture_h}, .topmost = false});
+        target = std::make_unique<PaintedWindow>(PaintedWindowOptions{
+            .title = target_title, .rect = {60, 60, 60 + capture_w, 60 + capture_h}, .topmost = false});
         ASSERT_TRUE(target->wait_until_on_screen());
         SetEnvironmentVariableW(L"ZANDROVAL_THEME", theme);  // inherited by the editor
         std::vector<std::wstring> args{L"--once", L"--window", L"tweak target"};
@@ -93,8 +92,8 @@ protected:
         RECT client{};
         GetClientRect(window, &client);
         layout = layout_tweak_controls(1.0f, client.right, client.bottom, 7);
-        none_mapping = preview_mapping(layout.preview_area, capture_w, capture_h, capture_w, capture_h, true, 0, 0.0f,
-                                       1.0f, 0.1f);
+        none_mapping =
+            preview_mapping(layout.preview_area, capture_w, capture_h, capture_w, capture_h, true, 0, 0.0f, 1.0f, 0.1f);
         std::this_thread::sleep_for(500ms);  // time to take in the focus before the first input
     }
 

@@ -59,11 +59,10 @@ TEST(ClientToCapture, FortyPixelMarginIsInsideAndEveryPointIsClamped) {
         CapturePoint point;
     };
     const Case cases[] = {
-        {60, 80, true, {0, 30}},       // 40 left of the capture
-        {59, 80, false, {0, 30}},      // 41 left
-        {740, 490, true, {600, 400}},  // 40 beyond the far corner
-        {741, 80, false, {600, 30}},
-        {300, 9, false, {200, 0}},     // 41 above
+        {60, 80, true, {0, 30}},                                  // 40 left of the capture
+        {59, 80, false, {0, 30}},                                 // 41 left
+        {740, 490, true, {600, 400}},                             // 40 beyond the far corner
+        {741, 80, false, {600, 30}},  {300, 9, false, {200, 0}},  // 41 above
         {350, 250, true, {250, 200}},
     };
     for (const Case& c : cases) {

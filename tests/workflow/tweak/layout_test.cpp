@@ -92,8 +92,8 @@ TEST(TweakLayout, EveryPointOfThePanelRunsTheControlPaintedThere) {
         float scale;
         std::int32_t width, height;
     };
-    const Size sizes[] = {{1.0f, 1632, 884}, {1.0f, 900, 648}, {1.0f, 760, 600}, {1.0f, 760, 560},
-                          {1.0f, 740, 500}, {1.25f, 950, 700}, {1.5f, 1140, 840}};
+    const Size sizes[] = {{1.0f, 1632, 884}, {1.0f, 900, 648},  {1.0f, 760, 600}, {1.0f, 760, 560},
+                          {1.0f, 740, 500},  {1.25f, 950, 700}, {1.5f, 1140, 840}};
     for (const Size& size : sizes) {
         const TweakLayout layout = layout_tweak_controls(size.scale, size.width, size.height, 7);
         const std::int32_t a = tweak_panel_left(size.scale, size.width);

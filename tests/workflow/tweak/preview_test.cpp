@@ -26,8 +26,8 @@ struct TweakPreviewRender : ::testing::Test {
     FakeTweakWorld world;
     TweakServices services = world.services();
     RasterImage capture = noise(160, 90, 7, true);
-    TweakState state = make_tweak_state(capture, build_matte_styles(capture), adaptive, 1.0f, 900, 600,
-                                        dark_palette, {});
+    TweakState state =
+        make_tweak_state(capture, build_matte_styles(capture), adaptive, 1.0f, 900, 600, dark_palette, {});
     TweakPreviewRender() {
         state.preview_area = {20, 20, 600, 500};
         state.annotations = {{annotation::Mark{10, 10, 60, 40}, 1, 1.0f}, {annotation::Arrow{0, 80, 150, 5}, 2, 1.4f}};
@@ -77,8 +77,8 @@ TEST_F(TweakPreviewRender, WithAMatteTheAnnotationsLandWhereTheCaptureLies) {
 
 TEST_F(TweakPreviewRender, AReducedPreviewDrawsAnnotationsShrunk) {
     const RasterImage wide = noise(2400, 1000, 3, true);
-    TweakState reduced = make_tweak_state(wide, build_matte_styles(capture), none_style, 1.0f, 900, 600,
-                                          dark_palette, {});
+    TweakState reduced =
+        make_tweak_state(wide, build_matte_styles(capture), none_style, 1.0f, 900, 600, dark_palette, {});
     reduced.annotations = {{annotation::Mark{200, 200, 1000, 600}, 0, 1.0f}};
     ASSERT_TRUE(render_preview(reduced, services));
     RasterImage expected = reduced.preview;
