@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/base/dib_win.h"
+
 namespace {
 
 constexpr wchar_t class_name[] = L"zandroval_test_scroll_page";
@@ -92,13 +94,7 @@ void ScrollPage::paint(HDC dc) const {
                 (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
         }
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = o.width;
-    info.bmiHeader.biHeight = -rows;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = top_down_dib_info(o.width, rows);
     SetDIBitsToDevice(dc, 0, 0, DWORD(o.width), DWORD(rows), 0, 0, 0, UINT(rows), bgra.data(), &info, DIB_RGB_COLORS);
 }
 

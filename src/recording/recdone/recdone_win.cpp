@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/appicon/appicon_win.h"
+#include "core/base/dib_win.h"
 #include "core/base/dpi_win.h"
 #include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
@@ -55,18 +56,7 @@ void draw_text(HDC dc, const RecdoneState& state, const RecdoneText& text) {
 void draw_thumbnail(HDC dc, const Thumbnail& thumb, const RecdoneThumbPlace& place, const Rect& strip) {
     if (thumb.width == 0 || thumb.height == 0 || thumb.pixels.size() != std::size_t(thumb.width) * thumb.height * 4)
         return;  // never hand GDI fewer bytes than the header promises
-    BITMAPINFO info{};
-    info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER),
-                      .biWidth = LONG(thumb.width),
-                      .biHeight = -LONG(thumb.height),  // top-down rows
-                      .biPlanes = 1,
-                      .biBitCount = 32,
-                      .biCompression = BI_RGB,
-                      .biSizeImage = 0,
-                      .biXPelsPerMeter = 0,
-                      .biYPelsPerMeter = 0,
-                      .biClrUsed = 0,
-                      .biClrImportant = 0};
+    const BITMAPINFO info = top_down_dib_info(LONG(thumb.width), LONG(thumb.height));
     SetStretchBltMode(dc, HALFTONE);
     StretchDIBits(dc, place.x, strip.top, place.dest, strip.height(), 0, 0, place.source_width, int(thumb.height),
                   thumb.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/base/dib_win.h"
+
 namespace {
 
 // The icon's colour bitmap read back as 32-bit top-down rows.
@@ -14,13 +16,7 @@ std::vector<std::uint8_t> icon_pixels(HICON icon, int* width, int* height) {
     GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
     *width = bitmap.bmWidth;
     *height = bitmap.bmHeight;
-    BITMAPINFO header{};
-    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    header.bmiHeader.biWidth = bitmap.bmWidth;
-    header.bmiHeader.biHeight = -bitmap.bmHeight;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = 32;
-    header.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO header = top_down_dib_info(bitmap.bmWidth, bitmap.bmHeight);
     std::vector<std::uint8_t> pixels(std::size_t(bitmap.bmWidth) * bitmap.bmHeight * 4);
     HDC dc = GetDC(nullptr);
     GetDIBits(dc, info.hbmColor, 0, UINT(bitmap.bmHeight), pixels.data(), &header, DIB_RGB_COLORS);

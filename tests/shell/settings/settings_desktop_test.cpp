@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/dib_win.h"
 #include "core/base/raster.h"
 #include "core/base/winapi.h"
 #include "core/config/config.h"
@@ -61,18 +62,7 @@ RasterImage grab_client(HWND window) {
     RasterImage image = blank_raster(std::uint32_t(w), std::uint32_t(h));
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER),
-                      .biWidth = w,
-                      .biHeight = -h,
-                      .biPlanes = 1,
-                      .biBitCount = 32,
-                      .biCompression = BI_RGB,
-                      .biSizeImage = 0,
-                      .biXPelsPerMeter = 0,
-                      .biYPelsPerMeter = 0,
-                      .biClrUsed = 0,
-                      .biClrImportant = 0};
+    const BITMAPINFO info = top_down_dib_info(w, h);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
