@@ -55,25 +55,25 @@ if(CMAKE_CROSSCOMPILING)
   target_compile_definitions(zandroval_fmt INTERFACE FMT_HEADER_ONLY)
   add_library(zandroval_json INTERFACE)
   target_include_directories(zandroval_json SYSTEM INTERFACE ${ZANDROVAL_HEADER_ROOT})
-elseif(WIN32)
-  # Header-only fmt: the program needs no fmt DLL beside it.
-  find_package(fmt REQUIRED)
-  add_library(zandroval_fmt INTERFACE)
-  target_link_libraries(zandroval_fmt INTERFACE fmt::fmt-header-only)
-  find_package(nlohmann_json REQUIRED)
-  add_library(zandroval_json INTERFACE)
-  target_link_libraries(zandroval_json INTERFACE nlohmann_json::nlohmann_json)
 else()
+  # A native build, on Linux or on Windows: the environment's CMake packages.
   find_package(fmt REQUIRED)
   add_library(zandroval_fmt INTERFACE)
-  target_link_libraries(zandroval_fmt INTERFACE fmt::fmt)
+  if(WIN32)
+    # Header-only fmt: the program needs no fmt DLL beside it.
+    target_link_libraries(zandroval_fmt INTERFACE fmt::fmt-header-only)
+  else()
+    target_link_libraries(zandroval_fmt INTERFACE fmt::fmt)
+  endif()
   find_package(nlohmann_json REQUIRED)
   add_library(zandroval_json INTERFACE)
   target_link_libraries(zandroval_json INTERFACE nlohmann_json::nlohmann_json)
-  find_package(ZLIB REQUIRED)
   find_package(GTest REQUIRED)
-  find_package(benchmark REQUIRED)
-  find_package(PNG)  # benchmark anchor only
+  if(NOT WIN32)
+    find_package(ZLIB REQUIRED)
+    find_package(benchmark REQUIRED)
+    find_package(PNG)  # benchmark anchor only
+  endif()
 endif()
 
 if(WIN32)
@@ -99,8 +99,6 @@ if(CMAKE_CROSSCOMPILING)
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                      WORLD_READ WORLD_EXECUTE @ONLY)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
-elseif(WIN32)
-  find_package(GTest REQUIRED)
 endif()
 
 # stb is header-only. The cross build looks in the host's include folder alone: the
