@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -133,6 +134,41 @@ protected:
 
 bool is_box_red(const unsigned char* p) { return p[0] == 239 && p[1] == 68 && p[2] == 68; }
 
+// The message box ("#32770") whose owner is the window, or null.
+HWND owned_box(HWND owner) {
+    struct Search {
+        HWND owner, found;
+    } search{owner, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 16);
+            if (std::wstring_view(name) != L"#32770" || GetWindow(w, GW_OWNER) != s->owner || !IsWindowVisible(w))
+                return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The texts of a window's child controls, one a line.
+std::wstring child_texts(HWND window) {
+    std::wstring texts;
+    EnumChildWindows(
+        window,
+        [](HWND w, LPARAM p) -> BOOL {
+            wchar_t text[512] = {};
+            DWORD_PTR got = 0;
+            SendMessageTimeoutW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &got);
+            *reinterpret_cast<std::wstring*>(p) += std::wstring(text) + L"\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
 }  // namespace
 
 // Two boxes drawn, one undone, a text with "&" and an emoji typed, text recognition
@@ -166,9 +202,21 @@ TEST_F(TweakEditorDesktop, DrawUndoTypeRecogniseAndSave) {
     ASSERT_TRUE(process->wait_for_output("ocr failed: ", 20s)) << process->output();
     const std::string out = process->output();
     // Wine has no text recogniser: its engine cannot be made.
-    EXPECT_NE(out.find("ocr failed: create OCR engine"), std::string::npos) << out;
+    const std::size_t line = out.find("ocr failed: create OCR engine");
+    ASSERT_NE(line, std::string::npos) << out;
+    // The error box says the same, owned by the editor, which stays open under it.
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = owned_box(window)) != nullptr; }, 10s)) << process->output();
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-ocr-failed.png", box));
+    const std::string said = out.substr(line, out.find_first_of("\r\n", line) - line);
+    EXPECT_NE(child_texts(box).find(std::wstring(said.begin(), said.end())), std::wstring::npos)
+        << said << " not in the box";
+    EXPECT_FALSE(IsWindowEnabled(window));  // modal to the editor: no command runs under it
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(wait_until([&] { return owned_box(window) == nullptr; }, 10s));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(IsWindow(window));
+    ASSERT_TRUE(focus_when_shown(L"zandroval_tweak", L" tweak$")) << process->output();
 
     click(control(TweakCommand::SaveAndClose));
     std::optional<DWORD> code = process->wait_for_exit(30s);
@@ -200,6 +248,42 @@ TEST_F(TweakEditorDesktop, DrawUndoTypeRecogniseAndSave) {
             if (p[2] > 200 && p[0] < 150) ++blue;
         }
     EXPECT_GT(blue, 40);
+    for (const auto& f : added) std::filesystem::remove(f);
+}
+
+// AltGr letters arrive as Ctrl+Alt key-downs (xdotool's ctrl+alt+z is the key-down a
+// Polish AltGr+Z gives, "ż" then comes as a character): the caption goes on, Enter
+// ends it, and the saved PNG holds it.
+TEST_F(TweakEditorDesktop, CtrlAltZWhileTypingKeepsTheCaption) {
+    open(L"dark");
+    const auto before = capture_files();
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({5, 5}) == dark_palette.background; }, 10s));
+    click(control(TweakCommand::SetStyle, 6));  // "None": the export is the capture itself
+    click(control(TweakCommand::ToggleTool, 5));
+    click(on_capture(60, 180));
+    drive({L"type", L"--delay", L"40", L"Hi"});
+    key(L"ctrl+alt+z");
+    PostMessageW(window, WM_CHAR, 0x017C, 0);  // "ż"
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-altgr-typing.png", window));
+    key(L"Return");  // ends the caption: it is still being typed
+    EXPECT_TRUE(IsWindow(window));
+    click(control(TweakCommand::SaveAndClose));
+    std::optional<DWORD> code = process->wait_for_exit(30s);
+    ASSERT_TRUE(code) << process->output();
+    EXPECT_EQ(*code, 0u) << process->output();
+
+    std::vector<std::filesystem::path> added;
+    for (const auto& f : capture_files())
+        if (!before.contains(f)) added.push_back(f);
+    ASSERT_EQ(added.size(), 1u) << process->output();
+    std::optional<DecodedPng> png = decode_png_file(added[0]);
+    ASSERT_TRUE(png);
+    // Three glyphs of red ink where the caption was typed.
+    int red = 0;
+    for (int y = 180; y < 215; ++y)
+        for (int x = 60; x < 160; ++x) red += is_box_red(png->at(x, y)) ? 1 : 0;
+    EXPECT_GT(red, 40);
     for (const auto& f : added) std::filesystem::remove(f);
 }
 
