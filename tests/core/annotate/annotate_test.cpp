@@ -443,12 +443,15 @@ TEST(AnnotationSizes, APreviewShowsTheFullSizesTimesItsScale) {
         EXPECT_LT(std::fabs(float(preview.digit_height) - float(full.digit_height) * scale), 1.0f);
     }
     // The full picture's floors, as the export and the demo draw.
-    EXPECT_EQ(annotation_sizes(0.2f, 0.7f, AnnotationSizing::Full),
-              (AnnotationSizes{.stroke = 2.0f, .head_min = 14.0f * 0.2f * 0.7f, .step_radius = 9.0f,
-                               .text_height = 12, .digit_height = 10}));
-    EXPECT_EQ(annotation_sizes(2.0f, 1.4f, AnnotationSizing::Full),
-              (AnnotationSizes{.stroke = 5.0f * 2.0f * 1.4f, .head_min = 14.0f * 2.0f * 1.4f,
-                               .step_radius = 14.0f * 2.0f * 1.4f, .text_height = 58, .digit_height = 45}));
+    const AnnotationSizes floored{
+        .stroke = 2.0f, .head_min = 14.0f * 0.2f * 0.7f, .step_radius = 9.0f, .text_height = 12, .digit_height = 10};
+    EXPECT_EQ(annotation_sizes(0.2f, 0.7f, AnnotationSizing::Full), floored);
+    const AnnotationSizes large{.stroke = 5.0f * 2.0f * 1.4f,
+                                .head_min = 14.0f * 2.0f * 1.4f,
+                                .step_radius = 14.0f * 2.0f * 1.4f,
+                                .text_height = 58,
+                                .digit_height = 45};
+    EXPECT_EQ(annotation_sizes(2.0f, 1.4f, AnnotationSizing::Full), large);
     // A 40,000-row scroll capture previews at 0.03: text of 0.44 pixels still asks for
     // 1, never 0 (the rasteriser's default size).
     const AnnotationSizes tiny = annotation_sizes(0.03f, 0.7f, AnnotationSizing::Preview);

@@ -34,6 +34,14 @@ void draw_box(FakeEditorWorld& world, TweakEditor& e, float x1, float y1, float 
     drag(world, e, at(e, x1, y1), at(e, x2, y2));
 }
 
+// Arms a tool by its key and draws from capture point (400, 300) to (x, y), button held.
+void start_shape(FakeEditorWorld& world, TweakEditor& e, std::uint32_t key, float x, float y) {
+    tweak_key(e, key, {});
+    tweak_pressed(e, at(e, 400, 300));
+    world.now += 1ms;
+    tweak_moved(e, at(e, x, y));
+}
+
 void type(TweakEditor& e, std::u16string_view units) {
     for (char16_t u : units) tweak_char(e, u);
 }
@@ -284,16 +292,16 @@ TEST(TweakController, ShortcutsActOnlyWithTheirModifiers) {
         bool acts;
     };
     const Case cases[] = {
-        {vk_z, true, false, false, true},   {vk_z, true, false, true, true},    // Ctrl+Z
-        {vk_z, true, true, false, false},   {vk_z, true, true, true, false},    // AltGr+Z
-        {vk_z, false, true, false, false},  {vk_z, false, false, false, false}, // Alt+Z, Z
-        {'T', false, false, false, true},   {'T', false, false, true, false},   // T, typed
-        {'T', true, true, false, false},    {'T', true, false, false, false},   // AltGr+T, Ctrl+T
-        {'T', false, true, false, false},   {'A', false, false, false, true},   // Alt+T, A
-        {'A', true, true, false, false},    {'R', true, true, false, false},    // AltGr+A, AltGr+R
-        {'B', true, true, false, false},    {'B', false, false, false, true},   // AltGr+B, B
-        {'2', false, false, false, true},   {'2', true, true, false, false},    // 2, AltGr+2
-        {'4', true, false, false, false},   {'4', false, true, false, false},   // Ctrl+4, Alt+4
+        {vk_z, true, false, false, true},  {vk_z, true, false, true, true},     // Ctrl+Z
+        {vk_z, true, true, false, false},  {vk_z, true, true, true, false},     // AltGr+Z
+        {vk_z, false, true, false, false}, {vk_z, false, false, false, false},  // Alt+Z, Z
+        {'T', false, false, false, true},  {'T', false, false, true, false},    // T, typed
+        {'T', true, true, false, false},   {'T', true, false, false, false},    // AltGr+T, Ctrl+T
+        {'T', false, true, false, false},  {'A', false, false, false, true},    // Alt+T, A
+        {'A', true, true, false, false},   {'R', true, true, false, false},     // AltGr+A, AltGr+R
+        {'B', true, true, false, false},   {'B', false, false, false, true},    // AltGr+B, B
+        {'2', false, false, false, true},  {'2', true, true, false, false},     // 2, AltGr+2
+        {'4', true, false, false, false},  {'4', false, true, false, false},    // Ctrl+4, Alt+4
     };
     struct Seen {
         std::size_t annotations;
@@ -455,9 +463,9 @@ TEST(TweakController, LosingTheMouseEndsTheGestureWithoutAControlActing) {
          {},
          [](const TweakEditor& e) {
              EXPECT_FALSE(e.state.slider_dragging);
-             EXPECT_EQ(e.state.padding, padding_from_slider(
-                                            float(control_centre(e, TweakCommand::Clear).x - e.state.slider.left) /
-                                            float(e.state.slider.right - e.state.slider.left)));
+             EXPECT_EQ(e.state.padding,
+                       padding_from_slider(float(control_centre(e, TweakCommand::Clear).x - e.state.slider.left) /
+                                           float(e.state.slider.right - e.state.slider.left)));
          }},
         {"moving a box",
          [](FakeEditorWorld& world, TweakEditor& e) {
@@ -472,35 +480,25 @@ TEST(TweakController, LosingTheMouseEndsTheGestureWithoutAControlActing) {
              EXPECT_EQ(box_of(e, 0), (annotation::Box{130, 120, 330, 220}));
          }},
         {"drawing an oval",
-         [](FakeEditorWorld& world, TweakEditor& e) {
-             tweak_key(e, 'B', {});
-             tweak_pressed(e, at(e, 400, 300));
-             world.now += 1ms;
-             tweak_moved(e, at(e, 500, 350));
-         },
+         [](FakeEditorWorld& world, TweakEditor& e) { start_shape(world, e, 'B', 500, 350); },
          {.repaint = true},
          [](const TweakEditor& e) {
              EXPECT_FALSE(e.state.creating);
              ASSERT_EQ(e.state.annotations.size(), 2u);
-             EXPECT_EQ(std::get<annotation::Oval>(e.state.annotations[1].kind),
-                       (annotation::Oval{400, 300, 500, 350}));
+             EXPECT_EQ(std::get<annotation::Oval>(e.state.annotations[1].kind), (annotation::Oval{400, 300, 500, 350}));
              EXPECT_EQ(e.state.selected, 1u);
              EXPECT_FALSE(e.state.tool);
          }},
         {"a shape under 3 pixels",
-         [](FakeEditorWorld& world, TweakEditor& e) {
-             tweak_key(e, 'A', {});
-             tweak_pressed(e, at(e, 400, 300));
-             world.now += 1ms;
-             tweak_moved(e, at(e, 402, 301));
-         },
+         [](FakeEditorWorld& world, TweakEditor& e) { start_shape(world, e, 'A', 402, 301); },
          {.repaint = true},
          [](const TweakEditor& e) {
              EXPECT_FALSE(e.state.creating);
              EXPECT_EQ(e.state.annotations.size(), 1u);  // not kept half-drawn
              EXPECT_EQ(e.state.tool, tool_arrow);
          }},
-        {"no gesture", [](FakeEditorWorld&, TweakEditor& e) { tweak_moved(e, control_centre(e, TweakCommand::Clear)); },
+        {"no gesture",
+         [](FakeEditorWorld&, TweakEditor& e) { tweak_moved(e, control_centre(e, TweakCommand::Clear)); },
          {},
          [](const TweakEditor& e) {
              EXPECT_EQ(e.state.controls[std::size_t(e.state.hovered_control)].kind, TweakCommand::Clear);

@@ -123,6 +123,17 @@ protected:
                L"mousemove", num(to.x), num(to.y), L"mouseup", L"1"});
     }
     void key(const wchar_t* name) { drive({L"key", name}); }
+    // Clicks Save, waits for the editor to end, and gives the capture files that are
+    // new since before.
+    void save_and_close(const std::set<std::filesystem::path>& before, std::vector<std::filesystem::path>& added) {
+        click(control(TweakCommand::SaveAndClose));
+        std::optional<DWORD> code = process->wait_for_exit(30s);
+        ASSERT_TRUE(code) << process->output();
+        EXPECT_EQ(*code, 0u) << process->output();
+        for (const auto& f : capture_files())
+            if (!before.contains(f)) added.push_back(f);
+        ASSERT_EQ(added.size(), 1u) << process->output();
+    }
     COLORREF screen_pixel(ClientPoint p) const {
         POINT s = screen(p);
         HDC dc = GetDC(nullptr);
@@ -218,15 +229,9 @@ TEST_F(TweakEditorDesktop, DrawUndoTypeRecogniseAndSave) {
     EXPECT_TRUE(IsWindow(window));
     ASSERT_TRUE(focus_when_shown(L"zandroval_tweak", L" tweak$")) << process->output();
 
-    click(control(TweakCommand::SaveAndClose));
-    std::optional<DWORD> code = process->wait_for_exit(30s);
-    ASSERT_TRUE(code) << process->output();
-    EXPECT_EQ(*code, 0u) << process->output();
-
     std::vector<std::filesystem::path> added;
-    for (const auto& f : capture_files())
-        if (!before.contains(f)) added.push_back(f);
-    ASSERT_EQ(added.size(), 1u) << process->output();
+    save_and_close(before, added);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(added[0].filename().wstring().ends_with(L"-none.png")) << added[0];
     std::optional<DecodedPng> png = decode_png_file(added[0]);
     ASSERT_TRUE(png);
@@ -268,15 +273,9 @@ TEST_F(TweakEditorDesktop, CtrlAltZWhileTypingKeepsTheCaption) {
     EXPECT_TRUE(save_screenshot_of("tweak-editor-altgr-typing.png", window));
     key(L"Return");  // ends the caption: it is still being typed
     EXPECT_TRUE(IsWindow(window));
-    click(control(TweakCommand::SaveAndClose));
-    std::optional<DWORD> code = process->wait_for_exit(30s);
-    ASSERT_TRUE(code) << process->output();
-    EXPECT_EQ(*code, 0u) << process->output();
-
     std::vector<std::filesystem::path> added;
-    for (const auto& f : capture_files())
-        if (!before.contains(f)) added.push_back(f);
-    ASSERT_EQ(added.size(), 1u) << process->output();
+    save_and_close(before, added);
+    if (HasFatalFailure()) return;
     std::optional<DecodedPng> png = decode_png_file(added[0]);
     ASSERT_TRUE(png);
     // Three glyphs of red ink where the caption was typed.
@@ -285,6 +284,30 @@ TEST_F(TweakEditorDesktop, CtrlAltZWhileTypingKeepsTheCaption) {
         for (int x = 60; x < 160; ++x) red += is_box_red(png->at(x, y)) ? 1 : 0;
     EXPECT_GT(red, 40);
     for (const auto& f : added) std::filesystem::remove(f);
+}
+
+// A slider drag that loses the mouse (WM_CANCELMODE, as a dialog opening sends it,
+// makes the default handling release the capture) ends there: the pointer moving on
+// with the button still down does not take the padding along.
+TEST_F(TweakEditorDesktop, ASliderDragEndsWhenTheMouseIsTaken) {
+    open(L"dark");
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({5, 5}) == dark_palette.background; }, 10s));
+    const Rect& s = layout.slider;
+    const std::int32_t cy = (s.top + s.bottom) / 2;
+    const POINT grab = screen({s.left + 162, cy}), away = screen({s.left + 20, cy});
+    drive({L"mousemove", num(grab.x), num(grab.y), L"mousedown", L"1"});
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({s.left + 120, cy}) == dark_palette.accent; }, 5s));
+    PostMessageW(window, WM_CANCELMODE, 0, 0);
+    std::this_thread::sleep_for(300ms);
+    drive({L"mousemove", num(away.x), num(away.y)});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(screen_pixel({s.left + 120, cy}), dark_palette.accent) << "the padding followed the pointer";
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-drag-ended.png", window));
+    drive({L"mouseup", L"1"});
+    key(L"Escape");
+    std::optional<DWORD> code = process->wait_for_exit(20s);
+    ASSERT_TRUE(code) << process->output();
+    EXPECT_EQ(*code, 0u) << process->output();
 }
 
 // The light theme: the same window in its other palette, with an arrow selected and a
