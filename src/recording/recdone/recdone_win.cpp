@@ -145,6 +145,10 @@ LRESULT CALLBACK recdone_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_MOUSEMOVE: carry_out(window, *state, recdone_moved(state->model, x, y)); return 0;
     case WM_LBUTTONDOWN: carry_out(window, *state, recdone_pressed(state->model, x, y)); return 0;
     case WM_LBUTTONUP: carry_out(window, *state, recdone_released(state->model, state->services, x, y)); return 0;
+    case WM_CAPTURECHANGED:
+        // lParam is the window taking the mouse; our own SetCapture names this one.
+        if (reinterpret_cast<HWND>(lparam) != window) carry_out(window, *state, recdone_capture_lost(state->model));
+        return 0;
     case WM_NCDESTROY:
         take_window_state<RecdoneState>(window).reset();  // the fonts go with it
         return 0;

@@ -103,7 +103,11 @@ ClientPoint point_of(LPARAM lparam) { return {GET_X_LPARAM(lparam), GET_Y_LPARAM
 }  // namespace
 
 LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
+    if (message == WM_NCCREATE) {
+        const LRESULT created = attach_window_state(window, wparam, lparam);
+        if (TweakEditor* editor = window_state<TweakEditor>(window)) editor->window = from_hwnd(window);
+        return created;
+    }
     switch (message) {
     case WM_GETMINMAXINFO:
         if (lparam != 0) {
@@ -125,9 +129,14 @@ LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_LBUTTONDOWN: carry_out(window, tweak_pressed(*editor, point_of(lparam))); return 0;
     case WM_MOUSEMOVE: carry_out(window, tweak_moved(*editor, point_of(lparam))); return 0;
     case WM_LBUTTONUP: carry_out(window, tweak_released(*editor, point_of(lparam))); return 0;
+    case WM_CAPTURECHANGED:
+        // lParam is the window taking the mouse; our own SetCapture names this one.
+        if (reinterpret_cast<HWND>(lparam) != window) carry_out(window, tweak_capture_lost(*editor));
+        return 0;
     case WM_LBUTTONDBLCLK: carry_out(window, tweak_double_clicked(*editor, point_of(lparam))); return 0;
     case WM_KEYDOWN:
-        carry_out(window, tweak_key(*editor, std::uint32_t(wparam), GetKeyState(VK_CONTROL) < 0));
+        carry_out(window, tweak_key(*editor, std::uint32_t(wparam),
+                                    {.ctrl = GetKeyState(VK_CONTROL) < 0, .alt = GetKeyState(VK_MENU) < 0}));
         return 0;
     case WM_CHAR: carry_out(window, tweak_char(*editor, char16_t(wparam))); return 0;
     case WM_TIMER: carry_out(window, tweak_caret_timer(*editor)); return 0;
