@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,44 @@ COLORREF colorref(RgbBytes c) { return RGB(c.r, c.g, c.b); }
 
 COLORREF swatch_colour(std::uint64_t index) { return colorref(annotation_colours[index < 4 ? index : 3]); }
 
+// Every control is painted whole: the middle of each edge, just inside it, shows the
+// control's own fill (the slider: its track), read from the screen.
+void expect_every_control_whole(HWND window, float scale) {
+    RECT client{};
+    GetClientRect(window, &client);
+    SCOPED_TRACE("client " + std::to_string(client.right) + " x " + std::to_string(client.bottom));
+    const TweakLayout layout = layout_tweak_controls(scale, client.right, client.bottom, 7);
+    const Palette palette = dark_palette;
+    HDC dc = GetDC(nullptr);
+    auto pixel = [&](LONG x, LONG y) {
+        POINT p{x, y};
+        ClientToScreen(window, &p);
+        return GetPixel(dc, p.x, p.y);
+    };
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+        const Control& c = layout.controls[i];
+        EXPECT_LE(c.bottom, client.bottom) << "control " << i;
+        if (c.kind == TweakCommand::PaddingSlider) {
+            const LONG cy = (c.top + c.bottom) / 2;
+            const COLORREF at = pixel(c.right - 2, cy);
+            EXPECT_TRUE(at == palette.track || at == palette.accent) << "slider at " << cy;
+            continue;
+        }
+        const LONG cx = (c.left + c.right) / 2, cy = (c.top + c.bottom) / 2;
+        const LONG inset = 3;
+        const POINT points[] = {
+            {c.left + inset, cy}, {c.right - 1 - inset, cy}, {cx, c.top + inset}, {cx, c.bottom - 1 - inset}};
+        for (const POINT& p : points) {
+            const COLORREF at = pixel(p.x, p.y);
+            const bool fill = c.kind == TweakCommand::SetColour ? at == swatch_colour(c.index)
+                                                                : at == palette.control || at == palette.accent;
+            EXPECT_TRUE(fill) << "control " << i << " (kind " << int(c.kind) << ") at " << p.x << "," << p.y
+                              << " shows " << std::hex << at;
+        }
+    }
+    ReleaseDC(nullptr, dc);
+}
+
 }  // namespace
 
 TEST(TweakEditorScreens, EveryControlShowsWholeOnThisScreen) {
@@ -41,7 +80,7 @@ TEST(TweakEditorScreens, EveryControlShowsWholeOnThisScreen) {
     int want_w = 0, want_h = 0, want_dpi = 0;
     ASSERT_EQ(std::sscanf(screen, "%dx%d@%d", &want_w, &want_h, &want_dpi), 3) << screen;
     const std::string name = "tweak-editor-" + std::to_string(want_w) + "x" + std::to_string(want_h) + "-" +
-                             std::to_string(want_dpi) + "dpi.png";
+                             std::to_string(want_dpi) + "dpi";
 
     // The screen is what was asked for: the work area (no taskbar on Xvfb) and the DPI.
     RECT work{};
@@ -79,39 +118,21 @@ TEST(TweakEditorScreens, EveryControlShowsWholeOnThisScreen) {
     EXPECT_LE(outer.right, work.right);
     EXPECT_LE(outer.bottom, work.bottom);
 
-    // Every control is painted whole: the middle of each edge, just inside it, shows
-    // the control's own fill.
-    const TweakLayout layout = layout_tweak_controls(scale, client.right, client.bottom, 7);
-    const Palette palette = dark_palette;
-    HDC dc = GetDC(nullptr);
-    auto pixel = [&](LONG x, LONG y) {
-        POINT p{x, y};
-        ClientToScreen(window, &p);
-        return GetPixel(dc, p.x, p.y);
-    };
-    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
-        const Control& c = layout.controls[i];
-        if (c.kind == TweakCommand::PaddingSlider) {
-            // The track runs through the slider's middle.
-            const LONG cy = (c.top + c.bottom) / 2;
-            const COLORREF at = pixel(c.right - 2, cy);
-            EXPECT_TRUE(at == palette.track || at == palette.accent) << "slider at " << cy;
-            continue;
-        }
-        const LONG cx = (c.left + c.right) / 2, cy = (c.top + c.bottom) / 2;
-        const LONG inset = 3;
-        const POINT points[] = {
-            {c.left + inset, cy}, {c.right - 1 - inset, cy}, {cx, c.top + inset}, {cx, c.bottom - 1 - inset}};
-        for (const POINT& p : points) {
-            const COLORREF at = pixel(p.x, p.y);
-            const bool fill = c.kind == TweakCommand::SetColour ? at == swatch_colour(c.index)
-                                                                : at == palette.control || at == palette.accent;
-            EXPECT_TRUE(fill) << "control " << i << " (kind " << int(c.kind) << ") at " << p.x << "," << p.y
-                              << " shows " << std::hex << at;
-        }
-    }
-    ReleaseDC(nullptr, dc);
-    EXPECT_TRUE(save_screenshot(name));
+    expect_every_control_whole(window, scale);
+    EXPECT_TRUE(save_screenshot(name + ".png"));
+
+    // Dragged as small as it goes: 760 units wide, as high as the panel needs with the
+    // frame, within the work area (the system holds a resize to the minimum tracking
+    // size, which the editor answers).
+    SetWindowPos(window, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    std::this_thread::sleep_for(1500ms);
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, LONG(760 * scale));
+    EXPECT_EQ(outer.bottom - outer.top,
+              std::min<LONG>(tweak_panel_need(scale, 7) + frame.height, work.bottom - work.top));
+    expect_every_control_whole(window, scale);
+    EXPECT_TRUE(save_screenshot(name + "-minimum.png"));
+
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(process->wait_for_exit(30s).has_value()) << process->output();
     SetEnvironmentVariableW(L"ZANDROVAL_THEME", nullptr);
