@@ -186,5 +186,7 @@ TweakClientSize tweak_client_size(float ui_scale, std::int32_t work_width, std::
 TweakClientSize tweak_min_track_size(float ui_scale, std::size_t style_count, std::int32_t frame_height,
                                      std::int32_t work_height) {
     const std::int64_t tall = std::int64_t(tweak_panel_need(ui_scale, style_count)) + frame_height;
-    return {truncate_coordinate(760.0f * ui_scale), std::int32_t(std::min<std::int64_t>(tall, work_height))};
+    // An unknown work area (0) does not cap it.
+    const std::int64_t cap = work_height > 0 ? work_height : tall;
+    return {truncate_coordinate(760.0f * ui_scale), std::int32_t(std::min<std::int64_t>(tall, cap))};
 }

@@ -59,6 +59,7 @@ TweakClientSize tweak_client_size(float ui_scale, std::int32_t work_width, std::
                                   std::int32_t frame_height, std::size_t style_count);
 
 // The smallest outer size the window may be dragged to: 760 units wide, and as high
-// as the panel's need plus the frame, but never higher than the work area.
+// as the panel's need plus the frame, but never higher than the work area (when
+// one is known: above 0).
 TweakClientSize tweak_min_track_size(float ui_scale, std::size_t style_count, std::int32_t frame_height,
                                      std::int32_t work_height);

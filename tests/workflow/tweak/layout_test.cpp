@@ -107,6 +107,7 @@ TEST(TweakLayout, OpeningAndMinimumSizes) {
     EXPECT_EQ(tweak_panel_need(1.25f, 7), 813);
     EXPECT_EQ(tweak_min_track_size(1.25f, 7, 48, 1040), (TweakClientSize{950, 813 + 48}));
     EXPECT_EQ(tweak_min_track_size(1.0f, 7, 39, 560), (TweakClientSize{760, 560}));
+    EXPECT_EQ(tweak_min_track_size(1.0f, 7, 39, 0), (TweakClientSize{760, 695}));  // no work area known
 }
 
 TEST(TweakLayout, ShortClientsShrinkTheGapsThenTheScale) {
