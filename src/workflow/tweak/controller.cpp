@@ -63,7 +63,7 @@ bool typing(const TweakState& state) { return state.editing.has_value(); }
 // selected, hovered or edited there.
 CaptureHit capture_point_off_panel(const TweakState& state, ClientPoint point) {
     CaptureHit hit = tweak_client_to_capture(state, point);
-    if (point.x >= tweak_panel_left(state.ui_scale, state.client_width)) hit.inside = false;
+    if (point.x >= tweak_panel_left(state.panel_scale, state.client_width)) hit.inside = false;
     return hit;
 }
 
@@ -330,6 +330,7 @@ TweakEffects tweak_resized(TweakEditor& editor, std::int32_t width, std::int32_t
     state.controls = std::move(layout.controls);
     state.preview_area = layout.preview_area;
     state.slider = layout.slider;
+    state.panel_scale = layout.panel_scale;
     return {.repaint = true};  // the picture is only fitted anew
 }
 
