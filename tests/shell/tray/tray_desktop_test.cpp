@@ -391,3 +391,29 @@ TEST_F(Tray, DoubleClickOnTheIconOpensOneOverlay) {
     EXPECT_EQ(output.find("cancelled\n"), output.rfind("cancelled\n")) << output;
     EXPECT_EQ(output.find("capturing: "), std::string::npos) << output;
 }
+
+// The second click lands in the overlay when the overlay is up before it, as it is
+// on Windows within the usual half second. Wine's overlay takes longer to come up,
+// so the double-click time is lengthened here; the one-pixel move before the click
+// makes the overlay hover Wine's notification area, which the click would pick.
+TEST_F(Tray, SecondClickOfADoubleClickPicksNothingInTheOverlay) {
+    const UINT before = GetDoubleClickTime();
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETDOUBLECLICKTIME, 4000, nullptr, SPIF_UPDATEINIFILE));
+    struct Restore {
+        UINT time;
+        ~Restore() { SystemParametersInfoW(SPI_SETDOUBLECLICKTIME, time, nullptr, SPIF_UPDATEINIFILE); }
+    } restore{before};
+    start_tray();
+    POINT icon{};
+    ASSERT_TRUE(find_icon(icon));
+    click_at(icon.x, icon.y, 1);
+    ASSERT_TRUE(wait_until([] { return visible_window(L"zandroval_overlay", nullptr) != nullptr; }, 3s))
+        << program->output();
+    click_at(icon.x + 1, icon.y, 1);
+    EXPECT_FALSE(wait_until([] { return visible_window(L"zandroval_overlay", nullptr) == nullptr; }, 1500ms))
+        << program->output();
+    EXPECT_TRUE(save_screenshot("tray-double-click-second-in-overlay.png"));
+    EXPECT_EQ(program->output().find("capturing: "), std::string::npos) << program->output();
+    xdotool({L"key", L"Escape"});
+    EXPECT_TRUE(program->wait_for_output("cancelled\n", 10s)) << program->output();
+}
