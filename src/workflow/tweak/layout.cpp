@@ -35,8 +35,6 @@ struct PanelRows {
     std::int32_t sizes_bottom = 0;
 };
 
-constexpr std::int32_t swatch_top_units = 20 + 22;  // T0: margin and the "MATTE" band
-
 std::int32_t swatch_rows(std::size_t style_count) { return std::int32_t((std::int64_t(style_count) + 1) / 2); }
 
 PanelRows panel_rows(float scale, std::size_t style_count, std::int32_t shrink) {

@@ -170,6 +170,9 @@ TEST(TweakLayout, EveryControlIsWholeAtEveryWindowSize) {
         {"minimum at 100 %", 1.0f, 1920, 1040, true},
         {"minimum at 200 %", 2.0f, 3840, 2080, true},
     };
+    // One world for every row: made inside the loop, GCC 12 at -O1 takes the empty
+    // re-shoot answer's variant for uninitialised.
+    FakeEditorWorld world;
     for (const Row& row : rows) {
         const FrameSize frame = frame_at(row.scale);
         TweakClientSize client = tweak_client_size(row.scale, row.work_width, row.work_height, frame.height, 7);
@@ -177,7 +180,6 @@ TEST(TweakLayout, EveryControlIsWholeAtEveryWindowSize) {
             const TweakClientSize least = tweak_min_track_size(row.scale, 7, frame.height, row.work_height);
             client = {least.width - frame.width, least.height - frame.height};
         }
-        FakeEditorWorld world;
         const TweakEditor e =
             make_editor(world, {.client_width = client.width, .client_height = client.height, .scale = row.scale});
         const TweakState& state = e.state;
