@@ -106,12 +106,18 @@ std::vector<LayoutCase> layout_cases() {
         {"NV12 2-D buffers",
          true,
          {{picture_width, picture_height, 64, std::nullopt, std::nullopt, true}, {48, 32, 80, 48, aperture, true}},
-         "Lock2D"},
+         "Lock2DSize read"},
         // Windows converting to RGB32: bottom-up surfaces, scan line 0 last in memory.
         {"RGB32 bottom-up 2-D buffers",
          false,
          {{picture_width, picture_height, -160, -160, std::nullopt, true}, {48, 32, -256, -192, aperture, true}},
-         "Lock2D"},
+         "Lock2DSize read"},
+        // A 2-D buffer that cannot give its bounds is read as a contiguous copy.
+        {"RGB32 bottom-up 2-D buffers without IMF2DBuffer2",
+         false,
+         {{picture_width, picture_height, -160, -160, std::nullopt, true, false},
+          {48, 32, -256, -192, aperture, true, false}},
+         "Lock"},
         {"RGB32 plain buffers with the type's stride",
          false,
          {{picture_width, picture_height, 160, 160, std::nullopt, false}, {48, 32, -208, -208, aperture, false}},
@@ -157,7 +163,9 @@ TEST_F(FrameLayoutOnWine, ThumbnailsShowThePictureBeforeAndAfterTheDecoderChange
         // Read twice: at open and at the change, after which the flag was not repeated.
         EXPECT_EQ(std::count(reader.calls.begin(), reader.calls.end(), "GetCurrentMediaType"), 2);
         EXPECT_TRUE(called(reader.calls, c.lock));
-        EXPECT_FALSE(called(reader.calls, std::string(c.lock) == "Lock" ? "Lock2D" : "Lock"));
+        // Lock2D gives no bounds to check against: never used.
+        for (const char* other : {"Lock", "Lock2DSize read", "Lock2D"})
+            EXPECT_TRUE(std::string(other) == c.lock || !called(reader.calls, other)) << other;
         EXPECT_EQ(reader.refs(), 1u);
         EXPECT_EQ(fake_reader::live_buffers, 0);
     }
@@ -207,6 +215,41 @@ TEST_F(FrameLayoutOnWine, TrimmedFramesKeepThePictureSizeAndEqualThePicture) {
         writer.written.clear();
         EXPECT_EQ(reader.refs(), 1u);
         EXPECT_EQ(fake_reader::live_buffers, 0);
+    }
+}
+
+TEST_F(FrameLayoutOnWine, A2DBufferWhoseBoundsLeaveOutARowIsRefused) {
+    const std::int32_t tight_rgb = std::int32_t(picture_width) * 4;
+    struct Case {
+        const char* name;
+        bool nv12;
+        std::int32_t pitch;
+    };
+    const Case cases[] = {
+        {"RGB32 top-down", false, tight_rgb},
+        {"RGB32 bottom-up", false, -tight_rgb},
+        {"NV12", true, std::int32_t(picture_width)},
+    };
+    for (const Case& c : cases) {
+        for (fake_reader::ShortRow short_row : {fake_reader::ShortRow::First, fake_reader::ShortRow::Last}) {
+            SCOPED_TRACE(fmt::format("{}, {} row left out", c.name,
+                                     short_row == fake_reader::ShortRow::First ? "first" : "last"));
+            FakeSourceReader reader(platform(), c.nv12, picture(c.nv12),
+                                    {{picture_width, picture_height, c.pitch, std::nullopt, std::nullopt, true}}, 3);
+            reader.short_row = short_row;
+            fake_reader_now = &reader;
+            MediaFoundationApi api = platform();
+            api.create_source_reader_from_url = open_fake_reader;
+            Result<RecordingProbe> probe = probe_recording(api, u"C:\\fake.mp4", 120, picture_height);
+            fake_reader_now = nullptr;
+            ASSERT_FALSE(probe);
+            EXPECT_EQ(probe.error().outermost(), "short frame buffer") << fmt::format("{:#}", probe.error());
+            // Locked and unlocked once: the refusal comes before any row is read.
+            EXPECT_EQ(std::count(reader.calls.begin(), reader.calls.end(), "Lock2DSize read"), 1);
+            EXPECT_EQ(std::count(reader.calls.begin(), reader.calls.end(), "Unlock2D"), 1);
+            EXPECT_EQ(reader.refs(), 1u);
+            EXPECT_EQ(fake_reader::live_buffers, 0);
+        }
     }
 }
 
