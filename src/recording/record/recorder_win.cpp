@@ -153,6 +153,11 @@ RecorderHooks real_recorder_hooks() {
 }
 
 std::optional<std::vector<GifFrame>> recorder_thread(RecorderJob job, const RecorderHooks& hooks) {
+    // Set once record has returned: the file is finalized and everything released.
+    struct Finished {
+        RecordingState& state;
+        ~Finished() { state.finished = true; }
+    } finished{*job.state};
     try {
         auto gifs = record(job, hooks);
         if (!gifs) {

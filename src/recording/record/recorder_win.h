@@ -41,5 +41,5 @@ RecorderHooks real_recorder_hooks();
 // job.state->stop is set. On failure the error's one-line form is stored in the
 // state and stop is set; anything thrown inside (an allocation failure of a large
 // frame, say) is stored as "recorder panicked". The GIF frames when record_gif is
-// set and the recording succeeded.
+// set and the recording succeeded. Sets the state's finished flag last.
 std::optional<std::vector<GifFrame>> recorder_thread(RecorderJob job, const RecorderHooks& hooks);
