@@ -108,6 +108,10 @@ struct SessionRig {
             // Recording for a while: some frames taken.
             ASSERT_TRUE(wait_until([&] { return frames_taken(recorder.world) >= 3; }));
             act(toolbar);
+            // A recording that nothing stopped is stopped here: the test then fails
+            // on its checks instead of waiting for ever.
+            for (int i = 0; i < 300 && IsWindow(toolbar); ++i) std::this_thread::sleep_for(10ms);
+            if (IsWindow(toolbar)) PostMessageW(toolbar, WM_CLOSE, 0, 0);
         });
         Status ran = run_recording_session(target, true, hooks);
         actor.join();
