@@ -14,20 +14,12 @@
 
 #include "core/base/clock.h"
 #include "core/base/winapi.h"
+#include "support/desktop_win.h"
 #include "support/faked_recorder_win.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-HWND wait_for_toolbar() {
-    for (int i = 0; i < 500; ++i) {
-        if (HWND window = FindWindowW(recording_toolbar_class, nullptr); window != nullptr && IsWindowVisible(window))
-            return window;
-        std::this_thread::sleep_for(10ms);
-    }
-    return nullptr;
-}
 
 // Frames closed so far: the pool's frames that the recorder has taken.
 std::size_t frames_taken(const FakeCaptureWorld& world) {
@@ -103,7 +95,7 @@ struct SessionRig {
         target.kind = CaptureTarget::window_kind;
         target.handle = reinterpret_cast<std::uintptr_t>(GetDesktopWindow());
         std::thread actor([&] {
-            HWND toolbar = wait_for_toolbar();
+            HWND toolbar = wait_for_shown_window(recording_toolbar_class);
             ASSERT_NE(toolbar, nullptr);
             // Recording for a while: some frames taken.
             ASSERT_TRUE(wait_until([&] { return frames_taken(recorder.world) >= 3; }));

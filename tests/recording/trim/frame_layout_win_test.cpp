@@ -52,6 +52,16 @@ const MediaFoundationApi& platform() {
     return *api;
 }
 
+// The probe of a 120-wide strip as high as the picture, through the fake reader.
+Result<RecordingProbe> probe_through(FakeSourceReader& reader) {
+    fake_reader_now = &reader;
+    MediaFoundationApi api = platform();
+    api.create_source_reader_from_url = open_fake_reader;
+    Result<RecordingProbe> probe = probe_recording(api, u"C:\\fake.mp4", 120, picture_height);
+    fake_reader_now = nullptr;
+    return probe;
+}
+
 // A picture whose every row and column differs, so a wrong pitch, offset or plane
 // shows: RGB32 {6x, 11y, 250 − 3x − 2y, 255}; NV12 luma 16 + (5x + 9y) mod 219 and
 // per 2 × 2 block U 64 + 5bx + 3by, V 200 − 4bx − 6by.
@@ -144,12 +154,8 @@ TEST_F(FrameLayoutOnWine, ThumbnailsShowThePictureBeforeAndAfterTheDecoderChange
     for (const LayoutCase& c : layout_cases()) {
         SCOPED_TRACE(c.name);
         FakeSourceReader reader(platform(), c.nv12, picture(c.nv12), c.types, 3);
-        fake_reader_now = &reader;
-        MediaFoundationApi api = platform();
-        api.create_source_reader_from_url = open_fake_reader;
         // 22 high for a 40 × 22 picture: thumbnails at full size, 3 to fill 120.
-        Result<RecordingProbe> probe = probe_recording(api, u"C:\\fake.mp4", 120, picture_height);
-        fake_reader_now = nullptr;
+        Result<RecordingProbe> probe = probe_through(reader);
         ASSERT_TRUE(probe) << fmt::format("{:#}", probe.error());
         EXPECT_EQ(probe->duration, 30'000'000);
         ASSERT_EQ(probe->thumbnails.size(), 3u);
@@ -237,11 +243,7 @@ TEST_F(FrameLayoutOnWine, A2DBufferWhoseBoundsLeaveOutARowIsRefused) {
             FakeSourceReader reader(platform(), c.nv12, picture(c.nv12),
                                     {{picture_width, picture_height, c.pitch, std::nullopt, std::nullopt, true}}, 3);
             reader.short_row = short_row;
-            fake_reader_now = &reader;
-            MediaFoundationApi api = platform();
-            api.create_source_reader_from_url = open_fake_reader;
-            Result<RecordingProbe> probe = probe_recording(api, u"C:\\fake.mp4", 120, picture_height);
-            fake_reader_now = nullptr;
+            Result<RecordingProbe> probe = probe_through(reader);
             ASSERT_FALSE(probe);
             EXPECT_EQ(probe.error().outermost(), "short frame buffer") << fmt::format("{:#}", probe.error());
             // Locked and unlocked once: the refusal comes before any row is read.
@@ -258,11 +260,7 @@ TEST_F(FrameLayoutOnWine, ATypeThatCannotBeReadAfterTheChangeFailsTheProbe) {
     // The changed type lacks its frame size.
     FakeSourceReader reader(platform(), true, picture(true), types, 3);
     reader.drop_frame_size_after_change = true;
-    fake_reader_now = &reader;
-    MediaFoundationApi api = platform();
-    api.create_source_reader_from_url = open_fake_reader;
-    Result<RecordingProbe> probe = probe_recording(api, u"C:\\fake.mp4", 120, picture_height);
-    fake_reader_now = nullptr;
+    Result<RecordingProbe> probe = probe_through(reader);
     ASSERT_FALSE(probe);
     EXPECT_EQ(probe.error().code_kind, ErrorCodeKind::HResult);
     EXPECT_EQ(probe.error().code, static_cast<std::uint32_t>(MF_E_ATTRIBUTENOTFOUND))
