@@ -32,6 +32,15 @@ ProcessResult xdotool(const std::vector<std::wstring>& args) {
     return ::testing::AssertionFailure() << "xdotool: " << seen;
 }
 
+HWND wait_for_shown_window(const wchar_t* window_class) {
+    for (int i = 0; i < 500; ++i) {
+        if (HWND window = FindWindowW(window_class, nullptr); window != nullptr && IsWindowVisible(window))
+            return window;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
 ::testing::AssertionResult move_pointer(int x, int y) {
     const ProcessResult moved = xdotool({L"mousemove", std::to_wstring(x), std::to_wstring(y)});
     if (moved.exit_code != 0)

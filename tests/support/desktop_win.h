@@ -26,6 +26,10 @@ ProcessResult xdotool(const std::vector<std::wstring>& args);
 // them nowhere.
 ::testing::AssertionResult focus_when_shown(const wchar_t* window_class, const wchar_t* x_title);
 
+// A visible window of the class once there is one, polling every 10 ms for up to
+// 5 s; nullptr when none showed.
+HWND wait_for_shown_window(const wchar_t* window_class);
+
 // Moves the pointer on the X server, where every process reads it, and waits until
 // this process sees it there. SetCursorPos moves Wine's pointer at once but the X
 // server's only when this process next talks to it, and another process that asks

@@ -47,7 +47,12 @@ private:
         if (!mapped) return fail(std::move(mapped).error());
         std::vector<std::uint8_t> pixels = frame_pixels(*mapped);
         ports_.frames.unmap_frame();
+        return write_captured(std::move(pixels), rel);
+    }
 
+    // A captured picture written at rel: it counts as a written frame, brings the
+    // sound up to it, may become a GIF frame and restarts the gate.
+    Status write_captured(std::vector<std::uint8_t> pixels, std::int64_t rel) {
         // Capture stamps a frame when it was rendered, which can be before a repeat
         // already written: sample times never go back.
         const std::int64_t sample_time = newest_sample_ && rel <= *newest_sample_ ? *newest_sample_ + 1 : rel;
@@ -70,11 +75,19 @@ private:
         return copy_frame_pixels(mapped, setup_.geometry);
     }
 
-    // Nothing new on screen: keep the sound going and, after 100 ms, show the
-    // newest frame again.
+    // Nothing new on screen: a gated frame that is still the newest is written once
+    // the gate opens (so the last picture of a movement is not held back until the
+    // repeat); keep the sound going and, after 100 ms, show the newest frame again.
     Status on_empty_poll() {
         if (!newest_sample_) return {};
         const std::int64_t now = clock_rel();
+        if (newest_kept_in_source_ && now >= gate_last_ + frame_gate) {
+            auto mapped = ports_.frames.map_kept();
+            if (!mapped) return fail(std::move(mapped).error());
+            std::vector<std::uint8_t> pixels = frame_pixels(*mapped);
+            ports_.frames.unmap_frame();
+            if (Status written = write_captured(std::move(pixels), gate_last_ + frame_gate); !written) return written;
+        }
         if (now > *newest_sample_ + still_repeat_interval) {
             if (Status repeated = write_newest(*newest_sample_ + still_repeat_interval); !repeated) return repeated;
         }

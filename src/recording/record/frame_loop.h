@@ -6,10 +6,13 @@
 // frame taken.
 //
 // Per frame taken: the first frame fixes time 0; a frame closer than 1/60 s to the
-// last written one is dropped, but its pixels are kept as the newest captured
-// frame; a written frame carries its own time (or one unit after the newest video
-// sample, when it was captured before that) and a duration of 1/30 s. Every third
-// written frame, up to 240, also becomes a GIF frame.
+// last written one is not written then, but the source keeps it on the GPU as the
+// newest captured frame; a written frame carries its own time (or one unit after
+// the newest video sample, when it was captured before that) and a duration of
+// 1/30 s. A kept frame that is still the newest when the gate opens again (1/60 s
+// after the last written frame, at the first poll once the clock has passed that)
+// is read back and written then, at the gate's time, as a captured frame. Every
+// third written frame, up to 240, also becomes a GIF frame.
 //
 // The pool gives frames only when the content changes, so a still screen gives
 // none. Once the clock has passed the newest video sample by 100 ms, an empty
@@ -50,7 +53,7 @@ public:
     // The current frame's texture, copied and mapped.
     virtual Result<MappedFrameView> map_frame() = 0;
     // Keeps a copy of the current frame's texture without reading it back, for a
-    // later map_kept; the frame itself is let go as usual.
+    // later map_kept; once it returns, the frame may be let go as usual.
     virtual Status keep_frame() = 0;
     // The copy that keep_frame made last, mapped.
     virtual Result<MappedFrameView> map_kept() = 0;

@@ -12,97 +12,9 @@
 #include "recording/mp4/mp4_writer_win.h"
 #include "recording/record/capture_clock.h"
 #include "recording/record/frame_loop.h"
+#include "recording/record/pool_frames_win.h"
 
 namespace {
-
-// The pool's frames, copied through one staging texture that is made again only
-// when the frame texture's size changes.
-class PoolFrameSource : public RecordingFrameSource {
-public:
-    PoolFrameSource(const D3dDevicePair& pair, CaptureSession& session) : pair_(pair), session_(session) {}
-    ~PoolFrameSource() override { release_frame(); }
-
-    Result<std::optional<std::int64_t>> next_frame() override {
-        auto frame = try_next_frame(session_.pool());
-        if (!frame) return std::optional<std::int64_t>();
-        auto time = frame_system_relative_time(frame->get());
-        if (!time) return fail(std::move(time).error());
-        frame_ = std::move(*frame);
-        return std::optional<std::int64_t>(*time);
-    }
-
-    Result<MappedFrameView> map_frame() override {
-        if (Status copied = copy_to_staging(); !copied) return fail(std::move(copied).error());
-        return map_kept();
-    }
-
-    // A gated frame goes no further than the staging texture; its rows are read only
-    // if the screen then stands still. The copy runs on the device after the call
-    // returns, while the frame's texture goes back to the pool for the compositor to
-    // draw into: mapping waits for the copy to finish first.
-    Status keep_frame() override {
-        if (Status copied = copy_to_staging(); !copied) return fail(std::move(copied).error());
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (HRESULT hr = pair_.context->Map(staging_.get(), 0, D3D11_MAP_READ, 0, &mapped); FAILED(hr))
-            return fail(hresult_error(hr));
-        pair_.context->Unmap(staging_.get(), 0);
-        return {};
-    }
-
-    Result<MappedFrameView> map_kept() override {
-        if (!staging_) return fail(hresult_error(E_UNEXPECTED));
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (HRESULT hr = pair_.context->Map(staging_.get(), 0, D3D11_MAP_READ, 0, &mapped); FAILED(hr))
-            return fail(hresult_error(hr));
-        mapped_ = true;
-        return MappedFrameView{static_cast<const std::uint8_t*>(mapped.pData), mapped.RowPitch, staging_width_,
-                               staging_height_};
-    }
-
-    void unmap_frame() override {
-        if (!mapped_) return;
-        pair_.context->Unmap(staging_.get(), 0);
-        mapped_ = false;
-    }
-
-    void release_frame() override {
-        unmap_frame();
-        frame_.reset();
-    }
-
-    void close() override { session_.close(); }
-
-private:
-    Status copy_to_staging() {
-        auto texture = frame_texture(frame_.get());
-        if (!texture) return fail(std::move(texture).error());
-        D3D11_TEXTURE2D_DESC desc{};
-        (*texture)->GetDesc(&desc);
-        if (!staging_ || desc.Width != staging_width_ || desc.Height != staging_height_) {
-            D3D11_TEXTURE2D_DESC staging_desc = desc;
-            staging_desc.Usage = D3D11_USAGE_STAGING;
-            staging_desc.BindFlags = 0;
-            staging_desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-            staging_desc.MiscFlags = 0;
-            ComPtr<ID3D11Texture2D> staging;
-            if (HRESULT hr = pair_.device->CreateTexture2D(&staging_desc, nullptr, staging.put()); FAILED(hr))
-                return fail(hresult_error(hr));
-            staging_ = std::move(staging);
-            staging_width_ = desc.Width;
-            staging_height_ = desc.Height;
-        }
-        pair_.context->CopyResource(staging_.get(), texture->get());
-        return {};
-    }
-
-    const D3dDevicePair& pair_;
-    CaptureSession& session_;
-    ComPtr<wgc::IDirect3D11CaptureFrame> frame_;
-    ComPtr<ID3D11Texture2D> staging_;
-    UINT staging_width_ = 0;
-    UINT staging_height_ = 0;
-    bool mapped_ = false;
-};
 
 class Mp4Sink : public RecordingSink {
 public:
@@ -194,7 +106,7 @@ Result<std::vector<GifFrame>> record(const RecorderJob& job, const RecorderHooks
         hooks.start_audio(std::move(sender), job.state, source, *encode);
     }
 
-    PoolFrameSource frames(*pair, *session);
+    PoolFrameSource frames(*pair, *session, hooks.frame_copies, {hooks.capture_clock, hooks.yield});
     Mp4Sink sink(**api, *writer, encode);
     FrameLoopPorts ports{
         frames,
@@ -235,10 +147,17 @@ RecorderHooks real_recorder_hooks() {
             QueryPerformanceFrequency(&frequency);
             return time_span_from_counter(counter.QuadPart, frequency.QuadPart);
         },
+        real_frame_copy_calls(),
+        [] { std::this_thread::yield(); },
     };
 }
 
 std::optional<std::vector<GifFrame>> recorder_thread(RecorderJob job, const RecorderHooks& hooks) {
+    // Set once record has returned: the file is finalized and everything released.
+    struct Finished {
+        RecordingState& state;
+        ~Finished() { state.finished = true; }
+    } finished{*job.state};
     try {
         auto gifs = record(job, hooks);
         if (!gifs) {

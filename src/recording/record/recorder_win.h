@@ -11,6 +11,7 @@
 #include "recording/audio/channel.h"
 #include "recording/audio/encode_format.h"
 #include "recording/mp4/media_foundation_win.h"
+#include "recording/record/pool_frames_win.h"
 #include "recording/record/records.h"
 
 struct RecorderHooks {
@@ -27,6 +28,10 @@ struct RecorderHooks {
     // The capture clock: QueryPerformanceCounter in 100-ns units, the time base of
     // the frames' SystemRelativeTime.
     std::function<std::int64_t()> capture_clock;
+    // The device-context calls that copy and read back frames.
+    FrameCopyCalls frame_copies;
+    // Gives up the time slice while the GPU finishes a kept frame's copy.
+    std::function<void()> yield;
 };
 
 // The system's services.
@@ -36,5 +41,5 @@ RecorderHooks real_recorder_hooks();
 // job.state->stop is set. On failure the error's one-line form is stored in the
 // state and stop is set; anything thrown inside (an allocation failure of a large
 // frame, say) is stored as "recorder panicked". The GIF frames when record_gif is
-// set and the recording succeeded.
+// set and the recording succeeded. Sets the state's finished flag last.
 std::optional<std::vector<GifFrame>> recorder_thread(RecorderJob job, const RecorderHooks& hooks);

@@ -25,9 +25,14 @@ public:
     const std::chrono::nanoseconds start;
     // Added to by the recorder after every video frame written.
     std::atomic<std::uint32_t> frames_written{0};
-    // Set by the session once the toolbar has closed, and by the recorder when it
-    // fails; read by the recorder, the toolbar's timer and the audio stop watcher.
+    // Set by the session once the toolbar has closed (or the user's session ends),
+    // and by the recorder when it fails; read by the recorder, the toolbar's timer
+    // and the audio stop watcher.
     std::atomic<bool> stop{false};
+    // Set by the recorder thread as its last act, on every path: the file is as
+    // final as it gets. What a session that ends waits for, since the join cannot
+    // run while a window's handler waits.
+    std::atomic<bool> finished{false};
 
     // Written once, by the recorder, when it fails.
     void set_error(std::string text) {

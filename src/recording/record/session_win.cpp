@@ -1,4 +1,4 @@
-#include "recording/record/session.h"
+#include "recording/record/session_win.h"
 
 #include <windows.h>
 
@@ -8,14 +8,13 @@
 
 #include "core/base/clock.h"
 #include "core/base/diag.h"
+#include "core/base/session_end.h"
 #include "core/base/winapi.h"
 #include "core/config/config.h"
 #include "core/output/clipboard.h"
 #include "core/output/output.h"
 #include "recording/recdone/recdone.h"
 #include "recording/record/gif_export.h"
-#include "recording/record/recorder_win.h"
-#include "recording/record/toolbar_win.h"
 
 namespace {
 
@@ -35,7 +34,25 @@ HMONITOR toolbar_monitor(const CaptureTarget& target) {
 
 }  // namespace
 
+RecordingSessionHooks real_recording_session_hooks() {
+    return RecordingSessionHooks{
+        real_recorder_hooks(),
+        real_toolbar_services(),
+        SessionFinishServices{
+            [](std::span<const GifFrame> frames, const std::u16string& path) { return export_gif(frames, path); },
+            [](const std::string& line) { eprintln("{}", line); },
+            copy_file_to_clipboard,
+            open_recdone_window,
+            monotonic_now,
+        },
+    };
+}
+
 Status run_recording_session(const CaptureTarget& target, bool record_gif) {
+    return run_recording_session(target, record_gif, real_recording_session_hooks());
+}
+
+Status run_recording_session(const CaptureTarget& target, bool record_gif, const RecordingSessionHooks& hooks) {
     const Config config = load_config();
     const AudioSource audio = audio_source_from_setting(config.record_audio);
     const std::u16string folder = video_folder(config);
@@ -43,27 +60,37 @@ Status run_recording_session(const CaptureTarget& target, bool record_gif) {
     const RecordingFiles files = recording_files(folder, local_stamp());
 
     auto state = std::make_shared<RecordingState>(monotonic_now());
+    // A user's session that ends stops the recording itself and waits for its file:
+    // the toolbar's loop, and so the join below, cannot run while a window's
+    // WM_ENDSESSION handler waits.
+    SessionEnd& session_end = *hooks.toolbar.session_end;
+    struct Registered {
+        SessionEnd& end;
+        std::uint64_t id;
+        ~Registered() { end.remove(id); }
+    } registered{session_end,
+                 session_end.add({[state] { state->stop = true; }, [state] { return state->finished.load(); }})};
+
     // The recorder's result outlives the session when the session lets it go.
     auto result = std::make_shared<std::optional<std::vector<GifFrame>>>();
     RecorderJob job{target, files.mp4, state, record_gif, audio};
-    std::thread recorder(
-        [job = std::move(job), result]() mutable { *result = recorder_thread(std::move(job), real_recorder_hooks()); });
+    std::thread recorder([job = std::move(job), result, recorder_hooks = hooks.recorder]() mutable {
+        *result = recorder_thread(std::move(job), recorder_hooks);
+    });
 
-    if (Status shown = run_recording_toolbar(state, toolbar_monitor(target)); !shown) {
+    if (Status shown = run_recording_toolbar(state, toolbar_monitor(target), hooks.toolbar); !shown) {
         // The recorder sees stop and ends by itself, leaving its file.
         state->stop = true;
         recorder.detach();
         return shown;
     }
     state->stop = true;
+    // The system ends the process soon after the deadline, wherever it is.
+    if (session_end.ending() &&
+        !session_end.wait_until([&state] { return state->finished.load(); }, hooks.toolbar.timing)) {
+        recorder.detach();
+        return {};
+    }
     recorder.join();
-
-    SessionFinishServices services{
-        [](std::span<const GifFrame> frames, const std::u16string& path) { return export_gif(frames, path); },
-        [](const std::string& line) { eprintln("{}", line); },
-        copy_file_to_clipboard,
-        open_recdone_window,
-        monotonic_now,
-    };
-    return finish_recording_session(*state, *result, files, services);
+    return finish_recording_session(*state, *result, files, hooks.finish, session_end.ending());
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 ToolbarPosition toolbar_position(const Rect& work_area) {
     // Signed arithmetic, truncating toward zero: a narrow work area gives a negative x.
     return ToolbarPosition{work_area.left + (work_area.right - work_area.left - toolbar_width) / 2,
@@ -34,4 +36,15 @@ ToolbarEffects toolbar_key(std::uint32_t virtual_key) {
 ToolbarEffects toolbar_timer(bool stop) {
     if (stop) return {.close = true};
     return {.repaint = true};
+}
+
+ToolbarEffects toolbar_query_end_session(ToolbarModel& model, bool stop) {
+    if (stop || model.shutdown_blocked) return {};
+    model.shutdown_blocked = true;
+    return {.block_shutdown = true};
+}
+
+ToolbarEffects toolbar_end_session(ToolbarModel& model, bool ending) {
+    const bool blocked = std::exchange(model.shutdown_blocked, false);
+    return {.wait_for_session_end = ending, .unblock_shutdown = blocked};
 }

@@ -21,6 +21,7 @@ struct ToolbarState {
     std::shared_ptr<RecordingState> state;
     Palette palette{};
     ToolbarModel model;
+    const ToolbarServices* services = nullptr;
 };
 
 constexpr UINT_PTR clock_timer = 1;
@@ -50,6 +51,14 @@ bool carry_out(HWND window, const ToolbarEffects& effects) {
     return carry_out_common(window, {.repaint = effects.repaint, .close = effects.close});
 }
 
+// The effects of the session's end: the reason, and the wait for the recording's
+// file (the toolbar stays until its timer sees the stop afterwards).
+void carry_out_session_end(HWND window, const ToolbarState& s, const ToolbarEffects& effects) {
+    if (effects.block_shutdown) s.services->block_shutdown(window, wide_from_utf8(toolbar_shutdown_reason).c_str());
+    if (effects.wait_for_session_end) s.services->session_end->end(s.services->timing);
+    if (effects.unblock_shutdown) s.services->unblock_shutdown(window);
+}
+
 }  // namespace
 
 LRESULT CALLBACK recording_toolbar_proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
@@ -77,16 +86,34 @@ LRESULT CALLBACK recording_toolbar_proc(HWND window, UINT message, WPARAM wp, LP
     case WM_TIMER:
         if (s != nullptr) carry_out(window, toolbar_timer(s->state->stop.load()));
         return 0;
+    case WM_QUERYENDSESSION:
+        if (s != nullptr) carry_out_session_end(window, *s, toolbar_query_end_session(s->model, s->state->stop.load()));
+        return TRUE;
+    case WM_ENDSESSION:
+        if (s != nullptr) carry_out_session_end(window, *s, toolbar_end_session(s->model, wp != FALSE));
+        return 0;
     case WM_DESTROY:
         KillTimer(window, clock_timer);
+        if (s != nullptr) carry_out_session_end(window, *s, toolbar_end_session(s->model, false));
         PostQuitMessage(0);
         return 0;
     default: return DefWindowProcW(window, message, wp, lp);
     }
 }
 
-Status run_recording_toolbar(const std::shared_ptr<RecordingState>& state, HMONITOR monitor) {
+ToolbarServices real_toolbar_services() {
+    return ToolbarServices{
+        .block_shutdown = [](HWND window, const wchar_t* reason) { ShutdownBlockReasonCreate(window, reason); },
+        .unblock_shutdown = [](HWND window) { ShutdownBlockReasonDestroy(window); },
+        .timing = steady_session_end_timing(),
+        .session_end = &process_session_end(),
+    };
+}
+
+Status run_recording_toolbar(const std::shared_ptr<RecordingState>& state, HMONITOR monitor,
+                             const ToolbarServices& services) {
     auto toolbar = std::make_unique<ToolbarState>();
+    toolbar->services = &services;
     toolbar->palette = current_palette();
     toolbar->clock_font = create_ui_font(16, FW_SEMIBOLD);
     toolbar->label_font = create_ui_font(13, FW_NORMAL);

@@ -110,25 +110,39 @@ Result<std::vector<std::uint8_t>> unlocked(Result<std::vector<std::uint8_t>> fra
     return frame;
 }
 
-// A 2-D buffer locked in place: scan line 0 is the top row, and a negative pitch runs
-// up through memory from it, so the buffer starts buffer_height − 1 rows lower.
-Result<std::vector<std::uint8_t>> read_2d(IMF2DBuffer* buffer, const DecodedVideoType& video, std::uint32_t out_width,
+// A 2-D buffer locked in place for reading: scan line 0 is the top row, and a
+// negative pitch runs up through memory from it, so the frame starts
+// buffer_height − 1 rows lower. The lock also gives the buffer's bounds (Lock2D
+// gives none, and the media buffer's lengths do not apply to it): the frame must
+// lie inside them, or it is refused.
+Result<std::vector<std::uint8_t>> read_2d(IMF2DBuffer2* buffer, const DecodedVideoType& video, std::uint32_t out_width,
                                           std::uint32_t out_height) {
     BYTE* scanline0 = nullptr;
     LONG pitch = 0;
-    if (Status s = checked(buffer->Lock2D(&scanline0, &pitch)); !s) return fail(s.error());
+    BYTE* buffer_start = nullptr;
+    DWORD buffer_length = 0;
+    if (Status s =
+            checked(buffer->Lock2DSize(MF2DBuffer_LockFlags_Read, &scanline0, &pitch, &buffer_start, &buffer_length));
+        !s)
+        return fail(s.error());
     const FrameLayout layout = pitched_layout(video, pitch);
-    Result<std::vector<std::uint8_t>> frame = fail(
-        make_error("short frame buffer",
-                   make_error(fmt::format("2-D buffer at {} with pitch {}", scanline0 ? "memory" : "null", pitch))));
+    Result<std::vector<std::uint8_t>> frame = fail(make_error(
+        "short frame buffer", make_error(fmt::format("2-D buffer of {} bytes, scan line 0 {} its start, pitch {}",
+                                                     buffer_length, scanline0 ? "at" : "not", pitch))));
     // NV12 has no bottom-up form.
-    if (scanline0 != nullptr && (video.format == FrameFormat::Rgb32 || pitch >= 0)) {
+    if (scanline0 != nullptr && buffer_start != nullptr && (video.format == FrameFormat::Rgb32 || pitch >= 0)) {
         const std::uint64_t rows_above = layout.buffer_height == 0 ? 0 : layout.buffer_height - 1;
-        const BYTE* start =
-            pitch < 0 ? scanline0 - rows_above * static_cast<std::uint64_t>(-std::int64_t{pitch}) : scanline0;
-        // The surface holds the type's frame: its lock gives no length to check against.
-        frame = copy_frame_rows(std::span<const std::uint8_t>(start, frame_bytes_needed(layout)), layout, out_width,
-                                out_height);
+        const std::uint64_t back = pitch < 0 ? rows_above * static_cast<std::uint64_t>(-std::int64_t{pitch}) : 0;
+        // Compared as addresses: a frame start outside the buffer is no pointer to form.
+        const std::uint64_t top = reinterpret_cast<std::uintptr_t>(scanline0);
+        const std::uint64_t begin = reinterpret_cast<std::uintptr_t>(buffer_start);
+        const std::uint64_t end = begin + buffer_length;
+        if (back <= top && top - back >= begin && top - back <= end) {
+            const std::uint64_t offset = top - back - begin;
+            // copy_frame_rows refuses a frame that reaches past the end.
+            frame = copy_frame_rows(std::span<const std::uint8_t>(buffer_start + offset, buffer_length - offset),
+                                    layout, out_width, out_height);
+        }
     }
     return unlocked(std::move(frame), buffer->Unlock2D());
 }
@@ -140,10 +154,12 @@ Result<std::vector<std::uint8_t>> read_frame(IMFSample* sample, const OpenedRead
     ComPtr<IMFMediaBuffer> buffer;
     if (Status s = checked(sample->ConvertToContiguousBuffer(buffer.put())); !s) return fail(s.error());
     if (!buffer) return fail(hresult_error(E_POINTER));
-    // A 2-D buffer's rows may be padded beyond the type's stride; Lock would copy them
-    // out to a contiguous layout, Lock2D gives them in place with their pitch.
-    ComPtr<IMF2DBuffer> surface;
-    if (SUCCEEDED(buffer->QueryInterface(IID_IMF2DBuffer, reinterpret_cast<void**>(surface.put()))) && surface)
+    // A 2-D buffer's rows may be padded beyond the type's stride; Lock copies them out
+    // to a contiguous layout, Lock2DSize gives them in place with their pitch and the
+    // buffer's bounds. A buffer without IMF2DBuffer2 is read through Lock, whose
+    // length is checked: Lock2D gives no length at all.
+    ComPtr<IMF2DBuffer2> surface;
+    if (SUCCEEDED(buffer->QueryInterface(IID_IMF2DBuffer2, reinterpret_cast<void**>(surface.put()))) && surface)
         return read_2d(surface.get(), reader.video, out_width, out_height);
 
     BYTE* data = nullptr;

@@ -32,7 +32,8 @@ Status refresh_video_type(OpenedReader& reader);
 
 // The sample's picture as out_width × out_height × 4 bytes, blue, green, red,
 // top-down (see copy_frame_rows). The buffer's own pitch where it is a 2-D buffer
-// (Lock2D), else the contiguous buffer's (see contiguous_pitch). A buffer shorter
-// than the frame is refused with "short frame buffer".
+// that gives its bounds (IMF2DBuffer2::Lock2DSize), else the contiguous buffer's
+// (IMFMediaBuffer::Lock, see contiguous_pitch). A frame that does not lie inside the
+// locked buffer is refused with "short frame buffer".
 Result<std::vector<std::uint8_t>> read_frame(IMFSample* sample, const OpenedReader& reader, std::uint32_t out_width,
                                              std::uint32_t out_height);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/session_end.h"
 #include "core/base/winapi.h"
 #include "core/base/window_win.h"
 #include "shell/autostart/autostart.h"
@@ -89,6 +90,12 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
     if (message != 0 && message == taskbar_created_message()) {
         if (auto icon = static_cast<HICON>(GetPropW(window, icon_property))) add_tray_icon(window, icon);
+        return 0;
+    }
+    if (message == WM_ENDSESSION) {
+        // The user's session ends: what still writes its files (a recording, an
+        // auto-copy) is stopped and waited for, within the deadline every window shares.
+        if (wparam != FALSE) process_session_end().end(steady_session_end_timing());
         return 0;
     }
     if (message != wm_tray_callback) return DefWindowProcW(window, message, wparam, lparam);

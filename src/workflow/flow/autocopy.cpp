@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/base/session_end.h"
 #include "core/base/utf.h"
 #include "core/compose/compose.h"
 
@@ -26,6 +27,11 @@ WorkerCount& worker_count() {
 }
 
 void worker_started() {
+    // A user's session that ends waits for the workers too, within its deadline:
+    // otherwise the system would end the process with a PNG half written.
+    static const std::uint64_t session_end_wait =
+        process_session_end().add({{}, [] { return live_auto_copy_workers() == 0; }});
+    (void)session_end_wait;
     WorkerCount& count = worker_count();
     std::lock_guard lock(count.mutex);
     ++count.live;

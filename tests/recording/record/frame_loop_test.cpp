@@ -385,21 +385,20 @@ TEST(RecorderFrameLoop, ASteady60FpsSourceGivesTheSamplesOfEveryFrameAndOnlyTheS
 }
 
 TEST(RecorderFrameLoop, RepeatsShowTheNewestCapturedFrameAndLeaveTheGateAlone) {
-    // The last frame of an animation falls to the gate: it is the one repeated,
-    // read back once for the repeat and reused at the stop.
+    // The last frame of an animation falls to the gate: written when the gate
+    // opens, read back once for that, then repeated and reused at the stop.
     {
         std::vector<std::optional<std::int64_t>> script{0, 100'000};
         script.resize(2 + 30);
         Loop loop(script);
         ASSERT_TRUE(loop.run().has_value());
         const std::vector<Written> video = loop.samples('v');
-        ASSERT_EQ(video.size(), 3u);
-        EXPECT_EQ(loop.times('v'), (std::vector<std::int64_t>{0, 1'000'000, loop.clock}));
+        ASSERT_EQ(video.size(), 4u);
+        EXPECT_EQ(loop.times('v'), (std::vector<std::int64_t>{0, 166'666, 1'166'666, loop.clock}));
         EXPECT_EQ(video[0].first, 0.0f);
-        EXPECT_EQ(video[1].first, 1.0f);
-        EXPECT_EQ(video[2].first, 1.0f);
+        for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(video[i].first, 1.0f) << i;
         EXPECT_EQ(std::count(loop.frames.log.begin(), loop.frames.log.end(), "map kept"), 1);
-        EXPECT_EQ(loop.state.frames_written.load(), 1u);
+        EXPECT_EQ(loop.state.frames_written.load(), 2u);
     }
     // After the repeat at 100 ms (written at 104 ms): a frame at 110 ms is still 110 ms
     // from the last captured frame, so the gate lets it through; a frame rendered
@@ -426,6 +425,99 @@ TEST(RecorderFrameLoop, RepeatsShowTheNewestCapturedFrameAndLeaveTheGateAlone) {
         EXPECT_EQ(video[3].first, 29.0f);  // the stop shows the gated frame
         EXPECT_EQ(loop.state.frames_written.load(), 2u);
         EXPECT_EQ(gifs->size(), 1u);  // repeats are not GIF frames
+    }
+}
+
+namespace {
+
+// Frames as a pool delivers them: each once the clock has reached its time. Between
+// frames the loop polls an empty pool, and each poll's sleep moves the clock 4 ms.
+std::vector<std::optional<std::int64_t>> paced(const std::vector<std::int64_t>& frame_times) {
+    std::vector<std::optional<std::int64_t>> script;
+    std::int64_t clock = 0;
+    for (std::int64_t t : frame_times) {
+        for (; clock < t; clock += 40'000) script.push_back(std::nullopt);
+        script.push_back(t);
+    }
+    return script;
+}
+
+std::size_t read_backs(const std::vector<std::string>& log) {
+    return std::size_t(std::count(log.begin(), log.end(), "map") + std::count(log.begin(), log.end(), "map kept"));
+}
+
+}  // namespace
+
+TEST(RecorderFrameLoop, TheLastGatedFrameOfABurstIsWrittenWhenTheGateOpens) {
+    // A burst 5 ms apart after the first frame, then a still screen: the frame at
+    // 15 ms is the newest when the gate opens at 16.7 ms.
+    const std::vector<std::int64_t> burst{0, 50'000, 100'000, 150'000};
+    std::vector<std::optional<std::int64_t>> script = paced(burst);
+    const std::size_t last_of_burst = script.size() - 1;
+    script.resize(script.size() + 5);
+    Loop loop(script);
+    loop.setup.record_gif = true;
+    auto gifs = loop.run();
+    ASSERT_TRUE(gifs.has_value());
+
+    const std::vector<Written> video = loop.samples('v');
+    ASSERT_EQ(video.size(), 3u);  // the first frame, the burst's last, the stop
+    EXPECT_EQ(video[0].time, 0);
+    EXPECT_EQ(video[1].time, 166'666);
+    EXPECT_EQ(video[1].first, float(last_of_burst));
+    // Within one poll of the gate opening, and stamped within one source frame of
+    // its capture.
+    EXPECT_GE(video[1].clock, 166'666);
+    EXPECT_LT(video[1].clock, 166'666 + 40'000);
+    EXPECT_LE(video[1].time - burst.back(), 50'000);
+    // A captured frame: counted, and the gate runs from it; the stop repeats it.
+    EXPECT_EQ(loop.state.frames_written.load(), 2u);
+    EXPECT_EQ(video[2].first, float(last_of_burst));
+    EXPECT_EQ(loop.frames.log[std::size_t(std::find(loop.frames.log.begin(), loop.frames.log.end(), "map kept") -
+                                          loop.frames.log.begin()) -
+                              1],
+              "empty");
+    EXPECT_EQ(std::count(loop.frames.log.begin(), loop.frames.log.end(), "keep"), 3);
+    EXPECT_EQ(read_backs(loop.frames.log), 2u);
+
+    // A frame that passes the gate by itself before the next poll is written instead.
+    const std::vector<std::optional<std::int64_t>> passing = paced({0, 150'000, 170'000});
+    Loop passed(passing);
+    ASSERT_TRUE(passed.run().has_value());
+    EXPECT_EQ(passed.times('v'), (std::vector<std::int64_t>{0, 170'000, passed.clock}));
+    EXPECT_EQ(passed.samples('v')[1].first, float(passing.size() - 1));
+    EXPECT_EQ(passed.state.frames_written.load(), 2u);
+}
+
+TEST(RecorderFrameLoop, ASteady144HzSourceIsReadBackOncePerWrittenSample) {
+    // 144 frames a second for 2 s; the last one falls to the gate, so the stop
+    // shows a kept frame too.
+    std::vector<std::int64_t> times;
+    for (int k = 0; k < 2 * 144 + 1; ++k) times.push_back(std::int64_t(k) * 10'000'000 / 144);
+    const std::vector<std::optional<std::int64_t>> script = paced(times);
+    Loop loop(script);
+    ASSERT_TRUE(loop.run().has_value());
+    const std::vector<Written> video = loop.samples('v');
+    EXPECT_EQ(read_backs(loop.frames.log), video.size());
+    // Each sample stamped at most one source frame after the capture of its picture
+    // (the newest frame by then whose index, modulo 256, is the picture's bytes).
+    for (const Written& v : video) {
+        std::optional<std::int64_t> captured;
+        for (std::size_t j = 0; j < script.size(); ++j)
+            if (script[j] && *script[j] <= v.time && j % 256 == std::size_t(v.first)) captured = *script[j];
+        ASSERT_TRUE(captured.has_value()) << v.time;
+        if (&v != &video.back()) {
+            EXPECT_LE(v.time - *captured, 10'000'000 / 144 + 1) << v.time;
+        }
+    }
+    // Every sample but the stop is a captured frame, about 60 a second: each 1/60 s
+    // after the one before, or within one poll of that.
+    EXPECT_EQ(loop.state.frames_written.load(), video.size() - 1);
+    EXPECT_GE(video.size(), 2u * 50);
+    for (std::size_t i = 1; i + 1 < video.size(); ++i) {
+        const std::int64_t gap = video[i].time - video[i - 1].time;
+        EXPECT_GE(gap, 166'666) << i;
+        EXPECT_LT(gap, 166'666 + 40'000) << i;
     }
 }
 

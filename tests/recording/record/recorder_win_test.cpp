@@ -16,6 +16,7 @@
 #include "recording/record/frame_scale.h"
 #include "support/fake_capture_win.h"
 #include "support/fake_sink_writer_win.h"
+#include "support/faked_recorder_win.h"
 
 namespace {
 
@@ -42,70 +43,6 @@ RecorderJob job_for(const std::u16string& path, bool record_gif = false) {
     job.audio_source = AudioSource::Off;
     return job;
 }
-
-FakeSinkWriter* sink_writer = nullptr;
-
-HRESULT WINAPI fake_create_sink_writer(LPCWSTR, IMFByteStream*, IMFAttributes*, IMFSinkWriter** out) {
-    sink_writer->AddRef();
-    *out = sink_writer;
-    return S_OK;
-}
-
-// The recorder between the faked capture service and a faked sink writer, with the
-// real session, frame and writer code in between. The recorder's clock is the
-// world's: each 4 ms pause between polls moves it on, the pool gives each frame
-// once the clock has reached its time, and nothing while the content is still.
-struct FakedRecorder {
-    FakeCaptureWorld world;
-    CaptureHooks capture = world.hooks();
-    FakeSinkWriter writer;
-    std::optional<MediaFoundationApi> api;
-    RecorderHooks hooks = real_recorder_hooks();
-    std::shared_ptr<RecordingState> state;
-    std::int64_t stop_at = 0;
-
-    FakedRecorder() {
-        capture.timing = real_capture_hooks().timing;
-        sink_writer = &writer;
-        if (auto platform = media_foundation()) {
-            api = **platform;
-            api->create_sink_writer_from_url = fake_create_sink_writer;
-        }
-        world.frames_follow_clock = true;
-        hooks.capture = &capture;
-        hooks.media_foundation = [this]() -> Result<const MediaFoundationApi*> { return &*api; };
-        hooks.capture_clock = [this] { return world.relative_time(); };
-        hooks.sleep = [this](std::chrono::milliseconds ms) {
-            world.advance(ms);
-            if (world.relative_time() >= stop_at) state->stop = true;
-        };
-    }
-    ~FakedRecorder() { sink_writer = nullptr; }
-    FakedRecorder(const FakedRecorder&) = delete;
-    FakedRecorder& operator=(const FakedRecorder&) = delete;
-
-    // Runs the job on a thread of its own until the clock reaches stop (100-ns
-    // units), when the recording is stopped as the user would.
-    std::optional<std::vector<GifFrame>> run(RecorderJob job, std::int64_t stop) {
-        state = job.state;
-        stop_at = stop;
-        std::optional<std::vector<GifFrame>> gifs;
-        std::thread recorder([&] { gifs = recorder_thread(std::move(job), hooks); });
-        recorder.join();
-        return gifs;
-    }
-
-    // Each written sample's stream and time.
-    std::vector<std::pair<DWORD, LONGLONG>> sample_times() const {
-        std::vector<std::pair<DWORD, LONGLONG>> out;
-        for (const auto& w : writer.written) {
-            LONGLONG time = -1;
-            w.sample->GetSampleTime(&time);
-            out.push_back({w.stream, time});
-        }
-        return out;
-    }
-};
 
 }  // namespace
 
@@ -289,7 +226,7 @@ TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEveryTenthOfASeco
     FakeCaptureWorld& world = rig.world;
     FakeSinkWriter& writer = rig.writer;
     // A repaint at 1 s on the clock and another 10 ms later, which the 1/60 s gate
-    // drops; then nothing until the stop 352 ms after the first.
+    // holds back until it opens; then nothing until the stop 352 ms after the first.
     world.add_frame({.seed = 7, .system_relative_time = 10'000'000});
     world.add_frame({.seed = 8, .system_relative_time = 10'100'000});
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-still.mp4"));
@@ -297,10 +234,11 @@ TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEveryTenthOfASeco
     rig.run(std::move(job), 13'500'000);
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
-    EXPECT_EQ(state->frames_written.load(), 1u);
-    EXPECT_EQ(rig.sample_times(), (std::vector<std::pair<DWORD, LONGLONG>>{
-                                      {0, 0}, {0, 1'000'000}, {0, 2'000'000}, {0, 3'000'000}, {0, 3'520'000}}));
-    // The repeats show the dropped frame: the newest picture on screen.
+    EXPECT_EQ(state->frames_written.load(), 2u);
+    EXPECT_EQ(rig.sample_times(),
+              (std::vector<std::pair<DWORD, LONGLONG>>{
+                  {0, 0}, {0, 166'666}, {0, 1'166'666}, {0, 2'166'666}, {0, 3'166'666}, {0, 3'520'000}}));
+    // The gated frame, then the repeats of it: the newest picture on screen.
     const std::vector<std::uint8_t> first = sample_bytes(writer.written[0].sample.get());
     const std::vector<std::uint8_t> repeated = sample_bytes(writer.written[1].sample.get());
     ASSERT_EQ(first.size(), 64u * 48 * 4);
@@ -319,6 +257,94 @@ TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEveryTenthOfASeco
     EXPECT_EQ(writer.calls.back(), "Finalize");
     writer.written.clear();
     EXPECT_EQ(writer.refs(), 1u);
+    EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+}
+
+namespace {
+
+// A close of a frame between an End and its S_OK: the pool could draw into the
+// texture while the kept copy still reads it.
+std::vector<std::string> closes_before_the_copy_finished(const std::vector<std::string>& journal) {
+    std::vector<std::string> early;
+    bool copying = false;
+    for (const std::string& entry : journal) {
+        if (entry == "gpu.End") copying = true;
+        if (entry == "gpu.GetData S_OK") copying = false;
+        if (entry.starts_with("frame") && entry.ends_with(".Close") && copying) early.push_back(entry);
+    }
+    return early;
+}
+
+}  // namespace
+
+TEST(RecorderThread, A144HzMonitorIsReadBackOncePerWrittenSample) {
+    FakedRecorder rig;
+    ASSERT_TRUE(rig.api.has_value());
+    FakeCaptureWorld& world = rig.world;
+    // 144 frames a second for half a second; stopped one poll after the last.
+    constexpr int frames = 72;
+    for (int k = 0; k < frames; ++k)
+        world.add_frame(
+            {.seed = std::uint8_t(k), .system_relative_time = 1'000'000 + std::int64_t(k) * 10'000'000 / 144});
+    RecorderJob job = job_for(test_mp4(u"zandroval-recorder-144hz.mp4"));
+    const auto state = job.state;
+    rig.run(std::move(job), 1'000'000 + std::int64_t(frames - 1) * 10'000'000 / 144 + 40'001);
+
+    ASSERT_FALSE(state->error().has_value()) << *state->error();
+    const std::vector<std::string> journal = world.calls();
+    const std::size_t samples = rig.writer.written.size();
+    ASSERT_GE(samples, 2u);
+    // One read-back per sample of a new picture: the stop shows the last one again
+    // without reading it when it was written already.
+    const bool stop_repeats = sample_bytes(rig.writer.written[samples - 1].sample.get()) ==
+                              sample_bytes(rig.writer.written[samples - 2].sample.get());
+    EXPECT_EQ(rig.read_backs.load(), int(samples) - (stop_repeats ? 1 : 0));
+    // About 60 a second, each a captured frame but the stop's.
+    EXPECT_EQ(state->frames_written.load(), samples - 1);
+    EXPECT_GE(samples, 29u);
+    // Every gated frame: copied, its event ended and seen done, and only then closed.
+    const auto count = [&](const char* entry) { return std::count(journal.begin(), journal.end(), entry); };
+    const std::ptrdiff_t kept = count("gpu.End");
+    EXPECT_GE(kept, frames - std::ptrdiff_t(samples));
+    EXPECT_EQ(count("gpu.GetData S_OK"), kept);
+    EXPECT_EQ(count("gpu.CopyResource"), kept + rig.read_backs.load());
+    EXPECT_EQ(closes_before_the_copy_finished(journal), std::vector<std::string>{});
+    for (int k = 1; k <= frames; ++k)
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), fmt::format("frame{}.Close", k)), 1) << k;
+    rig.writer.written.clear();
+    EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+}
+
+TEST(RecorderThread, AGatedFrameWhoseCopyDoesNotFinishIn100MsFailsTheRecording) {
+    FakedRecorder rig;
+    ASSERT_TRUE(rig.api.has_value());
+    FakeCaptureWorld& world = rig.world;
+    // The device never reports the copy done; each yield lets 1 ms pass.
+    std::vector<UINT> flags;
+    rig.hooks.frame_copies.get_data = [&](ID3D11DeviceContext*, ID3D11Asynchronous*, UINT f) {
+        flags.push_back(f);
+        return S_FALSE;
+    };
+    rig.hooks.yield = [&] { world.advance(std::chrono::milliseconds(1)); };
+    world.add_frame({.seed = 1, .system_relative_time = 1'000'000});
+    world.add_frame({.seed = 2, .system_relative_time = 1'050'000});
+    RecorderJob job = job_for(test_mp4(u"zandroval-recorder-stuck-copy.mp4"));
+    const auto state = job.state;
+    rig.run(std::move(job), 5'000'000);
+
+    ASSERT_TRUE(state->error().has_value());
+    EXPECT_TRUE(state->error()->starts_with("copy of a gated frame: ")) << *state->error();
+    EXPECT_TRUE(state->stop.load());
+    // Polled for 100 ms: the first poll flushes, the rest only look.
+    ASSERT_GE(flags.size(), 100u);
+    EXPECT_LE(flags.size(), 102u);
+    EXPECT_EQ(flags[0], 0u);
+    for (std::size_t i = 1; i < flags.size(); ++i) EXPECT_EQ(flags[i], UINT(D3D11_ASYNC_GETDATA_DONOTFLUSH)) << i;
+    // What was written is still finalized; both frames went back to the pool.
+    EXPECT_EQ(rig.writer.calls.back(), "Finalize");
+    const std::vector<std::string> journal = world.calls();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "frame2.Close"), 1);
+    rig.writer.written.clear();
     EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
 }
 

@@ -73,6 +73,14 @@ TEST(RecordingSession, AFailedGifOrCopyIsSilentAndNoFramesMeansNoGif) {
     }
 }
 
+TEST(RecordingSession, WhileTheUsersSessionEndsOnlyTheSummaryAndTheClipboardFollow) {
+    Finish finish;
+    finish.state.frames_written = 7;
+    ASSERT_TRUE(finish_recording_session(finish.state, std::vector<GifFrame>(2), files, finish.services(), true));
+    EXPECT_EQ(finish.calls, (std::vector<std::string>{
+                                "recorded 7 frames -> C:\\Videos\\Zandroval\\zandroval-20261216-142501.mp4", "copy"}));
+}
+
 TEST(RecordingSession, TheRecordersErrorIsTheSessionsAndNothingElseHappens) {
     Finish finish;
     finish.state.set_error("set input type (no H.264 encoder?): no encoder");

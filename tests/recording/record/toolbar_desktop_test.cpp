@@ -16,19 +16,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-HWND wait_for_toolbar() {
-    for (int i = 0; i < 500; ++i) {
-        if (HWND window = FindWindowW(recording_toolbar_class, nullptr); window != nullptr && IsWindowVisible(window))
-            return window;
-        std::this_thread::sleep_for(10ms);
-    }
-    return nullptr;
-}
-
 // Runs the toolbar on this thread while `act` works on it from another.
 Status run_with(const std::shared_ptr<RecordingState>& state, const std::function<void(HWND)>& act) {
     std::thread actor([&] {
-        HWND window = wait_for_toolbar();
+        HWND window = wait_for_shown_window(recording_toolbar_class);
         ASSERT_NE(window, nullptr);
         act(window);
     });

@@ -31,3 +31,20 @@ TEST(RecordingToolbar, HoverRepaintsOncePerChangeAndEscOrAStoppedRecordingCloses
     EXPECT_EQ(toolbar_hint_rect, (Rect{158, 0, 188, 40}));
     EXPECT_EQ(toolbar_mark_rect, (Rect{14, 15, 24, 25}));
 }
+
+TEST(RecordingToolbar, ASessionEndSetsTheReasonWhileRecordingAndAlwaysDropsIt) {
+    ToolbarModel model;
+    // A recording that has stopped needs no reason.
+    EXPECT_EQ(toolbar_query_end_session(model, true), ToolbarEffects{});
+    EXPECT_EQ(toolbar_query_end_session(model, false), (ToolbarEffects{.block_shutdown = true}));
+    EXPECT_EQ(toolbar_query_end_session(model, false), ToolbarEffects{});  // set once
+    // Cancelled: the reason goes and the recording goes on.
+    EXPECT_EQ(toolbar_end_session(model, false), (ToolbarEffects{.unblock_shutdown = true}));
+    EXPECT_FALSE(model.shutdown_blocked);
+    // Ending: the wait, then the reason goes; without a reason only the wait.
+    toolbar_query_end_session(model, false);
+    EXPECT_EQ(toolbar_end_session(model, true),
+              (ToolbarEffects{.wait_for_session_end = true, .unblock_shutdown = true}));
+    EXPECT_EQ(toolbar_end_session(model, true), (ToolbarEffects{.wait_for_session_end = true}));
+    EXPECT_EQ(toolbar_shutdown_reason, "Saving the recording");
+}

@@ -3,7 +3,7 @@
 // Windows' H.264 decoder may: the first frame comes in the type the reader was
 // opened with, the next with MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED and a frame
 // padded beyond the picture, a minimum display aperture and a wider pitch. Its
-// buffers offer IMF2DBuffer or not. The reader lives on the test's stack; buffers
+// buffers offer IMF2DBuffer2, only IMF2DBuffer, or neither. The reader lives on the test's stack; buffers
 // are counted, so a test sees every one released.
 #include <windows.h>
 
@@ -46,7 +46,13 @@ struct OutputType {
     std::optional<std::int32_t> default_stride;
     std::optional<MFVideoArea> aperture;
     bool two_d = false;  // the buffers offer IMF2DBuffer
+    // With two_d, IMF2DBuffer2 too; without it a 2-D buffer gives no bounds.
+    bool two_d2 = true;
 };
+
+// Where Lock2DSize's bounds leave out one row of the frame's memory (the memory
+// itself is whole, so a reader that ignores the bounds reads nothing foreign).
+enum class ShortRow : std::uint8_t { None, First, Last };
 
 inline MFVideoArea video_area(short left, short top, LONG width, LONG height) {
     MFVideoArea area{};
@@ -60,13 +66,15 @@ inline MFVideoArea video_area(short left, short top, LONG width, LONG height) {
 inline int live_buffers = 0;
 
 // A buffer holding one frame as a decoder lays it out. As a 2-D buffer, Lock2D
-// gives scan line 0 (the top row) and the pitch; Lock gives what the documentation
+// gives scan line 0 (the top row) and the pitch, Lock2DSize also the buffer's start
+// and length, one row short when asked; Lock gives what the documentation
 // promises for a non-contiguous 2-D buffer: a copy in the contiguous layout (rows
 // of the minimum stride).
-class FrameBuffer final : public IMFMediaBuffer, public IMF2DBuffer {
+class FrameBuffer final : public IMFMediaBuffer, public IMF2DBuffer2 {
 public:
-    FrameBuffer(std::vector<std::uint8_t> memory, const OutputType& type, bool nv12, std::vector<std::string>& calls)
-        : memory_(std::move(memory)), type_(type), nv12_(nv12), calls_(calls) {
+    FrameBuffer(std::vector<std::uint8_t> memory, const OutputType& type, bool nv12, std::vector<std::string>& calls,
+                ShortRow short_row = ShortRow::None)
+        : memory_(std::move(memory)), type_(type), nv12_(nv12), calls_(calls), short_row_(short_row) {
         ++live_buffers;
     }
 
@@ -77,6 +85,8 @@ public:
             *out = static_cast<IMFMediaBuffer*>(this);
         } else if (type_.two_d && IsEqualIID(iid, IID_IMF2DBuffer)) {
             *out = static_cast<IMF2DBuffer*>(this);
+        } else if (type_.two_d && type_.two_d2 && IsEqualIID(iid, IID_IMF2DBuffer2)) {
+            *out = static_cast<IMF2DBuffer2*>(this);
         } else {
             return E_NOINTERFACE;
         }
@@ -127,6 +137,17 @@ public:
         *pitch = type_.pitch;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE Lock2DSize(MF2DBuffer_LockFlags flags, BYTE** scanline0, LONG* pitch, BYTE** start,
+                                         DWORD* length) override {
+        calls_.push_back(flags == MF2DBuffer_LockFlags_Read ? "Lock2DSize read" : "Lock2DSize");
+        *scanline0 = memory_.data() + (type_.pitch < 0 ? std::size_t{type_.frame_height - 1} * -type_.pitch : 0);
+        *pitch = type_.pitch;
+        const std::size_t row = static_cast<std::size_t>(std::abs(type_.pitch));
+        *start = memory_.data() + (short_row_ == ShortRow::First ? row : 0);
+        *length = static_cast<DWORD>(memory_.size() - (short_row_ == ShortRow::None ? 0 : row));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Copy2DTo(IMF2DBuffer2*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Unlock2D() override {
         calls_.push_back("Unlock2D");
         return S_OK;
@@ -163,6 +184,7 @@ private:
     OutputType type_;
     bool nv12_;
     std::vector<std::string>& calls_;
+    ShortRow short_row_;
     ULONG refs_ = 1;
 };
 
@@ -202,6 +224,8 @@ public:
     std::vector<std::string> calls;
     // The changed type comes without MF_MT_FRAME_SIZE, so reading it fails.
     bool drop_frame_size_after_change = false;
+    // Every 2-D buffer's bounds leave out this row.
+    ShortRow short_row = ShortRow::None;
 
     HRESULT STDMETHODCALLTYPE GetStreamSelection(DWORD, WINBOOL* selected) override {
         *selected = TRUE;
@@ -256,7 +280,7 @@ public:
         const OutputType& type = types_[current_];
         ComPtr<IMFSample> sample;
         if (HRESULT hr = api_.create_sample(sample.put()); FAILED(hr)) return hr;
-        auto* buffer = new FrameBuffer(place(picture_, type, nv12_), type, nv12_, calls);
+        auto* buffer = new FrameBuffer(place(picture_, type, nv12_), type, nv12_, calls, short_row);
         const HRESULT added = sample->AddBuffer(static_cast<IMFMediaBuffer*>(buffer));
         buffer->Release();
         if (FAILED(added)) return added;

@@ -52,6 +52,16 @@ const MediaFoundationApi& platform() {
     return *api;
 }
 
+// The probe of a 120-wide strip as high as the picture, through the fake reader.
+Result<RecordingProbe> probe_through(FakeSourceReader& reader) {
+    fake_reader_now = &reader;
+    MediaFoundationApi api = platform();
+    api.create_source_reader_from_url = open_fake_reader;
+    Result<RecordingProbe> probe = probe_recording(api, u"C:\\fake.mp4", 120, picture_height);
+    fake_reader_now = nullptr;
+    return probe;
+}
+
 // A picture whose every row and column differs, so a wrong pitch, offset or plane
 // shows: RGB32 {6x, 11y, 250 − 3x − 2y, 255}; NV12 luma 16 + (5x + 9y) mod 219 and
 // per 2 × 2 block U 64 + 5bx + 3by, V 200 − 4bx − 6by.
@@ -106,12 +116,18 @@ std::vector<LayoutCase> layout_cases() {
         {"NV12 2-D buffers",
          true,
          {{picture_width, picture_height, 64, std::nullopt, std::nullopt, true}, {48, 32, 80, 48, aperture, true}},
-         "Lock2D"},
+         "Lock2DSize read"},
         // Windows converting to RGB32: bottom-up surfaces, scan line 0 last in memory.
         {"RGB32 bottom-up 2-D buffers",
          false,
          {{picture_width, picture_height, -160, -160, std::nullopt, true}, {48, 32, -256, -192, aperture, true}},
-         "Lock2D"},
+         "Lock2DSize read"},
+        // A 2-D buffer that cannot give its bounds is read as a contiguous copy.
+        {"RGB32 bottom-up 2-D buffers without IMF2DBuffer2",
+         false,
+         {{picture_width, picture_height, -160, -160, std::nullopt, true, false},
+          {48, 32, -256, -192, aperture, true, false}},
+         "Lock"},
         {"RGB32 plain buffers with the type's stride",
          false,
          {{picture_width, picture_height, 160, 160, std::nullopt, false}, {48, 32, -208, -208, aperture, false}},
@@ -138,12 +154,8 @@ TEST_F(FrameLayoutOnWine, ThumbnailsShowThePictureBeforeAndAfterTheDecoderChange
     for (const LayoutCase& c : layout_cases()) {
         SCOPED_TRACE(c.name);
         FakeSourceReader reader(platform(), c.nv12, picture(c.nv12), c.types, 3);
-        fake_reader_now = &reader;
-        MediaFoundationApi api = platform();
-        api.create_source_reader_from_url = open_fake_reader;
         // 22 high for a 40 × 22 picture: thumbnails at full size, 3 to fill 120.
-        Result<RecordingProbe> probe = probe_recording(api, u"C:\\fake.mp4", 120, picture_height);
-        fake_reader_now = nullptr;
+        Result<RecordingProbe> probe = probe_through(reader);
         ASSERT_TRUE(probe) << fmt::format("{:#}", probe.error());
         EXPECT_EQ(probe->duration, 30'000'000);
         ASSERT_EQ(probe->thumbnails.size(), 3u);
@@ -157,7 +169,9 @@ TEST_F(FrameLayoutOnWine, ThumbnailsShowThePictureBeforeAndAfterTheDecoderChange
         // Read twice: at open and at the change, after which the flag was not repeated.
         EXPECT_EQ(std::count(reader.calls.begin(), reader.calls.end(), "GetCurrentMediaType"), 2);
         EXPECT_TRUE(called(reader.calls, c.lock));
-        EXPECT_FALSE(called(reader.calls, std::string(c.lock) == "Lock" ? "Lock2D" : "Lock"));
+        // Lock2D gives no bounds to check against: never used.
+        for (const char* other : {"Lock", "Lock2DSize read", "Lock2D"})
+            EXPECT_TRUE(std::string(other) == c.lock || !called(reader.calls, other)) << other;
         EXPECT_EQ(reader.refs(), 1u);
         EXPECT_EQ(fake_reader::live_buffers, 0);
     }
@@ -210,16 +224,43 @@ TEST_F(FrameLayoutOnWine, TrimmedFramesKeepThePictureSizeAndEqualThePicture) {
     }
 }
 
+TEST_F(FrameLayoutOnWine, A2DBufferWhoseBoundsLeaveOutARowIsRefused) {
+    const std::int32_t tight_rgb = std::int32_t(picture_width) * 4;
+    struct Case {
+        const char* name;
+        bool nv12;
+        std::int32_t pitch;
+    };
+    const Case cases[] = {
+        {"RGB32 top-down", false, tight_rgb},
+        {"RGB32 bottom-up", false, -tight_rgb},
+        {"NV12", true, std::int32_t(picture_width)},
+    };
+    for (const Case& c : cases) {
+        for (fake_reader::ShortRow short_row : {fake_reader::ShortRow::First, fake_reader::ShortRow::Last}) {
+            SCOPED_TRACE(fmt::format("{}, {} row left out", c.name,
+                                     short_row == fake_reader::ShortRow::First ? "first" : "last"));
+            FakeSourceReader reader(platform(), c.nv12, picture(c.nv12),
+                                    {{picture_width, picture_height, c.pitch, std::nullopt, std::nullopt, true}}, 3);
+            reader.short_row = short_row;
+            Result<RecordingProbe> probe = probe_through(reader);
+            ASSERT_FALSE(probe);
+            EXPECT_EQ(probe.error().outermost(), "short frame buffer") << fmt::format("{:#}", probe.error());
+            // Locked and unlocked once: the refusal comes before any row is read.
+            EXPECT_EQ(std::count(reader.calls.begin(), reader.calls.end(), "Lock2DSize read"), 1);
+            EXPECT_EQ(std::count(reader.calls.begin(), reader.calls.end(), "Unlock2D"), 1);
+            EXPECT_EQ(reader.refs(), 1u);
+            EXPECT_EQ(fake_reader::live_buffers, 0);
+        }
+    }
+}
+
 TEST_F(FrameLayoutOnWine, ATypeThatCannotBeReadAfterTheChangeFailsTheProbe) {
     std::vector<OutputType> types = layout_cases()[0].types;
     // The changed type lacks its frame size.
     FakeSourceReader reader(platform(), true, picture(true), types, 3);
     reader.drop_frame_size_after_change = true;
-    fake_reader_now = &reader;
-    MediaFoundationApi api = platform();
-    api.create_source_reader_from_url = open_fake_reader;
-    Result<RecordingProbe> probe = probe_recording(api, u"C:\\fake.mp4", 120, picture_height);
-    fake_reader_now = nullptr;
+    Result<RecordingProbe> probe = probe_through(reader);
     ASSERT_FALSE(probe);
     EXPECT_EQ(probe.error().code_kind, ErrorCodeKind::HResult);
     EXPECT_EQ(probe.error().code, static_cast<std::uint32_t>(MF_E_ATTRIBUTENOTFOUND))
