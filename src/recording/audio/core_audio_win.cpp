@@ -94,9 +94,12 @@ public:
         BYTE* data = nullptr;
         UINT32 frames = 0;
         DWORD flags = 0;
-        if (HRESULT hr = capture_->GetBuffer(&data, &frames, &flags, nullptr, nullptr); FAILED(hr))
+        // The counter position, already in 100-ns units: the base of the frames'
+        // capture times. The device position is not needed.
+        UINT64 counter_position = 0;
+        if (HRESULT hr = capture_->GetBuffer(&data, &frames, &flags, nullptr, &counter_position); FAILED(hr))
             return fail(hresult_error(hr));
-        return AudioPacket{.data = data, .frames = frames, .flags = flags};
+        return AudioPacket{.data = data, .frames = frames, .flags = flags, .counter_position = counter_position};
     }
 
     void release_buffer(std::uint32_t frames) override { capture_->ReleaseBuffer(frames); }
