@@ -38,7 +38,8 @@ void StreamClock::take_packet(std::uint32_t frames, std::uint32_t flags, std::ui
             last_update_ = q;
         } else if (q - *q0_ >= drift_settle_time && q - last_update_ >= drift_update_interval) {
             const double measured = double(counted_) * units_per_second / (double(q - *q0_) * double(encode_rate_));
-            resampler.step = std::clamp(measured, nominal_ * (1.0 - drift_step_bound), nominal_ * (1.0 + drift_step_bound));
+            resampler.step =
+                std::clamp(measured, nominal_ * (1.0 - drift_step_bound), nominal_ * (1.0 + drift_step_bound));
             last_update_ = q;
         }
         // The first output frame lies at the read position among the frames held

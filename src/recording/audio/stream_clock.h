@@ -28,7 +28,7 @@
 #include "recording/audio/channel.h"
 #include "recording/audio/resampler.h"
 
-inline constexpr std::int64_t drift_settle_time = 100'000'000;  // 10 s before the first estimate
+inline constexpr std::int64_t drift_settle_time = 100'000'000;     // 10 s before the first estimate
 inline constexpr std::int64_t drift_update_interval = 10'000'000;  // 1 s
 inline constexpr std::int64_t packet_gap_limit = 200'000;          // 20 ms
 inline constexpr double drift_step_bound = 0.001;
