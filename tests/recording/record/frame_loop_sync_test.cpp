@@ -41,11 +41,11 @@ private:
 
 struct Scenario {
     const char* name;
-    double ppm = 0;                     // the device clock against the counter
-    bool jitter = false;                // capture polls up to 150 ms late now and then
-    std::int64_t stall = -1;            // the capture thread stops for 500 ms at this time
-    std::int64_t pause = -1;            // loopback: no packets for 10 s from this time
-    std::int64_t timestamp_error = -1;  // one packet with a timestamp error about then
+    double ppm = 0;                                 // the device clock against the counter
+    bool jitter = true;                             // capture polls up to 150 ms late now and then
+    std::int64_t stall = 1'200 * second;            // the capture thread stops for 500 ms then
+    std::int64_t pause = 2'400 * second;            // loopback: no packets for 10 s from then
+    std::int64_t timestamp_error = 1'800 * second;  // one packet with a timestamp error about then
     std::int64_t length = 3'600 * second;
 };
 
@@ -168,6 +168,7 @@ public:
                 sound = true;
                 continue;
             }
+            ++silence;
             const std::int64_t t = frame_time(frames + i);
             if (!allowed_.covers(t, t)) {
                 if (stray_silence == 0) first_stray_silence = t;
@@ -191,6 +192,7 @@ public:
     std::size_t last_sound_frames = 0;
     std::uint64_t stray_silence = 0;
     std::int64_t first_stray_silence = 0;
+    std::uint64_t silence = 0;
     std::uint64_t misplaced = 0;
 
 private:
@@ -200,10 +202,11 @@ private:
 struct Outcome {
     std::uint64_t stray_silence = 0;
     std::uint64_t stray_drops = 0;
+    std::uint64_t silence = 0;
+    std::uint64_t drops = 0;
     std::uint64_t misplaced = 0;
-    double worst_d_ms = 0;         // |block time - clock| before placement
-    double worst_sync_ms = 0;      // |time of the written sound - where it was written|
-    double worst_at_clock_ms = 0;  // the blocks written at the clock: their d
+    double worst_d_ms = 0;     // |block time - clock| before placement
+    double worst_sync_ms = 0;  // |time of the written sound - where it was written|
     std::uint64_t blocks = 0;
     double track_seconds = 0;
     std::string first_fault;
@@ -267,6 +270,7 @@ Outcome simulate(const Scenario& s) {
         const std::size_t written = sink.sound_writes > writes_before ? sink.last_sound_frames : 0;
         const std::int64_t rel = *previous->time - origin;
         if (written < n) {
+            if (rel >= 0) out.drops += n - written;
             const std::int64_t dropped_end = rel + std::int64_t((n - written) * 10'000'000 / rate);
             // Frames before time 0 are not part of the recording.
             if (dropped_end > 0 && !allowed.covers(std::max<std::int64_t>(rel, 0), dropped_end)) {
@@ -295,7 +299,6 @@ Outcome simulate(const Scenario& s) {
                 if (rel > 60 * second && !replaced.covers(rel, rel)) {
                     if (d > 5.0 && out.first_fault.empty()) out.first_fault = fmt::format("d {} ms at {}", d, rel);
                     out.worst_d_ms = std::max(out.worst_d_ms, d);
-                    if (d <= 40.0) out.worst_at_clock_ms = std::max(out.worst_at_clock_ms, d);
                 }
                 previous = block;
                 writes_before = sink.sound_writes;
@@ -315,6 +318,7 @@ Outcome simulate(const Scenario& s) {
     account();
     out.stray_silence = sink.stray_silence;
     out.first_silence = sink.first_stray_silence;
+    out.silence = sink.silence;
     if (sink.stray_silence > 0 && out.first_fault.empty())
         out.first_fault = fmt::format("silence at {}", sink.first_stray_silence);
     out.misplaced = sink.misplaced;
@@ -325,32 +329,17 @@ Outcome simulate(const Scenario& s) {
 }  // namespace
 
 TEST(RecordingSync, AnHourKeepsItsSoundInPlaceThroughDriftJitterAStallAndAPause) {
+    // One row per device clock, each with the same jitter, stall, stamp error and
+    // pause.
     const Scenario rows[] = {
-        {.name = "-300 ppm",
-         .ppm = -300,
-         .jitter = true,
-         .stall = 1'200 * second,
-         .pause = 2'400 * second,
-         .timestamp_error = 1'800 * second},
-        {.name = "0 ppm",
-         .ppm = 0,
-         .jitter = true,
-         .stall = 1'200 * second,
-         .pause = 2'400 * second,
-         .timestamp_error = 1'800 * second},
-        {.name = "+300 ppm",
-         .ppm = 300,
-         .jitter = true,
-         .stall = 1'200 * second,
-         .pause = 2'400 * second,
-         .timestamp_error = 1'800 * second},
-    };
+        {.name = "-300 ppm", .ppm = -300}, {.name = "0 ppm", .ppm = 0}, {.name = "+300 ppm", .ppm = 300}};
     for (const Scenario& s : rows) {
         const Outcome o = simulate(s);
         std::printf(
-            "%-9s blocks %llu, track %.3f s, worst |d| %.3f ms (written at the clock: %.3f ms), worst sync "
-            "%.3f ms\n",
-            s.name, static_cast<unsigned long long>(o.blocks), o.track_seconds, o.worst_d_ms, o.worst_at_clock_ms,
+            "%-9s blocks %llu, track %.3f s, silent frames %llu, dropped %llu (all in the windows), worst |d| "
+            "%.3f ms, worst sync %.3f ms\n",
+            s.name, static_cast<unsigned long long>(o.blocks), o.track_seconds,
+            static_cast<unsigned long long>(o.silence), static_cast<unsigned long long>(o.drops), o.worst_d_ms,
             o.worst_sync_ms);
         EXPECT_EQ(o.stray_silence, 0u) << s.name << ": " << o.first_fault << "; silence first at " << o.first_silence;
         EXPECT_EQ(o.stray_drops, 0u) << s.name << ": " << o.first_fault;
