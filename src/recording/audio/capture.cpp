@@ -37,9 +37,8 @@ CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, Strea
     }
 }
 
-CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, StreamClock& clock,
-                            AudioSender& sender, const std::atomic<bool>& audio_stop, const Sleeper& sleep,
-                            DefaultDeviceNotices& notices) {
+CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, StreamClock& clock, AudioSender& sender,
+                            const std::atomic<bool>& audio_stop, const Sleeper& sleep, DefaultDeviceNotices& notices) {
     while (!audio_stop.load()) {
         const CaptureEnd end = drain_packets(stream, resampler, clock, sender);
         sleep(capture_poll_interval);

@@ -120,9 +120,8 @@ CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, Strea
 // sleep that follows an invalidated device it ends with DeviceLost, so a device
 // that fails at once is not opened again in a hot loop; after any other sleep it
 // ends with DefaultChanged when the notices have a change.
-CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, StreamClock& clock,
-                            AudioSender& sender, const std::atomic<bool>& audio_stop, const Sleeper& sleep,
-                            DefaultDeviceNotices& notices);
+CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, StreamClock& clock, AudioSender& sender,
+                            const std::atomic<bool>& audio_stop, const Sleeper& sleep, DefaultDeviceNotices& notices);
 
 // Reads the recording's stop flag every 30 ms; once it is set, sets audio_stop.
 void watch_for_stop(const std::atomic<bool>& recording_stop, std::atomic<bool>& audio_stop, const Sleeper& sleep);

@@ -883,12 +883,15 @@ TEST(CoreAudioCapture, BlocksCarryTheirPacketsCounterTimeThroughJitterAGlitchASt
     FakeAudio audio;  // 44.1 kHz stereo 16-bit, encoded at 44.1 kHz: one frame held back
     const std::vector<BYTE> ten_ms(441 * 4, 0x10);
     constexpr std::int64_t start = 50'000'000'000;
-    constexpr std::int64_t frame = 227;  // 226.8 units: the held-back frame
-    audio.capture.queue(ten_ms, 441);    // exact
-    audio.capture.queue(ten_ms, 441);    // stamped 0.3 ms late
-    audio.capture.queue(ten_ms, 441, AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY);  // 0.1 ms early
+    // 226.8 units: the held-back frame.
+    constexpr std::int64_t frame = 227;
+    // Stamped exactly, 0.3 ms late, 0.1 ms early (a glitch before it), not at all,
+    // exactly again.
+    audio.capture.queue(ten_ms, 441);
+    audio.capture.queue(ten_ms, 441);
+    audio.capture.queue(ten_ms, 441, AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY);
     audio.capture.queue(ten_ms, 441, AUDCLNT_BUFFERFLAGS_TIMESTAMP_ERROR);
-    audio.capture.queue(ten_ms, 441);  // exact again
+    audio.capture.queue(ten_ms, 441);
     CaptureRun run(audio, AudioSource::System, {44'100, 2});
     std::vector<TimedAudioBlock> blocks;
     const auto receive = [&](std::size_t count) {
