@@ -17,7 +17,7 @@ bool is_device_invalidated(const Error& error) {
     return error.code_kind == ErrorCodeKind::HResult && error.code == device_invalidated_code;
 }
 
-CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, AudioSender& sender) {
+CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, StreamClock& clock, AudioSender& sender) {
     const PacketFormat format = packet_format(stream.format());
     const auto ended = [](const Error& error) {
         return is_device_invalidated(error) ? CaptureEnd::DeviceLost : CaptureEnd::Done;
@@ -30,16 +30,17 @@ CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, Audio
         if (!packet) return ended(packet.error());
         const AudioBlock raw = convert_packet(packet->data, packet->frames, packet->flags, format);
         stream.release_buffer(packet->frames);
-        AudioBlock block = resample(resampler, raw);
-        if (block.empty()) continue;
-        if (!sender.send(std::move(block))) return CaptureEnd::Done;
+        clock.take_packet(packet->frames, packet->flags, packet->counter_position, resampler);
+        std::optional<TimedAudioBlock> block = clock.make_block(resample(resampler, raw), resampler.out_channels);
+        if (!block) continue;
+        if (!sender.send(std::move(*block))) return CaptureEnd::Done;
     }
 }
 
-CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, AudioSender& sender,
+CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, StreamClock& clock, AudioSender& sender,
                             const std::atomic<bool>& audio_stop, const Sleeper& sleep, DefaultDeviceNotices& notices) {
     while (!audio_stop.load()) {
-        const CaptureEnd end = drain_packets(stream, resampler, sender);
+        const CaptureEnd end = drain_packets(stream, resampler, clock, sender);
         sleep(capture_poll_interval);
         if (end == CaptureEnd::DeviceLost) return end;
         if (notices.take_change()) return CaptureEnd::DefaultChanged;
@@ -68,7 +69,8 @@ void run_audio_capture(AudioSender sender, RecordingStop recording_stop, AudioSo
     if (opened && *opened) {
         const CaptureStream capture = [&](AudioCaptureStream& stream) {
             Resampler resampler = make_resampler(stream.format(), encode);
-            return run_capture_loop(stream, resampler, sender, *audio_stop, services.sleep, *notices);
+            StreamClock clock(stream.format().rate, encode.sample_rate);
+            return run_capture_loop(stream, resampler, clock, sender, *audio_stop, services.sleep, *notices);
         };
         follow_default_device(std::move(*opened), DeviceFollowing{.source = source,
                                                                   .open = services.open,

@@ -18,9 +18,9 @@
 // (the user switched output, headphones connected: the old device stays present
 // and its stream goes on without a word) both make it open the new default and
 // convert from its mix format to the same encode format, with a fresh resampler
-// (the old one's held-back frame is dropped; the recorder's silence rule fills the
-// gap). When no endpoint opens for 2 s it says so once, and it opens the next
-// default that the system names.
+// (the old one's held-back frame is dropped; the new stream's first block is
+// placed by its own time). When no endpoint opens for 2 s it says so once, and
+// it opens the next default that the system names.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -38,6 +38,7 @@
 #include "recording/audio/default_device_notices.h"
 #include "recording/audio/encode_format.h"
 #include "recording/audio/packet.h"
+#include "recording/audio/stream_clock.h"
 #include "recording/mp4/audio_format.h"
 
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
@@ -56,11 +57,13 @@ bool is_device_invalidated(const Error& error);
 
 inline constexpr std::string_view device_lost_line = "audio: device lost, recording the rest without sound";
 
-// A packet the device lends until release_buffer.
+// A packet the device lends until release_buffer. The counter position is the
+// performance counter, in 100-ns units, when the device recorded its first frame.
 struct AudioPacket {
     const std::uint8_t* data = nullptr;
     std::uint32_t frames = 0;
     std::uint32_t flags = 0;
+    std::uint64_t counter_position = 0;
 };
 
 // A started capture stream of the device.
@@ -108,16 +111,16 @@ enum class CaptureEnd {
 };
 
 // One packet loop: every waiting packet is converted to floats, resampled to the
-// encode format and sent when that gives samples, until none is waiting, a call
-// fails or the receiving end is gone (the block is then dropped). DeviceLost when
-// a call failed because the device was invalidated.
-CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, AudioSender& sender);
+// encode format and sent, with its time (stream_clock.h), when that gives samples,
+// until none is waiting, a call fails or the receiving end is gone (the block is
+// then dropped). DeviceLost when a call failed because the device was invalidated.
+CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, StreamClock& clock, AudioSender& sender);
 
 // Packet loops with a 10 ms sleep after each, while audio_stop is false. After the
 // sleep that follows an invalidated device it ends with DeviceLost, so a device
 // that fails at once is not opened again in a hot loop; after any other sleep it
 // ends with DefaultChanged when the notices have a change.
-CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, AudioSender& sender,
+CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, StreamClock& clock, AudioSender& sender,
                             const std::atomic<bool>& audio_stop, const Sleeper& sleep, DefaultDeviceNotices& notices);
 
 // Reads the recording's stop flag every 30 ms; once it is set, sets audio_stop.

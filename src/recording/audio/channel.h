@@ -2,9 +2,11 @@
 // A channel between two threads: an unbounded first-in first-out queue with one
 // sending end and one receiving end. Sending never blocks; receiving never waits.
 // Each end is a move-only owner; dropping it closes that side.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -117,10 +119,23 @@ std::pair<ChannelSender<T>, ChannelReceiver<T>> make_channel() {
     return {ChannelSender<T>(shared), ChannelReceiver<T>(shared)};
 }
 
-// Interleaved 32-bit float samples, full scale +-1.0: in the encode format on the
-// channel from the capture thread to the recorder.
+// Interleaved 32-bit float samples, full scale +-1.0.
 using AudioBlock = std::vector<float>;
-using AudioSender = ChannelSender<AudioBlock>;
-using AudioReceiver = ChannelReceiver<AudioBlock>;
 
-inline std::pair<AudioSender, AudioReceiver> make_audio_channel() { return make_channel<AudioBlock>(); }
+// A block on the channel from the capture thread to the recorder: samples in the
+// encode format, with the time of its first frame on the performance counter (in
+// 100-ns units, the base of the video frames' capture times), or none when the
+// device could not say. A discontinuity block does not follow on from the one
+// before it (a new stream, a glitch, a gap in the device's delivery).
+struct TimedAudioBlock {
+    AudioBlock samples;
+    std::optional<std::int64_t> time;
+    bool discontinuity = false;
+
+    friend bool operator==(const TimedAudioBlock&, const TimedAudioBlock&) = default;
+};
+
+using AudioSender = ChannelSender<TimedAudioBlock>;
+using AudioReceiver = ChannelReceiver<TimedAudioBlock>;
+
+inline std::pair<AudioSender, AudioReceiver> make_audio_channel() { return make_channel<TimedAudioBlock>(); }

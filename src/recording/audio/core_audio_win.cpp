@@ -14,6 +14,7 @@
 #include "platform/precise_sleep_win.h"
 #include "platform/thread_apartment_win.h"
 #include "recording/audio/endpoint_notices_win.h"
+#include "recording/audio/mmcss_win.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ Status open_endpoint_client(AudioSource source, const EnumeratorFactory& factory
     return checked(hr, out.client.get());
 }
 
+static_assert(packet_flag_discontinuity == AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY);
+static_assert(packet_flag_silent == AUDCLNT_BUFFERFLAGS_SILENT);
+static_assert(packet_flag_timestamp_error == AUDCLNT_BUFFERFLAGS_TIMESTAMP_ERROR);
 static_assert(sizeof(WAVEFORMATEX) == 18);
 static_assert(sizeof(WAVEFORMATEXTENSIBLE) == 40);
 static_assert(offsetof(WAVEFORMATEXTENSIBLE, dwChannelMask) == 20);
@@ -94,9 +98,12 @@ public:
         BYTE* data = nullptr;
         UINT32 frames = 0;
         DWORD flags = 0;
-        if (HRESULT hr = capture_->GetBuffer(&data, &frames, &flags, nullptr, nullptr); FAILED(hr))
+        // The counter position, already in 100-ns units: the base of the frames'
+        // capture times. The device position is not needed.
+        UINT64 counter_position = 0;
+        if (HRESULT hr = capture_->GetBuffer(&data, &frames, &flags, nullptr, &counter_position); FAILED(hr))
             return fail(hresult_error(hr));
-        return AudioPacket{.data = data, .frames = frames, .flags = flags};
+        return AudioPacket{.data = data, .frames = frames, .flags = flags, .counter_position = counter_position};
     }
 
     void release_buffer(std::uint32_t frames) override { capture_->ReleaseBuffer(frames); }
@@ -200,6 +207,8 @@ Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource sour
 
 void audio_capture_thread(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode,
                           const CoreAudioHooks& hooks) {
+    // Only this thread: the recorder must not take time from what it records.
+    const AudioThreadTask task;
     Sleeper sleep = hooks.sleep ? hooks.sleep : Sleeper([](std::chrono::milliseconds d) { precise_sleep(d); });
     AudioCaptureServices services{
         .open = [&](AudioSource s) { return open_capture_stream(s, hooks.create_enumerator); },

@@ -14,8 +14,12 @@ struct PacketFormat {
 
 PacketFormat packet_format(const DeviceMixFormat& format);
 
-// The packet flag of a packet that holds silence whatever its bytes say.
+// Packet flags: the packet does not follow on from the one before (a glitch or a
+// state change); it holds silence whatever its bytes say; its counter position
+// is not reliable.
+inline constexpr std::uint32_t packet_flag_discontinuity = 0x1;
 inline constexpr std::uint32_t packet_flag_silent = 0x2;
+inline constexpr std::uint32_t packet_flag_timestamp_error = 0x4;
 
 // frames x channels floats, full scale +-1.0. Silent packets and null data give
 // zeros of full length. Floats are copied unchanged; 16-bit samples v become

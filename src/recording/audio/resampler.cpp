@@ -45,6 +45,8 @@ std::vector<float> resample(Resampler& r, std::span<const float> input) {
     const std::size_t frames = r.pending.size() / r.in_channels;
     std::vector<float> output;
     if (frames < 2) return output;
+    // The frames this call gives, give or take one: no reallocation on the way.
+    if (r.pos < double(frames)) output.reserve((std::size_t((double(frames) - r.pos) / r.step) + 2) * r.out_channels);
     const bool folds = r.out_channels == 2 && r.weights.size() == r.in_channels * 2;
 
     std::size_t i = 0;

@@ -8,7 +8,7 @@ class FrameLoop {
 public:
     FrameLoop(const FrameLoopSetup& setup, FrameLoopPorts& ports, RecordingState& state)
         : setup_(setup), ports_(ports), state_(state), gif_(gif_size(setup.geometry.width, setup.geometry.height)) {
-        if (setup.audio) silence_ = silence_block(*setup.audio);
+        if (setup.audio) track_.emplace(*setup.audio, ports.sink);
     }
 
     Status run() {
@@ -60,7 +60,7 @@ private:
             return written;
         newest_sample_ = sample_time;
         const std::uint32_t n = state_.frames_written.fetch_add(1);
-        if (Status audio = write_audio(sample_time); !audio) return audio;
+        if (Status audio = write_audio(sample_time, audio_silence_lag); !audio) return audio;
         const RecordingGeometry& g = setup_.geometry;
         if (setup_.record_gif && n % 3 == 0 && gif_frames_.size() < gif_frame_limit)
             gif_frames_.push_back(gif_frame_from(pixels, std::uint32_t(g.width), std::uint32_t(g.height), gif_));
@@ -91,7 +91,7 @@ private:
         if (now > *newest_sample_ + still_repeat_interval) {
             if (Status repeated = write_newest(*newest_sample_ + still_repeat_interval); !repeated) return repeated;
         }
-        return write_audio(now);
+        return write_audio(now, audio_silence_lag);
     }
 
     // The stop: all sound that came, silence up to 60 ms before the stop, and the
@@ -99,11 +99,11 @@ private:
     Status end_tracks() {
         if (!newest_sample_) return {};
         const std::int64_t stop = clock_rel();
-        if (Status audio = write_audio(stop); !audio) return audio;
+        if (Status audio = write_audio(stop, audio_lag_limit); !audio) return audio;
         // A recording stopped within 60 ms still gets one block: the MPEG-4 sink may
         // refuse to finalize a stream without samples.
-        if (setup_.audio && audio_clock_ == 0) {
-            if (Status s = write_audio_block(silence_); !s) return s;
+        if (track_ && track_->frames() == 0) {
+            if (Status s = track_->write_silence_block(); !s) return s;
         }
         if (stop > *newest_sample_) return write_newest(stop);
         return {};
@@ -126,31 +126,21 @@ private:
     // The clock relative to the first frame; 0 before it.
     std::int64_t clock_rel() const { return std::max<std::int64_t>(ports_.now() - t0_, 0); }
 
-    // The waiting blocks, then silence while the audio clock is more than 60 ms
-    // behind time.
-    Status write_audio(std::int64_t time) {
-        if (!setup_.audio) return {};
-        while (std::optional<std::vector<float>> block = ports_.take_audio_block()) {
-            if (block->empty()) continue;
-            if (Status s = write_audio_block(*block); !s) return s;
+    // The waiting blocks, each by its time, then silence while the audio clock
+    // lags time by more than lag.
+    Status write_audio(std::int64_t time, std::int64_t lag) {
+        if (!track_) return {};
+        while (std::optional<TimedAudioBlock> block = ports_.take_audio_block()) {
+            if (Status s = track_->place(*block, t0_); !s) return s;
         }
-        while (audio_clock_ < time - audio_lag_limit)
-            if (Status s = write_audio_block(silence_); !s) return s;
-        return {};
-    }
-
-    Status write_audio_block(std::span<const float> samples) {
-        auto duration = ports_.sink.write_audio(samples, audio_clock_);
-        if (!duration) return fail(std::move(duration).error());
-        audio_clock_ += *duration;
-        return {};
+        return track_->fill_silence(time - lag);
     }
 
     const FrameLoopSetup& setup_;
     FrameLoopPorts& ports_;
     RecordingState& state_;
     const GifSize gif_;
-    std::vector<float> silence_;
+    std::optional<AudioTrack> track_;
     bool started_ = false;
     std::int64_t t0_ = 0;
     // The gate's own time: the last written captured frame's. Repeats leave it.
@@ -161,15 +151,10 @@ private:
     // the source keeps until a repeat reads it.
     std::vector<std::uint8_t> newest_pixels_;
     bool newest_kept_in_source_ = false;
-    std::int64_t audio_clock_ = 0;
     std::vector<GifFrame> gif_frames_;
 };
 
 }  // namespace
-
-std::vector<float> silence_block(const AudioFormat& format) {
-    return std::vector<float>(std::size_t(format.sample_rate / 50) * format.channels, 0.0f);
-}
 
 Result<std::vector<GifFrame>> run_frame_loop(const FrameLoopSetup& setup, FrameLoopPorts& ports,
                                              RecordingState& state) {

@@ -20,11 +20,12 @@
 // repeats leave the gate, frames_written and the GIF alone.
 //
 // Sound: after each written frame and on each empty poll (once a frame was
-// written) the waiting blocks, already in the encode format, are written at the
-// audio clock, then silence fills the track up to 60 ms behind the frame's time or the clock. At the
-// stop the channel is drained, silence fills up to 60 ms before the stop, and the
-// newest frame is written once more at the stop time, so the file lasts as long as
-// the recording. A track with no sound yet at the stop gets one silence block.
+// written) the waiting blocks, already in the encode format, are placed by their
+// own time on the audio track (audio_track.h), then silence fills the track while
+// it lags the frame's time or the clock by more than 250 ms. At the stop the
+// channel is drained, silence fills up to 60 ms before the stop, and the newest
+// frame is written once more at the stop time, so the file lasts as long as the
+// recording. A track with no sound yet at the stop gets one silence block.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,14 +34,16 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "recording/audio/channel.h"
 #include "recording/mp4/audio_format.h"
 #include "recording/mp4/mp4_samples.h"
+#include "recording/record/audio_track.h"
 #include "recording/record/frame_copy.h"
 #include "recording/record/geometry.h"
 #include "recording/record/records.h"
 
 inline constexpr std::int64_t frame_gate = 166'666;       // 1/60 s, truncated
-inline constexpr std::int64_t audio_lag_limit = 600'000;  // 60 ms
+inline constexpr std::int64_t audio_lag_limit = 600'000;  // 60 ms, at the stop
 inline constexpr std::size_t gif_frame_limit = 240;
 inline constexpr std::int64_t still_repeat_interval = 1'000'000;  // 100 ms
 
@@ -86,15 +89,12 @@ struct FrameLoopPorts {
     RecordingFrameSource& frames;
     RecordingSink& sink;
     // The next audio block waiting in the channel; nullopt when it is empty or closed.
-    std::function<std::optional<std::vector<float>>()> take_audio_block;
+    std::function<std::optional<TimedAudioBlock>()> take_audio_block;
     std::function<void(std::chrono::milliseconds)> sleep;
     // The capture clock: the performance counter in 100-ns units, the base of the
     // frames' capture times.
     std::function<std::int64_t()> now;
 };
-
-// 20 ms of silence in the encode format: (rate / 50) x channels zeros.
-std::vector<float> silence_block(const AudioFormat& format);
 
 // Runs until state.stop is set, ends the tracks at the stop time, then finalizes
 // the sink ("finalize mp4") and closes the source; "no frames captured" when no

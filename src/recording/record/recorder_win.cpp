@@ -111,8 +111,8 @@ Result<std::vector<GifFrame>> record(const RecorderJob& job, const RecorderHooks
     FrameLoopPorts ports{
         frames,
         sink,
-        [&]() -> std::optional<std::vector<float>> {
-            std::vector<float> block;
+        [&]() -> std::optional<TimedAudioBlock> {
+            TimedAudioBlock block;
             if (receiver.try_receive(block) != ReceiveStatus::Received) return std::nullopt;
             return block;
         },

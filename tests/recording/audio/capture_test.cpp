@@ -76,12 +76,21 @@ Step packet(std::uint32_t frames, std::uint32_t flags = 0) {
     return Step{frames, AudioPacket{.data = pcm.data(), .frames = frames, .flags = flags}};
 }
 
-std::vector<AudioBlock> received(AudioReceiver& receiver) {
-    std::vector<AudioBlock> blocks;
-    AudioBlock block;
+std::vector<TimedAudioBlock> received_blocks(AudioReceiver& receiver) {
+    std::vector<TimedAudioBlock> blocks;
+    TimedAudioBlock block;
     while (receiver.try_receive(block) == ReceiveStatus::Received) blocks.push_back(block);
     return blocks;
 }
+
+// The samples of the blocks received.
+std::vector<AudioBlock> received(AudioReceiver& receiver) {
+    std::vector<AudioBlock> samples;
+    for (TimedAudioBlock& block : received_blocks(receiver)) samples.push_back(std::move(block.samples));
+    return samples;
+}
+
+StreamClock stream_clock() { return StreamClock(stereo16.rate, encode.sample_rate); }
 
 using Log = std::vector<std::string>;
 
@@ -121,7 +130,8 @@ TEST(AudioCapture, PacketLoopSendsEveryWaitingPacketAndStopsAtTheFirstGap) {
         {
             FakeStream stream(stereo16, c.script, log);
             Resampler resampler = encoder();
-            EXPECT_EQ(drain_packets(stream, resampler, sender), c.end) << c.name;
+            StreamClock clock = stream_clock();
+            EXPECT_EQ(drain_packets(stream, resampler, clock, sender), c.end) << c.name;
             log->erase(std::remove(log->begin(), log->end(), "released"), log->end());
             EXPECT_EQ(*log, c.calls) << c.name;
         }
@@ -134,7 +144,8 @@ TEST(AudioCapture, PacketsLeaveInTheEncodeFormat) {
     auto [sender, receiver] = make_audio_channel();
     FakeStream stream(stereo16, {packet(2), packet(2, packet_flag_silent)}, log);
     Resampler resampler = encoder();
-    drain_packets(stream, resampler, sender);
+    StreamClock clock = stream_clock();
+    drain_packets(stream, resampler, clock, sender);
     const std::vector<AudioBlock> blocks = received(receiver);
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0], (AudioBlock{0.5f, -0.5f}));
@@ -144,7 +155,8 @@ TEST(AudioCapture, PacketsLeaveInTheEncodeFormat) {
     auto quiet = std::make_shared<Log>();
     FakeStream single(stereo16, {packet(1)}, quiet);
     Resampler fresh = encoder();
-    drain_packets(single, fresh, sender);
+    StreamClock fresh_clock = stream_clock();
+    drain_packets(single, fresh, fresh_clock, sender);
     EXPECT_TRUE(received(receiver).empty());
 }
 
@@ -154,7 +166,8 @@ TEST(AudioCapture, AGoneReceiverEndsThePacketLoopAfterTheBufferIsReleased) {
     receiver.close();
     FakeStream stream(stereo16, {packet(2), packet(2)}, log);
     Resampler resampler = encoder();
-    drain_packets(stream, resampler, sender);
+    StreamClock clock = stream_clock();
+    drain_packets(stream, resampler, clock, sender);
     EXPECT_EQ(*log, (Log{"size", "get", "release 2"}));
 }
 
@@ -164,11 +177,12 @@ TEST(AudioCapture, CaptureLoopSleepsTenMillisecondsAfterEachPassUntilAudioStop) 
     // The first pass fails, the second finds a packet, the third finds none.
     FakeStream stream(stereo16, {Step{fail(device_error())}, packet(2), Step{0u}}, log);
     Resampler resampler = encoder();
+    StreamClock clock = stream_clock();
     std::atomic<bool> audio_stop{false};
     std::vector<std::chrono::milliseconds> sleeps;
     NoDefaultDeviceNotices none;
     EXPECT_EQ(run_capture_loop(
-                  stream, resampler, sender, audio_stop,
+                  stream, resampler, clock, sender, audio_stop,
                   [&](std::chrono::milliseconds d) {
                       sleeps.push_back(d);
                       if (sleeps.size() == 3) audio_stop = true;
@@ -184,7 +198,7 @@ TEST(AudioCapture, CaptureLoopSleepsTenMillisecondsAfterEachPassUntilAudioStop) 
     auto quiet = std::make_shared<Log>();
     FakeStream stopped(stereo16, {packet(1)}, quiet);
     run_capture_loop(
-        stopped, resampler, sender, audio_stop, [](std::chrono::milliseconds) { FAIL(); }, none);
+        stopped, resampler, clock, sender, audio_stop, [](std::chrono::milliseconds) { FAIL(); }, none);
     EXPECT_TRUE(quiet->empty());
 
     // An invalidated device ends the loop, but only after the pass's sleep.
@@ -193,7 +207,7 @@ TEST(AudioCapture, CaptureLoopSleepsTenMillisecondsAfterEachPassUntilAudioStop) 
     FakeStream invalid(stereo16, {Step{fail(invalidated())}, packet(2)}, lost);
     int naps = 0;
     EXPECT_EQ(run_capture_loop(
-                  invalid, resampler, sender, audio_stop, [&](std::chrono::milliseconds) { ++naps; }, none),
+                  invalid, resampler, clock, sender, audio_stop, [&](std::chrono::milliseconds) { ++naps; }, none),
               CaptureEnd::DeviceLost);
     EXPECT_EQ(naps, 1);
     EXPECT_EQ(*lost, (Log{"size"}));
@@ -209,7 +223,7 @@ TEST(AudioCapture, CaptureLoopSleepsTenMillisecondsAfterEachPassUntilAudioStop) 
     FakeStream working(stereo16, {packet(2), packet(2), packet(2)}, moved);
     naps = 0;
     EXPECT_EQ(run_capture_loop(
-                  working, resampler, sender, audio_stop,
+                  working, resampler, clock, sender, audio_stop,
                   [&](std::chrono::milliseconds) {
                       if (++naps == 2) notices.notice = true;
                   },
@@ -283,7 +297,7 @@ TEST(AudioCapture, ThreadSendsUntilStopThenStopsReleasesClosesAndJoinsTheWatcher
     EXPECT_FALSE(done.load());
     state->stop = true;
     thread.join();
-    AudioBlock block;
+    TimedAudioBlock block;
     EXPECT_EQ(receiver.try_receive(block), ReceiveStatus::Closed);
     EXPECT_EQ(opened, std::vector<AudioSource>{AudioSource::Mic});
     ASSERT_GE(log->size(), 2u);
@@ -306,7 +320,7 @@ TEST(AudioCapture, AFailedStartSendsNothingClosesTheChannelAndStillWaitsForStop)
         run_audio_capture(std::move(tx), stop_flag(state), AudioSource::System, encode, services);
         done = true;
     });
-    AudioBlock block;
+    TimedAudioBlock block;
     ASSERT_TRUE(eventually([&] { return receiver.try_receive(block) == ReceiveStatus::Closed; }));
     // The watcher keeps looking, and the thread waits for it.
     const int seen = sleeps.watcher_sleeps->load();
@@ -332,7 +346,7 @@ TEST(AudioCapture, AWatcherThatCannotStartEndsTheThreadBeforeAnyCapture) {
     };
     run_audio_capture(std::move(sender), stop_flag(state), AudioSource::System, encode, services);
     EXPECT_FALSE(opened);
-    AudioBlock block;
+    TimedAudioBlock block;
     EXPECT_EQ(receiver.try_receive(block), ReceiveStatus::Closed);
 }
 
@@ -456,7 +470,7 @@ TEST(AudioCapture, WhenNoEndpointOpensForTwoSecondsAfterALossItSaysSoOnceAndWait
     // The channel stays open: a default the system names later would bring sound.
     const int seen = run.watches();
     ASSERT_TRUE(eventually([&] { return run.watches() >= seen + 3; }));
-    AudioBlock block;
+    TimedAudioBlock block;
     EXPECT_EQ(run.receiver().try_receive(block), ReceiveStatus::Received);
     EXPECT_EQ(run.receiver().try_receive(block), ReceiveStatus::Empty);
     run.stop();

@@ -5,7 +5,7 @@
 #include <thread>
 
 TEST(AudioChannel, BlocksArriveInOrderThenEmptyWhileTheSenderLives) {
-    auto [sender, receiver] = make_audio_channel();
+    auto [sender, receiver] = make_channel<AudioBlock>();
     AudioBlock block;
     EXPECT_EQ(receiver.try_receive(block), ReceiveStatus::Empty);
     EXPECT_TRUE(sender.send({1.0f}));
@@ -21,9 +21,9 @@ TEST(AudioChannel, BlocksArriveInOrderThenEmptyWhileTheSenderLives) {
 }
 
 TEST(AudioChannel, ADroppedSenderClosesOnlyAfterWhatItSent) {
-    auto [sender, receiver] = make_audio_channel();
+    auto [sender, receiver] = make_channel<AudioBlock>();
     sender.send({1.0f});
-    { AudioSender gone = std::move(sender); }
+    { ChannelSender<AudioBlock> gone = std::move(sender); }
     EXPECT_FALSE(sender.send({9.0f}));  // a moved-from end sends nothing
     AudioBlock block;
     EXPECT_EQ(receiver.try_receive(block), ReceiveStatus::Received);
@@ -32,7 +32,7 @@ TEST(AudioChannel, ADroppedSenderClosesOnlyAfterWhatItSent) {
 }
 
 TEST(AudioChannel, ADroppedReceiverRefusesSendsAndFreesWhatWaited) {
-    auto [sender, receiver] = make_audio_channel();
+    auto [sender, receiver] = make_channel<AudioBlock>();
     auto waiting = std::make_shared<int>(0);
     auto [tx, rx] = make_channel<std::shared_ptr<int>>();
     tx.send(waiting);
@@ -49,7 +49,7 @@ TEST(AudioChannel, ADroppedReceiverRefusesSendsAndFreesWhatWaited) {
 }
 
 TEST(AudioChannel, EveryBlockOfAnotherThreadArrivesOnce) {
-    auto [sender, receiver] = make_audio_channel();
+    auto [sender, receiver] = make_channel<AudioBlock>();
     std::thread producer([tx = std::move(sender)]() mutable {
         for (int i = 0; i < 10'000; ++i) tx.send({float(i)});
     });

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "platform/com_ptr.h"
+#include "recording/audio/mmcss_win.h"
 #include "recording/record/records.h"
 #include "support/fake_com_win.h"
 
@@ -55,18 +56,28 @@ struct Failures {
 
 constexpr HRESULT not_found = HRESULT(0x80070490);
 
+// A capture client as the documentation describes one: each packet carries the
+// device position of its first frame and the performance counter, in 100-ns
+// units, when the device recorded it (the engine's stamp, off by up to 0.3 ms);
+// a glitch flags the next packet as a discontinuity; a packet may say its
+// stamp is wrong; loopback delivers nothing while nothing plays, and its
+// positions then jump.
 class FakeCaptureClient : public TestOwnedFake<IAudioCaptureClient> {
 public:
     FakeCaptureClient(CallLog& log) : log_(log) {}
 
     HRESULT STDMETHODCALLTYPE GetBuffer(BYTE** data, UINT32* frames, DWORD* flags, UINT64* device_position,
                                         UINT64* counter_position) override {
-        log_.add(fmt::format("GetBuffer positions {}",
-                             device_position == nullptr && counter_position == nullptr ? "none" : "asked"));
+        const char* positions = device_position == nullptr ? (counter_position == nullptr ? "none" : "counter")
+                                                           : (counter_position == nullptr ? "device" : "both");
+        log_.add(fmt::format("GetBuffer positions {}", positions));
         std::lock_guard lock(mutex_);
-        *data = packets_.front().bytes.data();
-        *frames = packets_.front().frames;
-        *flags = 0;
+        Packet& p = packets_.front();
+        *data = p.bytes.data();
+        *frames = p.frames;
+        *flags = p.flags;
+        if (device_position != nullptr) *device_position = p.device_position;
+        if (counter_position != nullptr) *counter_position = p.counter_position;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 frames) override {
@@ -87,9 +98,26 @@ public:
         return S_OK;
     }
 
-    void queue(std::vector<BYTE> bytes, UINT32 frames) {
+    // The device's rate, which the positions count in.
+    UINT32 rate = 44'100;
+    // The counter when the device recorded its first frame.
+    UINT64 counter_start = 50'000'000'000;
+
+    void queue(std::vector<BYTE> bytes, UINT32 frames, DWORD flags = 0) {
         std::lock_guard lock(mutex_);
-        packets_.push_back({std::move(bytes), frames});
+        // The engine's stamp: exact, then 0.3 ms late, 0.1 ms early, and so on.
+        static constexpr std::int64_t jitter[] = {0, 3'000, -1'000, 2'000};
+        const std::int64_t exact = std::int64_t(counter_start) + std::int64_t(position_ * 10'000'000 / rate);
+        UINT64 counter = UINT64(exact + jitter[queued_++ % 4]);
+        if ((flags & AUDCLNT_BUFFERFLAGS_TIMESTAMP_ERROR) != 0) counter = 0;
+        packets_.push_back({std::move(bytes), frames, flags, position_, counter});
+        position_ += frames;
+    }
+    // Loopback with nothing playing: nothing is queued meanwhile, and the device's
+    // position runs on by gap (100-ns units) before the next packet.
+    void pause(std::int64_t gap) {
+        std::lock_guard lock(mutex_);
+        position_ += UINT64(gap * rate / 10'000'000);
     }
     // Stereo 16-bit frames, 4 bytes each.
     void queue(std::vector<BYTE> stereo16) {
@@ -110,10 +138,15 @@ private:
     struct Packet {
         std::vector<BYTE> bytes;
         UINT32 frames;
+        DWORD flags;
+        UINT64 device_position;
+        UINT64 counter_position;
     };
     CallLog& log_;
     std::mutex mutex_;
     std::deque<Packet> packets_;
+    UINT64 position_ = 0;
+    std::size_t queued_ = 0;
     bool invalidated_when_drained_ = false;
     bool invalidated_ = false;
 };
@@ -586,14 +619,14 @@ TEST(CoreAudioCapture, StartsInSharedModeSendsPacketsAndStopsAndReleasesAtTheEnd
                         {fmt::format("Initialize mode 0 flags {} duration 2000000 periodicity 0 rate 44100 "
                                      "session none",
                                      c.flags),
-                         "GetService capture", "Start", "GetId", "GetBuffer positions none", "ReleaseBuffer 2",
-                         "GetBuffer positions none", "ReleaseBuffer 1", "Stop", unwatch_call});
+                         "GetService capture", "Start", "GetId", "GetBuffer positions counter", "ReleaseBuffer 2",
+                         "GetBuffer positions counter", "ReleaseBuffer 1", "Stop", unwatch_call});
         {
             CaptureRun run(audio, c.source);
             std::vector<AudioBlock> blocks;
-            AudioBlock block;
+            TimedAudioBlock block;
             ASSERT_TRUE(eventually([&] {
-                while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block);
+                while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block.samples);
                 return blocks.size() == 2;
             }));
             // At the encode format's rate: frame for frame, the last one held back.
@@ -633,7 +666,7 @@ TEST(CoreAudioCapture, EveryStartFailureSendsNothingAndTheThreadStillWaitsForSto
         audio.capture.queue(stereo16({1, 2}));
         {
             CaptureRun run(audio, AudioSource::System);
-            AudioBlock block;
+            TimedAudioBlock block;
             ASSERT_TRUE(eventually([&] { return run.receiver().try_receive(block) == ReceiveStatus::Closed; }))
                 << c.name;
             // The watcher goes on looking for stop, and the thread waits for it.
@@ -707,16 +740,16 @@ TEST(CoreAudioCapture, ADeviceInvalidatedMidWayGivesWayToTheNewDefaultAtItsOwnRa
 
     const Log expected = joined({watch_calls,
                                  start_calls(44'100),
-                                 {"GetBuffer positions none", "ReleaseBuffer 2", "GetBuffer positions none",
+                                 {"GetBuffer positions counter", "ReleaseBuffer 2", "GetBuffer positions counter",
                                   "ReleaseBuffer 1", "GetNextPacketSize invalidated", "Stop"},
                                  start_calls(48'000),
-                                 {"GetBuffer positions none", "ReleaseBuffer 3", "Stop", unwatch_call}});
+                                 {"GetBuffer positions counter", "ReleaseBuffer 3", "Stop", unwatch_call}});
     {
         CaptureRun run(audio, AudioSource::System, {44'100, 2});
         std::vector<AudioBlock> blocks;
-        AudioBlock block;
+        TimedAudioBlock block;
         ASSERT_TRUE(eventually([&] {
-            while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block);
+            while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block.samples);
             return blocks.size() == 3;
         }));
         run.stop();
@@ -737,9 +770,9 @@ namespace {
 // Every block that arrives until there are count of them.
 std::vector<AudioBlock> blocks_until(CaptureRun& run, std::size_t count) {
     std::vector<AudioBlock> blocks;
-    AudioBlock block;
+    TimedAudioBlock block;
     EXPECT_TRUE(eventually([&] {
-        while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block);
+        while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block.samples);
         return blocks.size() >= count;
     }));
     return blocks;
@@ -782,9 +815,9 @@ TEST(CoreAudioCapture, ADefaultThatMovesWhileTheOldDeviceStillWorksTakesTheCaptu
     }
     EXPECT_EQ(audio.log.calls(), joined({watch_calls,
                                          start_calls(44'100),
-                                         {"GetBuffer positions none", "ReleaseBuffer 2", "Stop"},
+                                         {"GetBuffer positions counter", "ReleaseBuffer 2", "Stop"},
                                          start_calls(48'000),
-                                         {"GetBuffer positions none", "ReleaseBuffer 3", "Stop", unwatch_call}}));
+                                         {"GetBuffer positions counter", "ReleaseBuffer 3", "Stop", unwatch_call}}));
     audio.expect_references_returned("speakers");
     headphones.expect_references_returned("headphones");
 }
@@ -806,10 +839,10 @@ TEST(CoreAudioCapture, AReopenThatFailsTwiceThenSucceedsGoesOnWithoutALine) {
     EXPECT_EQ(audio.log.calls(),
               joined({watch_calls,
                       start_calls(44'100),
-                      {"GetBuffer positions none", "ReleaseBuffer 2", "GetNextPacketSize invalidated", "Stop",
+                      {"GetBuffer positions counter", "ReleaseBuffer 2", "GetNextPacketSize invalidated", "Stop",
                        "factory", default_asked, "factory", default_asked},
                       start_calls(44'100),
-                      {"GetBuffer positions none", "ReleaseBuffer 2", "Stop", unwatch_call}}));
+                      {"GetBuffer positions counter", "ReleaseBuffer 2", "Stop", unwatch_call}}));
     audio.expect_references_returned("speakers");
     headphones.expect_references_returned("headphones");
 }
@@ -841,7 +874,73 @@ TEST(CoreAudioCapture, NoDeviceForTwoSecondsThenOneGivesOneLineAndTheSoundAgain)
     const Log calls = audio.log.calls();
     EXPECT_EQ(count_of(calls, default_asked), 23u);
     EXPECT_EQ(Log(calls.end() - 4, calls.end()),
-              (Log{"GetBuffer positions none", "ReleaseBuffer 2", "Stop", unwatch_call}));
+              (Log{"GetBuffer positions counter", "ReleaseBuffer 2", "Stop", unwatch_call}));
     audio.expect_references_returned("unplugged");
     headset.expect_references_returned("headset");
+}
+
+TEST(CoreAudioCapture, BlocksCarryTheirPacketsCounterTimeThroughJitterAGlitchAStampErrorAndAPause) {
+    FakeAudio audio;  // 44.1 kHz stereo 16-bit, encoded at 44.1 kHz: one frame held back
+    const std::vector<BYTE> ten_ms(441 * 4, 0x10);
+    constexpr std::int64_t start = 50'000'000'000;
+    // 226.8 units: the held-back frame.
+    constexpr std::int64_t frame = 227;
+    // Stamped exactly, 0.3 ms late, 0.1 ms early (a glitch before it), not at all,
+    // exactly again.
+    audio.capture.queue(ten_ms, 441);
+    audio.capture.queue(ten_ms, 441);
+    audio.capture.queue(ten_ms, 441, AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY);
+    audio.capture.queue(ten_ms, 441, AUDCLNT_BUFFERFLAGS_TIMESTAMP_ERROR);
+    audio.capture.queue(ten_ms, 441);
+    CaptureRun run(audio, AudioSource::System, {44'100, 2});
+    std::vector<TimedAudioBlock> blocks;
+    const auto receive = [&](std::size_t count) {
+        return eventually([&] {
+            TimedAudioBlock block;
+            while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block);
+            return blocks.size() == count;
+        });
+    };
+    ASSERT_TRUE(receive(5));
+    // Nothing plays for 10 s: the capture polls and finds nothing; then sound again.
+    for (int i = 0; i < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    audio.capture.pause(100'000'000);
+    audio.capture.queue(ten_ms, 441);  // the sixth: 0.3 ms late
+    ASSERT_TRUE(receive(6));
+    run.stop();
+
+    struct Expected {
+        std::int64_t time;
+        bool discontinuity;
+    };
+    const Expected expected[] = {
+        {start, true},
+        {start + 100'000 + 3'000 - frame, false},
+        {start + 200'000 - 1'000 - frame, true},
+        // No stamp: right after the block before it, 441 frames later.
+        {start + 200'000 - 1'000 - frame + 100'000, false},
+        {start + 400'000 - frame, false},
+        // 10 s beyond where the counted frames put it: a gap.
+        {start + 500'000 + 100'000'000 + 3'000 - frame, true},
+    };
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(blocks[i].time, expected[i].time) << i;
+        EXPECT_EQ(blocks[i].discontinuity, expected[i].discontinuity) << i;
+        EXPECT_EQ(blocks[i].samples.size(), i == 0 ? 880u : 882u) << i;
+    }
+    audio.expect_references_returned("timed");
+}
+
+TEST(AudioThreadTask, TheCaptureThreadJoinsTheAudioTaskAndAFailureChangesNothing) {
+    std::thread([] {
+        // The system's avrt.dll; Wine's answers for the "Audio" task as Windows does
+        // (but for any other name too, where Windows refuses an unknown task).
+        {
+            const AudioThreadTask task;
+            EXPECT_TRUE(task.joined());
+        }
+        // Only the system folder is searched: a module that is not there is no task.
+        const AudioThreadTask missing(L"zandroval-no-such-avrt.dll");
+        EXPECT_FALSE(missing.joined());
+    }).join();
 }

@@ -115,7 +115,9 @@ struct Loop {
     std::int64_t clock = 0;
     ScriptedFrames frames;
     RecordingTestSink sink{clock};
+    // Blocks without a time, then blocks with one (counter times).
     std::deque<std::vector<float>> audio_blocks;
+    std::deque<TimedAudioBlock> timed_blocks;
     // Called after each sleep: sound that arrives while the loop waits.
     std::function<void(Loop&)> on_sleep;
     int sleeps = 0;
@@ -127,10 +129,15 @@ struct Loop {
         FrameLoopPorts ports{
             frames,
             sink,
-            [&]() -> std::optional<std::vector<float>> {
-                if (audio_blocks.empty()) return std::nullopt;
-                auto block = std::move(audio_blocks.front());
-                audio_blocks.pop_front();
+            [&]() -> std::optional<TimedAudioBlock> {
+                if (!audio_blocks.empty()) {
+                    TimedAudioBlock block{std::move(audio_blocks.front()), std::nullopt, false};
+                    audio_blocks.pop_front();
+                    return block;
+                }
+                if (timed_blocks.empty()) return std::nullopt;
+                TimedAudioBlock block = std::move(timed_blocks.front());
+                timed_blocks.pop_front();
                 return block;
             },
             [&](std::chrono::milliseconds ms) {
@@ -194,35 +201,36 @@ TEST(RecorderFrameLoop, GateDropsFramesCloserThanASixtiethAndTimesCountFromTheFi
 }
 
 TEST(RecorderFrameLoop, AudioBlocksAreWrittenAtTheAudioClockAndSilenceFillsTheLag) {
-    Loop loop({0, 100'000, 1'000'000});
+    Loop loop({0, 100'000, 3'000'000});
     loop.setup.audio = AudioFormat{48'000, 2};
     loop.audio_blocks = {{0.5f, 0.5f}, {}, {0.2f, 0.2f, 0.2f, 0.2f}};
     ASSERT_TRUE(loop.run().has_value());
     // Frame 0: the waiting blocks (2 and 4 samples: 1 and 2 frames) at the audio
-    // clock; the empty block gives nothing. Frame 100,000 is
-    // gated. Frame 1,000,000: silence until the clock is no more than 60 ms behind.
-    // The stop at 1,040,000: silence up to 60 ms before it, then the newest frame.
+    // clock; the empty block gives nothing. Frame 100,000 is gated. Frame 3,000,000:
+    // silence until the clock is no more than 250 ms behind. The stop at 3,040,000:
+    // silence up to 60 ms before it, then the newest frame.
     const std::vector<Written>& w = loop.sink.written;
-    ASSERT_EQ(w.size(), 8u);
+    ASSERT_EQ(w.size(), 18u);
     EXPECT_EQ(w[1].kind, 'a');
     EXPECT_EQ(w[1].first, 0.5f);
     EXPECT_EQ(w[1].duration, 208);  // 1 frame at 48 kHz
     EXPECT_EQ(w[2].time, 208);
     EXPECT_EQ(w[2].first, 0.2f);
     EXPECT_EQ(w[3].kind, 'v');
-    EXPECT_EQ(w[3].time, 1'000'000);
-    for (std::size_t i = 4; i < 6; ++i) {
+    EXPECT_EQ(w[3].time, 3'000'000);
+    // The clock counts frames: 3 frames are 625, not 3 x 208.
+    for (std::size_t i = 4; i < 17; ++i) {
+        EXPECT_EQ(w[i].kind, 'a');
         EXPECT_EQ(w[i].count, 1920u);  // 960 stereo frames of zeros
         EXPECT_EQ(w[i].first, 0.0f);
         EXPECT_EQ(w[i].duration, 200'000);
+        EXPECT_EQ(w[i].time, 625 + std::int64_t(i - 4) * 200'000);
+        EXPECT_EQ(w[i].clock, i < 7 ? 3'000'000 : 3'040'000) << i;  // 600,625 >= 3,000,000 - 2,500,000
     }
-    EXPECT_EQ(w[4].time, 624);
-    EXPECT_EQ(w[5].time, 200'624);  // 400,624 >= 1,000,000 - 600,000: done
-    EXPECT_EQ(w[6].kind, 'a');
-    EXPECT_EQ(w[6].time, 400'624);  // 600,624 >= 1,040,000 - 600,000
-    EXPECT_EQ(w[7].kind, 'v');
-    EXPECT_EQ(w[7].time, 1'040'000);
-    EXPECT_EQ(w[7].first, 2.0f);  // the frame at 1,000,000
+    EXPECT_EQ(w[16].time, 2'400'625);  // 2,600,625 >= 3,040,000 - 600,000
+    EXPECT_EQ(w[17].kind, 'v');
+    EXPECT_EQ(w[17].time, 3'040'000);
+    EXPECT_EQ(w[17].first, 2.0f);  // the frame at 3,000,000
     EXPECT_EQ(silence_block(AudioFormat{44'100, 1}).size(), 882u);
 }
 
@@ -254,7 +262,7 @@ TEST(RecorderFrameLoop, AFailureEndsTheLoopButWhatWasWrittenIsStillFinalized) {
         std::string error;
         std::uint32_t frames;
     };
-    // Calls: video 0, audio (silence is not due yet), video 1, silence, silence...
+    // Calls: video 0, audio (silence is not due yet), video 1 at 3 s, silence, silence...
     const Case cases[] = {
         {1, std::nullopt, std::nullopt, "video write failed", 0},
         {3, std::nullopt, std::nullopt, "video write failed", 1},
@@ -263,7 +271,7 @@ TEST(RecorderFrameLoop, AFailureEndsTheLoopButWhatWasWrittenIsStillFinalized) {
         {std::nullopt, std::nullopt, 2, "time failed", 2},
     };
     for (const Case& c : cases) {
-        Loop loop({0, 1'000'000, 2'000'000});
+        Loop loop({0, 30'000'000, 60'000'000});
         loop.setup.audio = AudioFormat{48'000, 2};
         loop.audio_blocks = {{0.5f, 0.5f}};
         loop.sink.fail_call = c.fail_call;
@@ -371,7 +379,7 @@ TEST(RecorderFrameLoop, ASteady60FpsSourceGivesTheSamplesOfEveryFrameAndOnlyTheS
     EXPECT_EQ(loop.times('v'), expected);
 
     // Silence in 20 ms blocks from 0, up to 60 ms before the stop; each written no
-    // later than one block and one poll after it fell 60 ms behind.
+    // later than one block and one poll after it fell 250 ms behind.
     const std::vector<Written> audio = loop.samples('a');
     expect_contiguous_audio(audio);
     ASSERT_FALSE(audio.empty());
@@ -380,7 +388,7 @@ TEST(RecorderFrameLoop, ASteady60FpsSourceGivesTheSamplesOfEveryFrameAndOnlyTheS
     EXPECT_LT(end - 200'000, stop - 600'000);
     for (const Written& a : audio) {
         EXPECT_EQ(a.duration, 200'000);
-        EXPECT_LE(a.clock - 3'000'000 - a.time, 600'000 + 200'000 + 40'000) << a.time;
+        EXPECT_LE(a.clock - 3'000'000 - a.time, audio_silence_lag + 200'000 + 40'000) << a.time;
     }
 }
 
@@ -529,12 +537,13 @@ TEST(RecorderFrameLoop, WithNothingPlayingAStillScreenGetsSilenceUpToTheStop) {
     EXPECT_EQ(loop.times('v'), (std::vector<std::int64_t>{0, 1'000'000, 2'000'000, 3'000'000}));
     const std::vector<Written> audio = loop.samples('a');
     expect_contiguous_audio(audio);
-    // 200,000 each: up to 60 ms before the stop at 3 s, written as the clock went on.
+    // 200,000 each: up to 60 ms before the stop at 3 s, written as the clock went
+    // 250 ms past them, the last ones at the stop.
     ASSERT_EQ(audio.size(), 12u);
     for (const Written& a : audio) {
         EXPECT_EQ(a.count, 882u);
         EXPECT_EQ(a.first, 0.0f);
-        EXPECT_LE(a.clock - a.time, 600'000 + 40'000) << a.time;
+        EXPECT_LE(a.clock - a.time, audio_silence_lag + 200'000 + 40'000) << a.time;
     }
 
     // Stopped 4 ms after the first frame: one block all the same, so that the sound

@@ -194,7 +194,8 @@ TEST(RecorderThread, SoundFromTheAudioThreadIsWrittenAndSilenceKeepsTheTrackGoin
                            AudioFormat encode) {
         EXPECT_EQ(source, AudioSource::Mic);
         EXPECT_EQ(encode, (AudioFormat{48'000, 1}));
-        sender.send(AudioBlock(4'800, 0.5f));
+        // Timed on the counter, like the first frame: at time 0 of the file.
+        sender.send(TimedAudioBlock{AudioBlock(4'800, 0.5f), 1'000'000, true});
     };
     world.add_frame({.system_relative_time = 1'000'000});
     world.add_frame({.system_relative_time = 2'000'000});
@@ -205,8 +206,8 @@ TEST(RecorderThread, SoundFromTheAudioThreadIsWrittenAndSilenceKeepsTheTrackGoin
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
     // Video, the block (4,800 frames: 1,000,000), video at 1,000,000; the clock then
-    // runs 100 ms more: silence from 1,000,000 up to 60 ms behind it, then the stop
-    // at 2,000,000 shows the last frame again.
+    // runs 100 ms more: at the stop silence from 1,000,000 up to 60 ms before it,
+    // then the stop at 2,000,000 shows the last frame again.
     std::vector<std::pair<DWORD, LONGLONG>> expected{{0, 0}, {1, 0}, {0, 1'000'000}};
     for (LONGLONG t = 1'000'000; t < 1'400'000; t += 200'000) expected.push_back({1, t});
     expected.push_back({0, 2'000'000});
