@@ -13,8 +13,8 @@
 using namespace std::chrono_literals;
 
 TEST(TrayWindow, ASessionThatEndsWaitsForTheWorkStillWritingAndACancelledOneStopsNothing) {
-    std::uint8_t cell = 255;
-    Result<HWND> window = create_tray_window(&cell);
+    TrayWindowState state;
+    Result<HWND> window = create_tray_window(&state);
     ASSERT_TRUE(window) << fmt::format("{:#}", window.error());
     // Work that finishes 300 ms after it is asked to stop (an auto-copy worker writes
     // its PNG without being asked).
