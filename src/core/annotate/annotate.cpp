@@ -20,7 +20,11 @@ constexpr std::uint32_t near_white_index = 3;
 
 struct Mapping {
     float scale, offset_x, offset_y;
+    AnnotationSizing sizing;
     Point operator()(float x, float y) const { return {x * scale + offset_x, y * scale + offset_y}; }
+    AnnotationSizes sizes(const Annotation& annotation) const {
+        return annotation_sizes(scale, annotation.size, sizing);
+    }
 };
 
 // The two points of a line or rectangle kind on the image.
@@ -48,11 +52,9 @@ Prepared prepare(const Annotation& annotation, const Mapping& map, bool caret_he
     if (const auto* text = std::get_if<annotation::Text>(&annotation.kind)) {
         if (text->text.empty() && !caret_here) return prepared;
         const std::string shown = caret_here ? fmt::format("{}\u2502", text->text) : text->text;
-        const std::int32_t height = truncate_coordinate(std::fmax(21.0f * map.scale * annotation.size, 12.0f));
-        prepared.mask = rasterize_text(shown, height);
+        prepared.mask = rasterize_text(shown, map.sizes(annotation).text_height);
     } else if (const auto* step = std::get_if<annotation::Step>(&annotation.kind)) {
-        const float r = std::fmax(badge_size(map.scale, annotation.size), 9.0f);
-        prepared.mask = rasterize_text(std::to_string(step->number), truncate_coordinate(r * 1.15f));
+        prepared.mask = rasterize_text(std::to_string(step->number), map.sizes(annotation).digit_height);
     } else if (const auto* oval = std::get_if<annotation::Oval>(&annotation.kind)) {
         const auto [p1, p2] = mapped(map, *oval);
         const float ax = std::fabs(p2.x - p1.x) * 0.5f;
@@ -80,12 +82,12 @@ struct Painter {
     RowBand band;
 
     RgbBytes colour() const { return annotation_colour(annotation.color); }
-    float stroke() const { return stroke_width(map.scale, annotation.size); }
+    float stroke() const { return map.sizes(annotation).stroke; }
 
     void operator()(const annotation::Arrow& a) const {
         const float w = stroke();
         const auto [tail, head] = mapped(map, a);
-        const ArrowGeometry g = arrow_geometry(tail, head, w, badge_size(map.scale, annotation.size));
+        const ArrowGeometry g = arrow_geometry(tail, head, w, map.sizes(annotation).head_min);
         draw_capsule(image, tail.x, tail.y, g.shaft_end.x, g.shaft_end.y, w, colour(), band);
         fill_triangle(image, g.tip, g.left, g.right, colour(), band);
     }
@@ -140,7 +142,7 @@ struct Painter {
     }
 
     void operator()(const annotation::Step& a) const {
-        const float r = std::fmax(badge_size(map.scale, annotation.size), 9.0f);
+        const float r = map.sizes(annotation).step_radius;
         const Point centre = map(a.x, a.y);
         fill_disc(image, centre.x, centre.y, r, colour(), band);
         const std::optional<TextMask>& mask = prepared.mask;
@@ -157,10 +159,29 @@ struct Painter {
 
 RgbBytes annotation_colour(std::uint32_t index) { return annotation_colours[std::min(index, near_white_index)]; }
 
+AnnotationSizes annotation_sizes(float scale, float size, AnnotationSizing sizing) {
+    const float k = badge_size(scale, size);
+    if (sizing == AnnotationSizing::Full) {
+        const float r = std::fmax(k, 9.0f);
+        return {.stroke = stroke_width(scale, size),
+                .head_min = k,
+                .step_radius = r,
+                .text_height = truncate_coordinate(std::fmax(21.0f * scale * size, 12.0f)),
+                .digit_height = truncate_coordinate(r * 1.15f)};
+    }
+    // A height of 0 would ask the rasteriser for its default size.
+    return {.stroke = std::fmax(5.0f * scale * size, 1.0f),
+            .head_min = k,
+            .step_radius = k,
+            .text_height = std::max(truncate_coordinate(21.0f * scale * size), 1),
+            .digit_height = std::max(truncate_coordinate(k * 1.15f), 1)};
+}
+
 void draw_annotations(RasterImage& image, const std::vector<Annotation>& annotations, float scale, float offset_x,
-                      float offset_y, std::optional<std::size_t> caret, const TextRasterizer& rasterize_text) {
+                      float offset_y, std::optional<std::size_t> caret, const TextRasterizer& rasterize_text,
+                      AnnotationSizing sizing) {
     if (image.empty()) return;
-    const Mapping map{scale, offset_x, offset_y};
+    const Mapping map{scale, offset_x, offset_y, sizing};
     // Text is rendered here, in list order on the calling thread, so the rasteriser
     // is never called from several threads nor once per band.
     std::vector<Prepared> prepared(annotations.size());

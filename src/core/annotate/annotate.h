@@ -102,13 +102,32 @@ struct TextMask {
 // the platform cannot make the bitmap.
 using TextRasterizer = std::function<std::optional<TextMask>(std::string_view text, std::int32_t pixel_height)>;
 
+// How small an annotation may draw. Full: a picture of its own (the export, the
+// demo), where strokes are at least 2 pixels wide, text at least 12 high and a step's
+// radius at least 9. Preview: a reduced picture that stands for the full-size one, so
+// every size is the full-size one times the scale, down to 1 pixel; the floors of a
+// full picture would make it show sizes the saved file does not have.
+enum class AnnotationSizing : std::uint8_t { Full, Preview };
+
+// The sizes an annotation draws with at a scale, in image pixels.
+struct AnnotationSizes {
+    float stroke = 0;               // width of lines, arrows, boxes and ovals
+    float head_min = 0;             // least length of an arrow's head
+    float step_radius = 0;          // a step's disc
+    std::int32_t text_height = 0;   // character height of a Text
+    std::int32_t digit_height = 0;  // character height of a step's number
+    friend bool operator==(const AnnotationSizes&, const AnnotationSizes&) = default;
+};
+AnnotationSizes annotation_sizes(float scale, float size, AnnotationSizing sizing);
+
 // Draws the list in order (later over earlier) onto the image. A capture point
 // (x, y) lands at (x * scale + offset_x, y * scale + offset_y). When caret names a
 // Text annotation, that text is drawn with a caret after it. Never fails: whatever
 // falls outside the image is clipped; non-finite or huge coordinates draw nothing
 // outside the picture and never make a loop run away.
 void draw_annotations(RasterImage& image, const std::vector<Annotation>& annotations, float scale, float offset_x,
-                      float offset_y, std::optional<std::size_t> caret, const TextRasterizer& rasterize_text);
+                      float offset_y, std::optional<std::size_t> caret, const TextRasterizer& rasterize_text,
+                      AnnotationSizing sizing = AnnotationSizing::Full);
 
 // An anti-aliased thick segment with round ends, in image pixels.
 void draw_capsule(RasterImage& image, float x1, float y1, float x2, float y2, float width, RgbBytes colour);

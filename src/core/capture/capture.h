@@ -20,3 +20,6 @@
 Result<RasterImage> capture_window(WindowHandle window);
 // The whole monitor's picture. Blocks up to about 3.1 s.
 Result<RasterImage> capture_monitor(MonitorHandle monitor);
+// Whether still captures on this system come from the GDI stand-in, which reads
+// the screen: a window to capture must then lie on top of everything.
+bool capture_reads_screen();

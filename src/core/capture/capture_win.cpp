@@ -69,6 +69,12 @@ Result<RasterImage> capture_monitor(MonitorHandle monitor) {
     return capture_monitor(to_hmonitor(monitor), real_capture_hooks());
 }
 
+bool capture_reads_screen() {
+    // The same question capture_handle asks before it falls back.
+    Result<ComPtr<wgc::IGraphicsCaptureItemInterop>> interop = capture_item_interop(real_capture_hooks());
+    return !interop && is_capture_service_missing(interop.error());
+}
+
 Result<RasterImage> capture_window(HWND window, const CaptureHooks& hooks) {
     return capture_handle(window, hooks, capture_window_from_screen);
 }

@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "recording/audio/device_follow.h"
+
 std::optional<std::thread> start_thread(std::function<void()> body) {
     try {
         return std::thread(std::move(body));
@@ -35,11 +37,12 @@ CaptureEnd drain_packets(AudioCaptureStream& stream, Resampler& resampler, Audio
 }
 
 CaptureEnd run_capture_loop(AudioCaptureStream& stream, Resampler& resampler, AudioSender& sender,
-                            const std::atomic<bool>& audio_stop, const Sleeper& sleep) {
+                            const std::atomic<bool>& audio_stop, const Sleeper& sleep, DefaultDeviceNotices& notices) {
     while (!audio_stop.load()) {
         const CaptureEnd end = drain_packets(stream, resampler, sender);
         sleep(capture_poll_interval);
         if (end == CaptureEnd::DeviceLost) return end;
+        if (notices.take_change()) return CaptureEnd::DefaultChanged;
     }
     return CaptureEnd::Done;
 }
@@ -56,20 +59,27 @@ void run_audio_capture(AudioSender sender, RecordingStop recording_stop, AudioSo
         [recording_stop, audio_stop, sleep = services.sleep] { watch_for_stop(*recording_stop, *audio_stop, sleep); });
     if (!watcher) return;
 
+    std::unique_ptr<DefaultDeviceNotices> notices = services.watch_default ? services.watch_default(source) : nullptr;
+    if (!notices) notices = std::make_unique<NoDefaultDeviceNotices>();
+
     // The error of a failed start is dropped: the recording keeps a silent track.
-    std::unique_ptr<AudioCaptureStream> stream;
-    if (Result<std::unique_ptr<AudioCaptureStream>> opened = services.open(source); opened) stream = std::move(*opened);
-    while (stream) {
-        Resampler resampler = make_resampler(stream->format(), encode);
-        const CaptureEnd end = run_capture_loop(*stream, resampler, sender, *audio_stop, services.sleep);
-        stream->stop();
-        // Released before the next endpoint is opened.
-        stream.reset();
-        if (end == CaptureEnd::Done) break;
-        Result<std::unique_ptr<AudioCaptureStream>> next = services.open(source);
-        if (next && *next) stream = std::move(*next);
-        else services.report(device_lost_line);
+    notices->take_change();
+    Result<std::unique_ptr<AudioCaptureStream>> opened = services.open(source);
+    if (opened && *opened) {
+        const CaptureStream capture = [&](AudioCaptureStream& stream) {
+            Resampler resampler = make_resampler(stream.format(), encode);
+            return run_capture_loop(stream, resampler, sender, *audio_stop, services.sleep, *notices);
+        };
+        follow_default_device(std::move(*opened), DeviceFollowing{.source = source,
+                                                                  .open = services.open,
+                                                                  .capture = capture,
+                                                                  .notices = *notices,
+                                                                  .audio_stop = *audio_stop,
+                                                                  .sleep = services.sleep,
+                                                                  .report = services.report});
     }
+    // Unregistered only after the last stream was released.
+    notices.reset();
     sender.close();
     watcher->join();
 }

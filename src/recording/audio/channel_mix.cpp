@@ -1,6 +1,8 @@
 #include "recording/audio/channel_mix.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -46,4 +48,25 @@ std::vector<float> stereo_fold_weights(std::uint32_t channel_mask, std::size_t c
         out[2 * c + 1] = w.right;
     }
     return out;
+}
+
+FoldLimiter make_fold_limiter(std::uint32_t rate) {
+    if (rate == 0) return FoldLimiter{};
+    return FoldLimiter{.gain = 1.0, .keep = std::exp(-1.0 / (fold_limiter_recovery_seconds * double(rate)))};
+}
+
+void limit_folded(FoldLimiter& limiter, std::span<float> stereo) {
+    double gain = limiter.gain;
+    for (std::size_t n = 0; n + 1 < stereo.size(); n += 2) {
+        gain = 1.0 - (1.0 - gain) * limiter.keep;
+        const double peak = std::max(std::fabs(double(stereo[n])), std::fabs(double(stereo[n + 1])));
+        // The frame is known before it leaves, so the drop lands on the frame that
+        // needs it, never after it: nothing overshoots.
+        if (std::isfinite(peak) && peak * gain > 1.0) gain = 1.0 / peak;
+        if (gain == 1.0) continue;
+        // The product rounds to within an ulp of 1.0 at most; the clamp keeps that ulp out.
+        for (std::size_t c = 0; c < 2; ++c)
+            stereo[n + c] = std::clamp(float(double(stereo[n + c]) * gain), -1.0f, 1.0f);
+    }
+    limiter.gain = gain;
 }

@@ -22,6 +22,7 @@ std::optional<DeviceMixFormat> probe_audio_device(AudioSource source);
 // The body of the audio capture thread: captures the source in shared mode
 // (loopback for System) and sends blocks in the encode format until the
 // recording's stop flag is set, then drops the sender and returns once its
-// watcher has ended. When the default device changes it captures on from the new
-// one; the only line it writes is the one for a device lost for good.
+// watcher has ended. When the default device changes, or the open one is
+// invalidated, it captures on from the new default; the only line it writes is
+// the one for a loss that no device ends within 2 s.
 void audio_capture_thread(AudioSender sender, RecordingStop recording_stop, AudioSource source, AudioFormat encode);

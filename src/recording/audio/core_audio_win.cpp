@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
@@ -11,6 +12,8 @@
 #include "core/base/winapi.h"
 #include "platform/com_ptr.h"
 #include "platform/precise_sleep_win.h"
+#include "platform/thread_apartment_win.h"
+#include "recording/audio/endpoint_notices_win.h"
 
 namespace {
 
@@ -30,20 +33,6 @@ Status checked(HRESULT hr, const void* object) {
 }
 
 EDataFlow data_flow(AudioSource source) { return EDataFlow(std::uint8_t(source)); }
-
-// This thread's membership of the multithreaded apartment, left when it ends.
-class ThreadApartment {
-public:
-    ThreadApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-    ThreadApartment(const ThreadApartment&) = delete;
-    ThreadApartment& operator=(const ThreadApartment&) = delete;
-    ~ThreadApartment() {
-        if (entered_) CoUninitialize();
-    }
-
-private:
-    bool entered_;
-};
 
 // The endpoint's client, shared by the probe and the capture start.
 struct EndpointClient {
@@ -114,12 +103,24 @@ public:
 
     void stop() override { endpoint_.client->Stop(); }
 
+    std::wstring device_id() const override { return id_; }
+
     // Filled in by open_capture_stream, step by step.
     ThreadApartment apartment_;  // first: left last
     EndpointClient endpoint_;
     ComPtr<IAudioCaptureClient> capture_;
     DeviceMixFormat format_;
+    std::wstring id_;
 };
+
+// The device's endpoint id; empty when GetId fails.
+std::wstring endpoint_id(IMMDevice* device) {
+    LPWSTR id = nullptr;
+    const HRESULT hr = device->GetId(&id);
+    std::wstring out = SUCCEEDED(hr) && id != nullptr ? std::wstring(id) : std::wstring();
+    CoTaskMemFree(id);
+    return out;
+}
 
 }  // namespace
 
@@ -192,6 +193,8 @@ Result<std::unique_ptr<AudioCaptureStream>> open_capture_stream(AudioSource sour
     if (Status ok = checked(hr, stream->capture_.get()); !ok) return fail(ok.error());
 
     if (hr = client->Start(); FAILED(hr)) return fail(hresult_error(hr).context("audio start"));
+    // The id lets the notices tell this device from a new default.
+    stream->id_ = endpoint_id(stream->endpoint_.device.get());
     return std::unique_ptr<AudioCaptureStream>(std::move(stream));
 }
 
@@ -202,6 +205,7 @@ void audio_capture_thread(AudioSender sender, RecordingStop recording_stop, Audi
         .open = [&](AudioSource s) { return open_capture_stream(s, hooks.create_enumerator); },
         .sleep = sleep,
         .report = hooks.report,
+        .watch_default = [&](AudioSource s) { return watch_default_device(s, hooks.create_enumerator); },
     };
     run_audio_capture(std::move(sender), std::move(recording_stop), source, encode, services);
 }

@@ -1,5 +1,7 @@
 #include "recording/audio/encode_format.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "recording/audio/channel_mix.h"
@@ -18,13 +20,16 @@ std::string audio_format_line(DeviceMixFormat device, AudioFormat encode) {
 }
 
 Resampler make_resampler(DeviceMixFormat device, AudioFormat encode) {
+    std::vector<float> weights =
+        encode.channels == 2 ? stereo_fold_weights(device.channel_mask, device.channels) : std::vector<float>{};
+    FoldLimiter limiter = weights.empty() ? FoldLimiter{} : make_fold_limiter(encode.sample_rate);
     return Resampler{
         .pending = {},
         .step = double(device.rate) / double(encode.sample_rate),
         .pos = 0.0,
         .in_channels = device.channels,
         .out_channels = encode.channels,
-        .weights =
-            encode.channels == 2 ? stereo_fold_weights(device.channel_mask, device.channels) : std::vector<float>{},
+        .weights = std::move(weights),
+        .limiter = limiter,
     };
 }

@@ -18,5 +18,5 @@ std::string audio_format_line(DeviceMixFormat device, AudioFormat encode);
 
 // A fresh resampler from the device format to the encode format: step = device
 // rate / encode rate in 64-bit floating point; a surround mix with speaker
-// positions folds into stereo by their weights.
+// positions folds into stereo by their weights, through a limiter at full gain.
 Resampler make_resampler(DeviceMixFormat device, AudioFormat encode);

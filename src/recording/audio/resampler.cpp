@@ -65,6 +65,7 @@ std::vector<float> resample(Resampler& r, std::span<const float> input) {
         }
         r.pos += r.step;
     }
+    if (folds) limit_folded(r.limiter, output);
 
     // With a step above 2 the read position can stop past the last frame (step 4:
     // frame 960 of 959): only the frames that exist are dropped, and the position

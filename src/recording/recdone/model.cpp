@@ -202,6 +202,11 @@ RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& serv
     return effects;
 }
 
+RecdoneEffects recdone_capture_lost(RecdoneModel& model) {
+    model.drag = RecdoneDrag::None;  // the range stays where the last move put it
+    return {};
+}
+
 RecdoneEffects recdone_key(std::uint32_t vk) { return {.close = vk == recdone_vk_escape}; }
 
 void recdone_save_trim(RecdoneModel& model, const RecdoneServices& services) {

@@ -102,6 +102,9 @@ RecdoneEffects recdone_moved(RecdoneModel& model, std::int32_t x, std::int32_t y
 RecdoneEffects recdone_pressed(RecdoneModel& model, std::int32_t x, std::int32_t y);
 // WM_LBUTTONUP: ends a drag, or acts for the button under the point.
 RecdoneEffects recdone_released(RecdoneModel& model, const RecdoneServices& services, std::int32_t x, std::int32_t y);
+// WM_CAPTURECHANGED for another window (or none): a drag under way ends as its release
+// would, without a button acting and without releasing the mouse; otherwise nothing.
+RecdoneEffects recdone_capture_lost(RecdoneModel& model);
 // WM_KEYDOWN: Esc closes the window; other keys do nothing.
 inline constexpr std::uint32_t recdone_vk_escape = 0x1B;
 RecdoneEffects recdone_key(std::uint32_t vk);

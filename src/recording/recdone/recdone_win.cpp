@@ -16,6 +16,7 @@
 #include "core/base/dpi_win.h"
 #include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_frame_win.h"
 #include "core/base/window_win.h"
 #include "core/output/clipboard.h"
 #include "core/output/shell_actions.h"
@@ -146,9 +147,18 @@ LRESULT CALLBACK recdone_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_PAINT: paint(window, *state); return 0;
     case WM_KEYDOWN: carry_out(window, *state, recdone_key(std::uint32_t(wparam))); return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;
+    // On a monitor of another DPI the client keeps its size.
+    case wm_getdpiscaledsize:
+        return answer_dpi_scaled_size(window, wparam, lparam, {state->model.client_width, state->model.client_height});
+    case WM_DPICHANGED:
+        return keep_client_at_dpi_change(window, lparam, {state->model.client_width, state->model.client_height});
     case WM_MOUSEMOVE: carry_out(window, *state, recdone_moved(state->model, x, y)); return 0;
     case WM_LBUTTONDOWN: carry_out(window, *state, recdone_pressed(state->model, x, y)); return 0;
     case WM_LBUTTONUP: carry_out(window, *state, recdone_released(state->model, state->services, x, y)); return 0;
+    case WM_CAPTURECHANGED:
+        // lParam is the window taking the mouse; our own SetCapture names this one.
+        if (reinterpret_cast<HWND>(lparam) != window) carry_out(window, *state, recdone_capture_lost(state->model));
+        return 0;
     case WM_NCDESTROY:
         take_window_state<RecdoneState>(window).reset();  // the fonts go with it
         return 0;
@@ -212,10 +222,11 @@ WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16st
                                    .cursor = arrow,
                                    .icon = app_icon()});
 
-    // Resizable with a maximise box and no minimise box.
-    const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
-    RECT outer{0, 0, state->model.client_width, state->model.client_height};
-    AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);  // on failure the client size stands
+    // Resizable with a maximise box and no minimise box. Made hidden at the system
+    // DPI's outer size, then sized by the frame it has on its monitor and shown.
+    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
+    const WindowSize client{state->model.client_width, state->model.client_height};
+    const WindowSize outer = outer_size(expected_frame(style, WS_EX_APPWINDOW), client);
 
     const Palette palette = state->palette;
     // The window releases the state at its WM_NCDESTROY, also when the creation fails
@@ -227,10 +238,14 @@ WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16st
                                         .style = style,
                                         .x = 160,
                                         .y = 160,
-                                        .width = outer.right - outer.left,
-                                        .height = outer.bottom - outer.top},
+                                        .width = outer.width,
+                                        .height = outer.height},
                                        std::move(state));
     if (window == nullptr) return WindowHandle::none;
+    show_sized_window(window, [&](FrameSize frame) {
+        const WindowSize sized = outer_size(frame, client);
+        return Rect{160, 160, 160 + sized.width, 160 + sized.height};
+    });
     apply_title_bar_theme(from_hwnd(window), palette.background, palette.is_light != 0);
     SetForegroundWindow(window);
     return from_hwnd(window);

@@ -38,14 +38,17 @@ bool acquire_printscreen(const TrayStartupServices& services) {
 }
 
 Status run_tray_program(const TrayStartupServices& services) {
+    // Claimed before anything that can wait: the takeover question below can
+    // hold a first tray for as long as the user leaves it.
+    const InstanceClaim claim = services.claim_instance();
     services.warm_up();
     // The layouts are read once: one the user adds while the tray runs is not
     // seen until the next start.
     const bool left_free = altgr_s_types_a_letter(services.keyboard);
     if (left_free) {
         // Without hotkey 1 a second instance cannot find it taken; the first
-        // one's tray window tells instead.
-        if (services.tray_window_exists())
+        // one's claim tells instead.
+        if (claim == InstanceClaim::taken)
             return fail(make_error(std::string(active_window_hotkey_taken),
                                    make_error("Zandroval is already running in the tray")));
     } else if (Status hotkey = services.register_active_window_hotkey(); !hotkey) {

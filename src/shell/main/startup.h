@@ -10,14 +10,23 @@
 #include "core/base/error.h"
 #include "shell/main/altgr_rule.h"
 
+// What claiming the tray's single-instance name gave.
+enum class InstanceClaim {
+    // This run holds the name until run_tray_program returns.
+    held,
+    // Another tray holds it (or, elevated, keeps this one from opening it).
+    taken,
+    // The claim failed otherwise: start-up goes on without it.
+    unavailable,
+};
+
 struct TrayStartupServices {
+    // Claims the name for this tray run; called first, before the warm-up.
+    std::function<InstanceClaim()> claim_instance;
     // Creates the main thread's capture device; failures ignored.
     std::function<void()> warm_up;
     // Decides whether hotkey 1 is registered at all (AltGr+S may type a letter).
     KeyboardQuery keyboard;
-    // Whether a zandroval_tray window exists already: the single-instance check
-    // when hotkey 1 is left free.
-    std::function<bool()> tray_window_exists;
     // Thread hotkeys 1 (Ctrl+Alt+S) and 2 (PrtScn); an error carries the platform code.
     std::function<Status()> register_active_window_hotkey;
     std::function<Status()> register_printscreen_hotkey;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/appicon/appicon_win.h"
 #include "core/base/diag.h"
@@ -17,6 +18,7 @@
 #include "shell/main/startup.h"
 #include "shell/printscreen/printscreen.h"
 #include "shell/settings/settings.h"
+#include "shell/tray/foreground_win.h"
 #include "shell/tray/loop.h"
 #include "shell/tray/window_win.h"
 #include "workflow/flow/flow.h"
@@ -32,7 +34,8 @@ Status capture_foreground_window() {
                             std::nullopt);
 }
 
-TrayServices loop_services(HWND tray_window, MSG& current) {
+TrayServices loop_services(HWND tray_window, TrayWindowState& state, MSG& current, const ActiveWindowTracker& tracker,
+                           const ActiveWindowPort& port) {
     return {
         .get_message = [&current]() -> std::optional<TrayMessage> {
             current = MSG{};
@@ -43,7 +46,14 @@ TrayServices loop_services(HWND tray_window, MSG& current) {
         // No TranslateMessage: windows on this loop get key-downs, no characters.
         .dispatch_message = [&current] { DispatchMessageW(&current); },
         .capture_active_window = capture_foreground_window,
-        .capture_overlay = snip_with_overlay,
+        .capture_last_active_window =
+            [&tracker, &port] { return capture_last_active_window(tracker, port, live_active_window_capture()); },
+        .capture_overlay = [] { return snip_with_overlay(); },
+        .capture_overlay_for_command =
+            [&state] {
+                std::optional<OpeningClick> click = std::exchange(state.capture_click, std::nullopt);
+                return click ? snip_after_icon_click(*click) : snip_with_overlay();
+            },
         .open_captures_folder = [] { open_folder(save_folder(load_config())); },
         .open_settings = [] { open_settings(); },
         .autostart_enabled = [] { return autostart_enabled(); },
@@ -65,22 +75,48 @@ struct IconOwner {
     void operator()(HICON icon) const { DestroyIcon(icon); }
 };
 
+struct HandleOwner {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedMutex = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleOwner>;
+
+// One tray per session: the name lives as long as a tray run holds it open.
+constexpr wchar_t instance_name[] = L"Local\\Zandroval.Tray";
+
+InstanceClaim claim_tray_instance(OwnedMutex& held) {
+    SetLastError(ERROR_SUCCESS);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, instance_name);
+    const DWORD error = GetLastError();
+    if (mutex != nullptr && error != ERROR_ALREADY_EXISTS) {
+        held.reset(mutex);
+        return InstanceClaim::held;
+    }
+    if (mutex != nullptr) {
+        CloseHandle(mutex);
+        return InstanceClaim::taken;
+    }
+    // An elevated first tray's name cannot be opened from an ordinary one.
+    return error == ERROR_ACCESS_DENIED ? InstanceClaim::taken : InstanceClaim::unavailable;
+}
+
 }  // namespace
 
 Status run_tray() { return run_tray(system_keyboard_query()); }
 
 Status run_tray(KeyboardQuery keyboard) {
-    // The command cell lives for the whole tray run; the window reaches it
-    // through its user data.
-    auto cell = std::make_unique<std::uint8_t>(std::uint8_t(TrayCommand::None));
+    // The window's state, the command cell among it, lives for the whole tray
+    // run; the window reaches it through its user data.
+    auto state = std::make_unique<TrayWindowState>();
     HWND tray_window = nullptr;
     std::unique_ptr<std::remove_pointer_t<HICON>, IconOwner> icon;
+    // Released when this run returns: a later tray in the same process claims anew.
+    OwnedMutex instance;
     MSG current{};
 
     TrayStartupServices services{
+        .claim_instance = [&] { return claim_tray_instance(instance); },
         .warm_up = [] { (void)thread_d3d_device(); },
         .keyboard = std::move(keyboard),
-        .tray_window_exists = [] { return FindWindowW(L"zandroval_tray", nullptr) != nullptr; },
         .register_active_window_hotkey = []() -> Status {
             if (!RegisterHotKey(nullptr, active_window_hotkey_id, MOD_CONTROL | MOD_ALT, 'S'))
                 return fail(last_error_as_hresult());
@@ -98,7 +134,7 @@ Status run_tray(KeyboardQuery keyboard) {
         .set_snipping_printscreen = set_snipping_printscreen,
         .sleep = [](std::chrono::milliseconds pause) { Sleep(DWORD(pause.count())); },
         .create_tray_window = [&]() -> Status {
-            Result<HWND> window = create_tray_window(cell.get());
+            Result<HWND> window = create_tray_window(state.get());
             if (!window) return fail(std::move(window).error());
             tray_window = *window;
             return {};
@@ -112,7 +148,13 @@ Status run_tray(KeyboardQuery keyboard) {
         .onboarded = [] { return load_config().onboarded; },
         .show_balloon = [&] { show_first_run_balloon(tray_window); },
         .mark_onboarded = [] { update_config([](Config& config) { config.onboarded = true; }); },
-        .run_loop = [&] { run_tray_loop(loop_services(tray_window, current), *cell); },
+        .run_loop =
+            [&] {
+                ActiveWindowTracker tracker;
+                const ActiveWindowPort port = live_active_window_port();
+                ForegroundFollower follower(tracker, port);
+                run_tray_loop(loop_services(tray_window, *state, current, tracker, port), state->cell);
+            },
     };
     return run_tray_program(services);
 }

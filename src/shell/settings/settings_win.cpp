@@ -17,6 +17,7 @@
 #include "core/base/dpi_win.h"
 #include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_frame_win.h"
 #include "core/base/window_win.h"
 #include "core/config/config.h"
 #include "core/output/shell_actions.h"
@@ -183,6 +184,11 @@ LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, 
         InvalidateRect(window, nullptr, TRUE);
         return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;
+    // On a monitor of another DPI the client keeps the layout's size.
+    case wm_getdpiscaledsize:
+        return answer_dpi_scaled_size(window, wparam, lparam, {state->model.client_width, state->model.client_height});
+    case WM_DPICHANGED:
+        return keep_client_at_dpi_change(window, lparam, {state->model.client_width, state->model.client_height});
     case WM_NCDESTROY: {
         std::unique_ptr<SettingsState> owned = take_window_state<SettingsState>(window);
         HWND expected = window;
@@ -222,17 +228,17 @@ void open_settings() {
                                    .icon = app_icon()});
 
     // A caption with the system menu and close box; no sizing border, no min/max box.
-    const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
-    RECT outer{0, 0, w, h};
-    AdjustWindowRectEx(&outer, WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_APPWINDOW);
-    const int outer_w = outer.right - outer.left, outer_h = outer.bottom - outer.top;
+    // Made hidden at the system DPI's outer size, then sized by the frame it has on its
+    // monitor and shown.
+    const DWORD style = WS_CAPTION | WS_SYSMENU;
+    const WindowSize client{w, h};
+    const WindowSize outer = outer_size(expected_frame(style, WS_EX_APPWINDOW), client);
 
-    // Centred in the work area of the monitor under the cursor, unclamped.
+    // Centred in the work area of the monitor under the cursor.
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
     const Rect work = monitor_work_area(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST)).value_or(Rect{});
-    const int x = work.left + (work.right - work.left - outer_w) / 2;
-    const int y = work.top + (work.bottom - work.top - outer_h) / 2;
+    const Rect first = centred_in(work, outer);
 
     // The window releases the state at its WM_NCDESTROY, also when the creation fails
     // after WM_NCCREATE.
@@ -241,12 +247,13 @@ void open_settings() {
                                         .class_name = settings_class,
                                         .title = L"Zandroval settings",
                                         .style = style,
-                                        .x = x,
-                                        .y = y,
-                                        .width = outer_w,
-                                        .height = outer_h},
+                                        .x = first.left,
+                                        .y = first.top,
+                                        .width = outer.width,
+                                        .height = outer.height},
                                        std::move(state));
     if (window == nullptr) return;
+    show_sized_window(window, [&](FrameSize frame) { return centred_in(work, outer_size(frame, client)); });
 
     apply_theme(window, *window_state<SettingsState>(window));
     settings_window.exchange(window);

@@ -35,8 +35,10 @@ void run_hotkey(const TrayServices& services, std::uint64_t id) {
 
 void run_tray_command(const TrayServices& services, std::uint8_t command) {
     switch (TrayCommand(command)) {
-    case TrayCommand::Capture: report_command_result(services, services.capture_overlay()); break;
-    case TrayCommand::CaptureActiveWindow: report_command_result(services, services.capture_active_window()); break;
+    case TrayCommand::Capture: report_command_result(services, services.capture_overlay_for_command()); break;
+    case TrayCommand::CaptureActiveWindow:
+        report_command_result(services, services.capture_last_active_window());
+        break;
     case TrayCommand::OpenCapturesFolder: services.open_captures_folder(); break;
     case TrayCommand::OpenSettings: services.open_settings(); break;
     case TrayCommand::ToggleAutostart:

@@ -26,10 +26,16 @@ struct TrayServices {
     // Dispatches the message get_message returned last.
     std::function<void()> dispatch_message;
 
-    // run_capture_flow on the foreground window and its monitor.
+    // Hotkey 1: run_capture_flow on the foreground window and its monitor.
     std::function<Status()> capture_active_window;
-    // snip_with_overlay.
+    // The menu's "Capture active window": the last qualifying window that was in
+    // front (active_window.h), since the menu itself has moved the foreground.
+    std::function<Status()> capture_last_active_window;
+    // Hotkey 2: snip_with_overlay.
     std::function<Status()> capture_overlay;
+    // The Capture command: the same, told of the icon click that asked for it
+    // (none when it came from the menu).
+    std::function<Status()> capture_overlay_for_command;
     // Loads the settings and opens the captures folder; reports nothing.
     std::function<void()> open_captures_folder;
     // Opens the settings window (or brings it forward); returns at once.

@@ -69,6 +69,20 @@ std::optional<TrayCommand> run_tray_menu(HWND window) {
     return command_for_menu_id(chosen);
 }
 
+// The callback is a sent message, whose GetMessageTime is 0: the click's time
+// and place are read as it arrives.
+OpeningClick opening_click_now() {
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    return OpeningClick{
+        .time = GetTickCount(),
+        .cursor = {cursor.x, cursor.y},
+        .double_click_time = GetDoubleClickTime(),
+        .double_click_width = GetSystemMetrics(SM_CXDOUBLECLK),
+        .double_click_height = GetSystemMetrics(SM_CYDOUBLECLK),
+    };
+}
+
 }  // namespace
 
 LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -78,25 +92,29 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         return 0;
     }
     if (message != wm_tray_callback) return DefWindowProcW(window, message, wparam, lparam);
-    auto* cell = window_state<std::uint8_t>(window);
-    if (cell == nullptr) return 0;
+    auto* state = window_state<TrayWindowState>(window);
+    if (state == nullptr) return 0;
     // Legacy callback: lParam is the mouse message itself.
-    switch (UINT(std::uint32_t(lparam))) {
-    case WM_LBUTTONUP:
-        *cell = std::uint8_t(TrayCommand::Capture);
+    switch (icon_click_action(state->clicks, std::uint32_t(lparam))) {
+    case IconClickAction::capture:
+        state->cell = std::uint8_t(TrayCommand::Capture);
+        state->capture_click = opening_click_now();
         // The shell delivers this callback as a sent message, which GetMessageW
         // handles without returning; a posted message wakes the loop to act now.
         PostMessageW(window, WM_NULL, 0, 0);
         break;
-    case WM_RBUTTONUP:
-        if (std::optional<TrayCommand> chosen = run_tray_menu(window)) *cell = std::uint8_t(*chosen);
+    case IconClickAction::menu:
+        if (std::optional<TrayCommand> chosen = run_tray_menu(window)) {
+            state->cell = std::uint8_t(*chosen);
+            state->capture_click.reset();
+        }
         break;
-    default: break;
+    case IconClickAction::nothing: break;
     }
     return 0;
 }
 
-Result<HWND> create_tray_window(std::uint8_t* cell) {
+Result<HWND> create_tray_window(TrayWindowState* state) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (instance == nullptr) return fail(last_error_as_hresult());
     // Class style 0 and no cursor: the window is never shown.
@@ -106,7 +124,7 @@ Result<HWND> create_tray_window(std::uint8_t* cell) {
                                  .class_name = L"zandroval_tray",
                                  .title = L"Zandroval",
                                  .style = WS_POPUP},
-                                cell);
+                                state);
     if (window == nullptr) return fail(last_error_as_hresult());
     // A program running elevated would otherwise never hear the shell's broadcast.
     ChangeWindowMessageFilterEx(window, taskbar_created_message(), MSGFLT_ALLOW, nullptr);

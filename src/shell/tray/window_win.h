@@ -3,19 +3,32 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/base/error.h"
+#include "shell/tray/icon_clicks.h"
+#include "shell/tray/menu.h"
+#include "workflow/overlay/opening_click.h"
 
 // The notification icon's callback message.
 inline constexpr UINT wm_tray_callback = WM_APP + 1;
 
-// Window procedure of zandroval_tray. The window's user data is the command cell.
+// The tray window's state, owned by the tray run for as long as the loop runs.
+struct TrayWindowState {
+    // The command cell: written here, read and reset by the tray loop.
+    std::uint8_t cell = std::uint8_t(TrayCommand::None);
+    IconClickFilter clicks;
+    // The icon click that stored Capture; none when the menu stored the command.
+    std::optional<OpeningClick> capture_click;
+};
+
+// Window procedure of zandroval_tray. The window's user data is its state.
 LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Registers the class (an existing class is fine) and makes the hidden window,
-// with cell as its command cell. An error carries the last error's code.
-Result<HWND> create_tray_window(std::uint8_t* cell);
+// Registers the class (an existing class is fine) and makes the hidden window
+// with its state. An error carries the last error's code.
+Result<HWND> create_tray_window(TrayWindowState* state);
 
 // Notification icon calls; their results are ignored. The icon added is added
 // again, with the same tip and callback, whenever the shell announces a new

@@ -13,6 +13,7 @@
 #include "core/base/error.h"
 #include "core/base/handles.h"
 #include "core/base/raster.h"
+#include "workflow/overlay/opening_click.h"
 
 // The input of the after-capture flow, moved into it.
 struct CaptureSource {
@@ -33,6 +34,9 @@ struct CaptureSource {
 // a scrolling capture whose image then goes to run_capture_flow. A cancelled overlay
 // is success ("cancelled" on standard error).
 Status snip_with_overlay();
+// The same for an overlay opened by a click on the tray icon: the second press of
+// a double click there picks nothing.
+Status snip_after_icon_click(const OpeningClick& click);
 
 // Captures the source, shows the matte picker on the monitor and acts on the
 // choice. With a pick (zero-based style index) the capture is saved and copied in

@@ -89,6 +89,14 @@ const FlowPorts& flow_ports() {
 
 Status snip_with_overlay() { return snip_with_overlay(flow_ports()); }
 
+Status snip_after_icon_click(const OpeningClick& click) {
+    // Only this overlay knows of the click; re-shoots from the picker or the
+    // editor open theirs without one.
+    FlowPorts ports = flow_ports();
+    ports.run_overlay = [click] { return run_overlay_after_click(click); };
+    return snip_with_overlay(ports);
+}
+
 Status run_capture_flow(CaptureSource source, MonitorHandle monitor, std::optional<std::size_t> pick) {
     return run_capture_flow(flow_ports(), std::move(source), monitor, pick);
 }

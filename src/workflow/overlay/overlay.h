@@ -9,6 +9,7 @@
 #include "core/base/error.h"
 #include "core/base/handles.h"
 #include "core/base/raster.h"
+#include "workflow/overlay/opening_click.h"
 
 // What was chosen. Regions are in virtual-screen pixels; the variant order is fixed.
 struct OverlaySelection {
@@ -53,3 +54,6 @@ struct OverlayResult {
 // the window destroyed from outside), or an error ("no monitors found", "freeze
 // monitor: ...", a platform error). Windows only.
 Result<std::optional<OverlayResult>> run_overlay();
+// The same, opened by a click on the tray icon: a press that completes that
+// click's double click is ignored, and its release with it.
+Result<std::optional<OverlayResult>> run_overlay_after_click(std::optional<OpeningClick> click);

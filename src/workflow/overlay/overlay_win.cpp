@@ -17,6 +17,7 @@
 #include "core/base/window_win.h"
 #include "core/capture/capture.h"
 #include "workflow/overlay/overlay.h"
+#include "workflow/overlay/window_facts_win.h"
 #include "workflow/overlay/window_win.h"
 
 namespace {
@@ -40,9 +41,11 @@ HRESULT window_attribute(HWND window, DWORD attribute, void* value, DWORD size) 
     return get_attribute(window, attribute, value, size);
 }
 
+}  // namespace
+
 // The facts the target filter needs. An invisible or minimised window is settled
 // by those two alone, so nothing more is asked about it.
-BOOL CALLBACK collect_window_target(HWND window, LPARAM data) {
+WindowFacts window_facts(HWND window) {
     WindowFacts facts;
     facts.window = from_hwnd(window);
     facts.visible = IsWindowVisible(window) != FALSE;
@@ -68,7 +71,19 @@ BOOL CALLBACK collect_window_target(HWND window, LPARAM data) {
             if (GetWindowRect(window, &rect)) facts.window_rect = from_win_rect(rect);
         }
     }
-    reinterpret_cast<std::vector<WindowFacts>*>(data)->push_back(std::move(facts));
+    return facts;
+}
+
+std::vector<MonitorEntry> display_monitors() {
+    std::vector<MonitorEntry> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
+namespace {
+
+BOOL CALLBACK collect_window_target(HWND window, LPARAM data) {
+    reinterpret_cast<std::vector<WindowFacts>*>(data)->push_back(window_facts(window));
     return TRUE;
 }
 
@@ -101,7 +116,9 @@ ToolbarLayout measure_toolbar(HDC screen, HFONT font, const Rect& home) {
 
 }  // namespace
 
-Result<std::optional<OverlayResult>> run_overlay() {
+Result<std::optional<OverlayResult>> run_overlay() { return run_overlay_after_click(std::nullopt); }
+
+Result<std::optional<OverlayResult>> run_overlay_after_click(std::optional<OpeningClick> click) {
     std::vector<MonitorEntry> monitors;
     EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
     const FreezeServices freeze_services{capture_monitor, monotonic_now};
@@ -122,6 +139,7 @@ Result<std::optional<OverlayResult>> run_overlay() {
     state->arrow = arrow;
     state->cross = cross;
     state->font = create_ui_font(15, FW_NORMAL);
+    state->press_guard = PressGuard{click};
     {
         WindowDc screen(nullptr);
         auto copies = create_shaded_copies(screen.get(), frozen->canvas);

@@ -29,9 +29,18 @@ LRESULT CALLBACK overlay_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_SETCURSOR:
         SetCursor(cursor_over_toolbar(model, state->services.cursor_pos()) ? state->arrow : state->cross);
         return TRUE;
-    case WM_LBUTTONDOWN: carry_out(window, overlay_pressed(model, point_of(lparam))); return 0;
+    case WM_LBUTTONDOWN: {
+        const OverlayPoint p = point_of(lparam);
+        const OverlayPoint on_screen{p.x + model.origin.x, p.y + model.origin.y};
+        if (ignore_press(state->press_guard, std::uint32_t(GetMessageTime()), on_screen)) return 0;
+        carry_out(window, overlay_pressed(model, p));
+        return 0;
+    }
     case WM_MOUSEMOVE: carry_out(window, overlay_moved(model, point_of(lparam))); return 0;
-    case WM_LBUTTONUP: carry_out(window, overlay_released(model, point_of(lparam), state->services)); return 0;
+    case WM_LBUTTONUP:
+        if (ignore_release(state->press_guard)) return 0;
+        carry_out(window, overlay_released(model, point_of(lparam), state->services));
+        return 0;
     case WM_KEYDOWN: carry_out(window, overlay_key(model, std::uint32_t(wparam), state->services)); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(window, message, wparam, lparam);

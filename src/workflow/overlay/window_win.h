@@ -7,6 +7,7 @@
 
 #include "core/theme/theme.h"
 #include "workflow/overlay/model.h"
+#include "workflow/overlay/opening_click.h"
 #include "workflow/overlay/paint_win.h"
 
 inline constexpr wchar_t overlay_class_name[] = L"zandroval_overlay";
@@ -22,6 +23,8 @@ struct OverlayState {
     std::optional<MemoryBitmap> back_buffer;
     HCURSOR arrow = nullptr;
     HCURSOR cross = nullptr;
+    // The second press of the tray-icon double click that opened the overlay.
+    PressGuard press_guard;
 };
 
 LRESULT CALLBACK overlay_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

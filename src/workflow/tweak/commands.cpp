@@ -73,11 +73,15 @@ TweakEffects clear(TweakState& state, const TweakServices& services) {
     return render_and_repaint(state, services);
 }
 
+// A failure keeps the editor open and says so in the error box, with the text of its
+// line: a tray program's standard error is seen by no one.
 TweakEffects recognize_text(const TweakState& state, const TweakServices& services) {
+    TweakEffects effects;
     if (Status copied = services.copy_image_text(state.capture); !copied) {
         services.print_line(fmt::format("ocr failed: {:#}", copied.error()));
+        effects.error = std::move(copied).error().context("ocr failed");
     }
-    return {};
+    return effects;
 }
 
 // Nothing was produced: the editor stays open with its edits and says why.

@@ -1,6 +1,7 @@
 #include "workflow/tweak/controller.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -50,7 +51,7 @@ TweakEffects rendered_and_repainted(TweakEditor& editor, TweakEffects effects = 
 TweakEffects run_command(TweakEditor& editor, TweakCommand kind, std::size_t index) {
     TweakEffects effects = run_tweak_command(editor.state, editor.services, kind, index);
     if (std::optional<Error> error = std::exchange(effects.error, std::nullopt)) {
-        if (!effects.close && editor.services.show_error_box) editor.services.show_error_box(*error);
+        if (!effects.close && editor.services.show_error_box) editor.services.show_error_box(editor.window, *error);
     }
     return effects;
 }
@@ -62,7 +63,7 @@ bool typing(const TweakState& state) { return state.editing.has_value(); }
 // selected, hovered or edited there.
 CaptureHit capture_point_off_panel(const TweakState& state, ClientPoint point) {
     CaptureHit hit = tweak_client_to_capture(state, point);
-    if (point.x >= tweak_panel_left(state.ui_scale, state.client_width)) hit.inside = false;
+    if (point.x >= tweak_panel_left(state.panel_scale, state.client_width)) hit.inside = false;
     return hit;
 }
 
@@ -190,11 +191,15 @@ TweakEffects tweak_moved(TweakEditor& editor, ClientPoint point) {
     return {.repaint = true};
 }
 
-TweakEffects tweak_released(TweakEditor& editor, ClientPoint point) {
+namespace {
+
+// Ends the gesture under way (the slider, a drag, a new shape) where the pointer was
+// last seen, releasing the mouse; none when there is no gesture.
+std::optional<TweakEffects> end_gesture(TweakEditor& editor) {
     TweakState& state = editor.state;
     if (state.slider_dragging) {
         state.slider_dragging = false;
-        return {.release_mouse = true};
+        return TweakEffects{.release_mouse = true};
     }
     if (state.drag.handle != handle_none) {
         state.drag = AnnotationDrag{};
@@ -215,10 +220,25 @@ TweakEffects tweak_released(TweakEditor& editor, ClientPoint point) {
         }
         return rendered_and_repainted(editor, {.release_mouse = true});
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TweakEffects tweak_released(TweakEditor& editor, ClientPoint point) {
+    if (std::optional<TweakEffects> ended = end_gesture(editor)) return *ended;
+    const TweakState& state = editor.state;
     const std::optional<std::size_t> control = hit_control(state.controls, point.x, point.y);
     if (!control) return {};
     const Control c = state.controls[*control];
     return run_command(editor, c.kind, std::size_t(c.index));
+}
+
+TweakEffects tweak_capture_lost(TweakEditor& editor) {
+    std::optional<TweakEffects> ended = end_gesture(editor);
+    if (!ended) return {};
+    ended->release_mouse = false;  // the capture is gone already
+    return *ended;
 }
 
 TweakEffects tweak_double_clicked(TweakEditor& editor, ClientPoint point) {
@@ -236,9 +256,9 @@ TweakEffects tweak_double_clicked(TweakEditor& editor, ClientPoint point) {
     return rendered_and_repainted(editor, {.release_mouse = true});
 }
 
-TweakEffects tweak_key(TweakEditor& editor, std::uint32_t vk, bool ctrl) {
+TweakEffects tweak_key(TweakEditor& editor, std::uint32_t vk, TweakModifiers modifiers) {
     TweakState& state = editor.state;
-    if (vk == 'Z' && ctrl) {
+    if (vk == 'Z' && modifiers.ctrl && !modifiers.alt) {
         end_text_edit(state);
         if (!state.annotations.empty()) remove_annotation(state, state.annotations.size() - 1);
         state.selected.reset();
@@ -263,6 +283,10 @@ TweakEffects tweak_key(TweakEditor& editor, std::uint32_t vk, bool ctrl) {
         state.hovered.reset();
         return rendered_and_repainted(editor);
     }
+    default: break;
+    }
+    if (modifiers.ctrl || modifiers.alt) return {};  // no shortcut under Ctrl, Alt or AltGr
+    switch (vk) {
     case 'A': return run_command(editor, TweakCommand::ToggleTool, tool_arrow);
     case 'R': return run_command(editor, TweakCommand::ToggleTool, tool_line);
     case 'T': return run_command(editor, TweakCommand::ToggleTool, tool_box);
@@ -306,6 +330,7 @@ TweakEffects tweak_resized(TweakEditor& editor, std::int32_t width, std::int32_t
     state.controls = std::move(layout.controls);
     state.preview_area = layout.preview_area;
     state.slider = layout.slider;
+    state.panel_scale = layout.panel_scale;
     return {.repaint = true};  // the picture is only fitted anew
 }
 

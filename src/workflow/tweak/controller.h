@@ -12,13 +12,14 @@
 #include "workflow/tweak/services.h"
 #include "workflow/tweak/state.h"
 
-// The editor as its window holds it: the state, the services it works over, and the
+// The editor as its window holds it: the state, the services it works over, the
 // first half of a character outside the Basic Multilingual Plane while its second
-// half is still to come.
+// half is still to come, and the window, which owns the editor's error boxes.
 struct TweakEditor {
     TweakState state;
     TweakServices services;
     char16_t pending_high_surrogate = 0;
+    WindowHandle window = WindowHandle::none;
 };
 
 // The cursor over the client, by the platform's standard cursor it stands for.
@@ -39,10 +40,22 @@ TweakEffects tweak_pressed(TweakEditor& editor, ClientPoint point);
 TweakEffects tweak_moved(TweakEditor& editor, ClientPoint point);
 // WM_LBUTTONUP: ends a gesture, or runs the control under the point.
 TweakEffects tweak_released(TweakEditor& editor, ClientPoint point);
+// WM_CAPTURECHANGED for another window (or none): a dialog, a menu or Alt+Tab took the
+// mouse. A gesture under way ends as its release would, where the pointer was last
+// seen, without a control acting and without releasing the mouse; otherwise nothing.
+TweakEffects tweak_capture_lost(TweakEditor& editor);
 // WM_LBUTTONDBLCLK: a Text under the point is typed into again.
 TweakEffects tweak_double_clicked(TweakEditor& editor, ClientPoint point);
-// WM_KEYDOWN with the virtual-key code; ctrl: the Ctrl key is held.
-TweakEffects tweak_key(TweakEditor& editor, std::uint32_t vk, bool ctrl);
+// The modifier keys held with a key. AltGr arrives as Ctrl and Alt together.
+struct TweakModifiers {
+    bool ctrl = false;
+    bool alt = false;
+};
+
+// WM_KEYDOWN with the virtual-key code. Ctrl+Z (Alt up) undoes; the letter and digit
+// shortcuts act only with neither Ctrl nor Alt held, so an AltGr letter (Ctrl+Alt+Z
+// types "ż" on a Polish keyboard) does nothing here and reaches tweak_char as typed.
+TweakEffects tweak_key(TweakEditor& editor, std::uint32_t vk, TweakModifiers modifiers);
 // WM_CHAR with one UTF-16 unit: surrogate pairs are joined, unpaired halves dropped.
 TweakEffects tweak_char(TweakEditor& editor, char16_t unit);
 // WM_TIMER of the caret.

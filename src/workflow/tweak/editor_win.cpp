@@ -13,6 +13,7 @@
 #include "core/base/dpi_win.h"
 #include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_frame_win.h"
 #include "core/base/window_win.h"
 #include "core/theme/theme.h"
 #include "workflow/tweak/controller.h"
@@ -22,11 +23,18 @@
 
 namespace {
 
-using FontOwner = OwnedGdi<HFONT>;
+// Makes the state's two fonts at the panel's scale and deletes whichever the state
+// holds at the end (the window replaces them when the panel's scale changes).
+class TweakFonts {
+public:
+    explicit TweakFonts(TweakState& state) : state_(state) { make_tweak_fonts(state_); }
+    ~TweakFonts() { delete_tweak_fonts(state_); }
+    TweakFonts(const TweakFonts&) = delete;
+    TweakFonts& operator=(const TweakFonts&) = delete;
 
-FontHandle font_handle(const FontOwner& font) {
-    return static_cast<FontHandle>(reinterpret_cast<std::uintptr_t>(font.get()));
-}
+private:
+    TweakState& state_;
+};
 
 }  // namespace
 
@@ -37,10 +45,13 @@ Result<std::optional<OverlayResult>> run_tweak_editor_with(TweakServices service
     Result<Rect> work_area = monitor_work_area(to_hmonitor(monitor));
     if (!work_area) return fail(std::move(work_area).error().context("monitor info"));
     const Rect work = *work_area;
-    const TweakClientSize client = tweak_client_size(scale, work.width(), work.height());
+    const std::size_t style_count = styles.size();
+    // The first size by the frame the system DPI gives; the window measures its own
+    // once it exists, and the size follows it.
+    const DWORD style = WS_OVERLAPPEDWINDOW;  // shown once sized
+    const FrameSize frame = expected_frame(style, WS_EX_APPWINDOW);
+    const TweakClientSize client = tweak_client_size(scale, work.width(), work.height(), frame.height, style_count);
 
-    const FontOwner label_font = create_ui_font(tweak_scaled(scale, 14), FW_NORMAL);
-    const FontOwner small_font = create_ui_font(tweak_scaled(scale, 12), FW_NORMAL);
     auto editor = std::make_unique<TweakEditor>();
     editor->services = std::move(services);
     editor->state = make_tweak_state(std::move(capture), std::move(styles), start_style, scale, client.width,
@@ -50,8 +61,9 @@ Result<std::optional<OverlayResult>> run_tweak_editor_with(TweakServices service
     state.controls = std::move(layout.controls);
     state.preview_area = layout.preview_area;
     state.slider = layout.slider;
-    state.label_font = font_handle(label_font);
-    state.small_font = font_handle(small_font);
+    state.panel_scale = layout.panel_scale;
+    // The fonts follow the panel's scale: the window makes them anew when it changes.
+    const TweakFonts fonts(state);
     if (Status rendered = render_preview(state, editor->services); !rendered)
         return fail(std::move(rendered).error().context("open the tweak editor"));
 
@@ -66,22 +78,23 @@ Result<std::optional<OverlayResult>> run_tweak_editor_with(TweakServices service
                                    .cursor = arrow,
                                    .icon = app_icon()});
 
-    const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    RECT outer{0, 0, client.width, client.height};
-    AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);  // on failure the client size stands
-    const TweakPoint origin = tweak_window_origin(work, client);
-
+    auto place = [&](FrameSize measured) {
+        const TweakClientSize c = tweak_client_size(scale, work.width(), work.height(), measured.height, style_count);
+        return centred_in(work, outer_size(measured, {c.width, c.height}));
+    };
+    const Rect first = place(frame);
     HWND window = create_window(module,
                                 {.ex_style = WS_EX_APPWINDOW,  // an ordinary window with its own taskbar button
                                  .class_name = tweak_window_class,
                                  .title = L"Zandroval \u2014 tweak",
                                  .style = style,
-                                 .x = origin.x,
-                                 .y = origin.y,
-                                 .width = outer.right - outer.left,
-                                 .height = outer.bottom - outer.top},
+                                 .x = first.left,
+                                 .y = first.top,
+                                 .width = first.width(),
+                                 .height = first.height()},
                                 editor.get());
     if (window == nullptr) return fail(last_win32_error().context("create the tweak editor"));
+    show_sized_window(window, place);
 
     const UINT blink = GetCaretBlinkTime();
     if (blink != INFINITE) SetTimer(window, 1, std::clamp<UINT>(blink, 200, 1200), nullptr);

@@ -18,11 +18,12 @@ constexpr char16_t hint_idle[] =
 
 std::uint32_t colorref(RgbBytes c) { return std::uint32_t(c.r) | std::uint32_t(c.g) << 8 | std::uint32_t(c.b) << 16; }
 
-// draw_label's box: 1400 x 22 from the point.
+// draw_label's box: 1400 pixels wide and 22 units high from the point, so that the
+// small font's line fits at every scale.
 TweakText label_at(const TweakState& state, std::int32_t x, std::int32_t y, std::u16string text) {
     return {.font = TweakFont::Small,
             .colour = state.palette.text_dim,
-            .rect = {x, y, x + 1400, y + 22},
+            .rect = {x, y, x + 1400, y + tweak_scaled(state.panel_scale, 22)},
             .text = std::move(text)};
 }
 
@@ -144,14 +145,18 @@ TweakPaint tweak_paint(const TweakState& state) {
                     mapping.x0 + truncate_coordinate(float(state.rendered_width) * mapping.factor),
                     mapping.y0 + truncate_coordinate(float(state.rendered_height) * mapping.factor)};
     if (!state.tool) add_marks(state, plan);
-    plan.hint = label_at(state, state.preview_area.left, state.client_height - tweak_scaled(state.ui_scale, 34),
+    // The hint line ends short of the panel, cut with an ellipsis where it is longer.
+    const float scale = state.panel_scale;
+    plan.hint = label_at(state, state.preview_area.left, state.client_height - tweak_scaled(scale, 34),
                          std::u16string(tweak_hint(state)));
+    plan.hint.rect.right = tweak_panel_left(scale, state.client_width) - tweak_scaled(scale, 16);
+    plan.hint.end_ellipsis = true;
 
     // Section titles above the first control of their group.
     auto title = [&](TweakCommand kind, std::u16string text) {
         for (const Control& c : state.controls)
             if (c.kind == kind) {
-                plan.titles.push_back(label_at(state, c.left, c.top - tweak_scaled(state.ui_scale, 20), text));
+                plan.titles.push_back(label_at(state, c.left, c.top - tweak_scaled(scale, 20), text));
                 return;
             }
     };

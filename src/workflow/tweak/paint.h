@@ -19,7 +19,8 @@ struct TweakText {
     std::uint32_t colour = 0;  // COLORREF
     Rect rect;
     std::u16string text;
-    bool centred = false;  // DT_CENTER
+    bool centred = false;       // DT_CENTER
+    bool end_ellipsis = false;  // DT_END_ELLIPSIS: a text too long for the box ends in "..."
     friend bool operator==(const TweakText&, const TweakText&) = default;
 };
 

@@ -72,7 +72,9 @@ Status render_preview(TweakState& state, const TweakServices& services) {
         off_y = float(geometry.pad_y);
     }
     const std::optional<std::size_t> caret = state.caret_on ? state.editing : std::nullopt;
-    draw_annotations(picture, state.annotations, state.preview_scale, off_x, off_y, caret, services.rasterize_text);
+    // At the saved picture's sizes times the preview's scale, with no floor above 1 pixel.
+    draw_annotations(picture, state.annotations, state.preview_scale, off_x, off_y, caret, services.rasterize_text,
+                     AnnotationSizing::Preview);
     state.last_render = services.now();
     state.rendered_width = picture.width;
     state.rendered_height = picture.height;

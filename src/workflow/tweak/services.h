@@ -11,6 +11,7 @@
 
 #include "core/annotate/annotate.h"
 #include "core/base/error.h"
+#include "core/base/handles.h"
 #include "core/base/raster.h"
 #include "core/config/config.h"
 #include "workflow/overlay/overlay.h"
@@ -33,8 +34,9 @@ struct TweakServices {
     std::function<Status(const RasterImage& image)> copy_image_text;
     // One line on standard error, without its line feed.
     std::function<void(std::string_view line)> print_line;
-    // The error box (caption "Zandroval") with the error's one-line form.
-    std::function<void(const Error& error)> show_error_box;
+    // The error box (caption "Zandroval") with the error's one-line form, owned by the
+    // editor's window: modal to it, so no second box stacks and no command runs under it.
+    std::function<void(WindowHandle owner, const Error& error)> show_error_box;
     // Glyphs of annotation text and step numbers.
     TextRasterizer rasterize_text;
 

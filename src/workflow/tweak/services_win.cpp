@@ -3,6 +3,7 @@
 #include "workflow/tweak/editor.h"
 
 #include "core/base/winapi.h"
+#include "core/base/winapi_handles.h"
 
 #include "core/annotate/text_mask.h"
 #include "core/base/diag.h"
@@ -30,9 +31,9 @@ TweakServices platform_tweak_services() {
     s.open_file = [](const std::u16string& path) { open_file(path); };
     s.copy_image_text = [](const RasterImage& capture) { return copy_image_text(capture); };
     s.print_line = [](std::string_view line) { write_stderr_line(line); };
-    s.show_error_box = [](const Error& error) {
+    s.show_error_box = [](WindowHandle owner, const Error& error) {
         const std::u16string text = utf8_to_utf16_lossy(fmt::format("{:#}", error));
-        MessageBoxW(nullptr, to_wide(text).c_str(), L"Zandroval", MB_ICONERROR);
+        MessageBoxW(to_hwnd(owner), to_wide(text).c_str(), L"Zandroval", MB_ICONERROR);
     };
     s.rasterize_text = render_text_mask;
     s.run_overlay = run_overlay;

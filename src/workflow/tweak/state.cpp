@@ -42,6 +42,8 @@ TweakState make_tweak_state(RasterImage capture, std::vector<MatteStyle> styles,
     state.matte_styles = std::move(styles);
     state.style_index = start_style;
     state.ui_scale = ui_scale;
+    state.panel_scale = ui_scale;
+    state.font_scale = ui_scale;
     state.client_width = client_width;
     state.client_height = client_height;
     state.palette = palette;

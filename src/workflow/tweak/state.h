@@ -48,6 +48,9 @@ struct TweakLayout {
     std::vector<Control> controls;
     Rect preview_area;  // where the preview picture is shown
     Rect slider;        // the padding slider's control rectangle
+    // The scale the panel, its titles, the hint and the two fonts are laid out at:
+    // ui_scale, or less on a client too short for the panel's tightest layout.
+    float panel_scale = 1.0f;
 };
 
 // Handles of an annotation (AnnotationDrag::handle, hit_handle).
@@ -114,6 +117,7 @@ struct TweakState {
     std::uint64_t size_index = default_size_index;  // "M"
     FontHandle label_font = FontHandle::none;
     FontHandle small_font = FontHandle::none;
+    float font_scale = 1.0f;  // the scale the two fonts were made at
     Palette palette{};
     float preview_scale = 1.0f;
     float padding = 0.1f;
@@ -122,6 +126,7 @@ struct TweakState {
     std::int32_t hovered_control = -1;
     std::uint32_t next_step = 1;
     float ui_scale = 1.0f;
+    float panel_scale = 1.0f;  // of the current layout (TweakLayout::panel_scale)
     std::int32_t client_width = 0;
     std::int32_t client_height = 0;
     bool slider_dragging = false;

@@ -8,6 +8,8 @@ namespace {
 
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+// C0 controls, DEL and C1 controls: none of them is a character of a caption.
+bool is_control(char16_t u) { return u < 32 || (u >= 127 && u <= 159); }
 
 void append_units(std::string& text, std::u16string_view units) {
     if (std::optional<std::string> utf8 = utf16_to_utf8_strict(units)) text += *utf8;
@@ -39,6 +41,6 @@ void type_unit(std::string& text, char16_t& pending, char16_t unit) {
         erase_last_scalar(text);
         return;
     }
-    if (unit < 32) return;
+    if (is_control(unit)) return;
     append_units(text, std::u16string_view(&unit, 1));
 }

@@ -9,6 +9,7 @@
 #include "core/base/dpi_win.h"
 #include "core/base/paint_win.h"
 #include "core/base/winapi_handles.h"
+#include "core/base/window_frame_win.h"
 #include "core/base/window_win.h"
 #include "core/theme/theme.h"
 #include "workflow/tweak/controller.h"
@@ -18,13 +19,15 @@
 
 namespace {
 
+HFONT hfont(FontHandle handle) { return reinterpret_cast<HFONT>(static_cast<std::uintptr_t>(handle)); }
+
 HFONT font_of(const TweakState& state, TweakFont font) {
-    const FontHandle handle = font == TweakFont::Label ? state.label_font : state.small_font;
-    return reinterpret_cast<HFONT>(static_cast<std::uintptr_t>(handle));
+    return hfont(font == TweakFont::Label ? state.label_font : state.small_font);
 }
 
 void draw_text(HDC dc, const TweakState& state, const TweakText& text) {
-    draw_text_line(dc, font_of(state, text.font), text.colour, text.rect, text.text, text.centred ? DT_CENTER : 0);
+    const UINT flags = (text.centred ? DT_CENTER : 0) | (text.end_ellipsis ? DT_END_ELLIPSIS : 0);
+    draw_text_line(dc, font_of(state, text.font), text.colour, text.rect, text.text, flags);
 }
 
 void draw_preview(HDC dc, const TweakState& state, const Rect& picture) {
@@ -102,12 +105,39 @@ ClientPoint point_of(LPARAM lparam) { return {GET_X_LPARAM(lparam), GET_Y_LPARAM
 
 }  // namespace
 
+void make_tweak_fonts(TweakState& state) {
+    delete_tweak_fonts(state);
+    const float p = state.panel_scale;
+    auto handle = [](OwnedGdi<HFONT> font) {
+        return static_cast<FontHandle>(reinterpret_cast<std::uintptr_t>(font.release()));
+    };
+    state.label_font = handle(create_ui_font(tweak_scaled(p, 14), FW_NORMAL));
+    state.small_font = handle(create_ui_font(tweak_scaled(p, 12), FW_NORMAL));
+    state.font_scale = p;
+}
+
+void delete_tweak_fonts(TweakState& state) {
+    for (FontHandle* font : {&state.label_font, &state.small_font}) {
+        if (*font != FontHandle::none) DeleteObject(hfont(*font));
+        *font = FontHandle::none;
+    }
+}
+
 LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) return attach_window_state(window, wparam, lparam);
+    if (message == WM_NCCREATE) {
+        const LRESULT created = attach_window_state(window, wparam, lparam);
+        if (TweakEditor* editor = window_state<TweakEditor>(window)) editor->window = from_hwnd(window);
+        return created;
+    }
     switch (message) {
     case WM_GETMINMAXINFO:
-        if (lparam != 0) {
-            const TweakClientSize least = tweak_min_track_size(float(system_dpi()) / 96.0f);
+        // As high as the panel needs with the frame the window has, within the work
+        // area of its monitor. Before the state is attached the defaults stand.
+        if (const auto* e = window_state<TweakEditor>(window); e != nullptr && lparam != 0) {
+            const Rect work = monitor_work_area(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)).value_or(Rect{});
+            const TweakClientSize least =
+                tweak_min_track_size(ui_scale_from_dpi(system_dpi()), e->state.matte_styles.size(),
+                                     window_frame(window).height, work.height());
             reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.width, least.height};
         }
         return 0;
@@ -121,13 +151,29 @@ LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPA
 
     switch (message) {
     case WM_PAINT: paint(window, editor->state); return 0;
-    case WM_SIZE: carry_out(window, tweak_resized(*editor, LOWORD(lparam), HIWORD(lparam))); return 0;
+    case WM_SIZE: {
+        const TweakEffects effects = tweak_resized(*editor, LOWORD(lparam), HIWORD(lparam));
+        if (editor->state.panel_scale != editor->state.font_scale) make_tweak_fonts(editor->state);
+        carry_out(window, effects);
+        return 0;
+    }
+    // On a monitor of another DPI the client keeps its size.
+    case wm_getdpiscaledsize:
+        return answer_dpi_scaled_size(window, wparam, lparam,
+                                      {editor->state.client_width, editor->state.client_height});
+    case WM_DPICHANGED:
+        return keep_client_at_dpi_change(window, lparam, {editor->state.client_width, editor->state.client_height});
     case WM_LBUTTONDOWN: carry_out(window, tweak_pressed(*editor, point_of(lparam))); return 0;
     case WM_MOUSEMOVE: carry_out(window, tweak_moved(*editor, point_of(lparam))); return 0;
     case WM_LBUTTONUP: carry_out(window, tweak_released(*editor, point_of(lparam))); return 0;
+    case WM_CAPTURECHANGED:
+        // lParam is the window taking the mouse; our own SetCapture names this one.
+        if (reinterpret_cast<HWND>(lparam) != window) carry_out(window, tweak_capture_lost(*editor));
+        return 0;
     case WM_LBUTTONDBLCLK: carry_out(window, tweak_double_clicked(*editor, point_of(lparam))); return 0;
     case WM_KEYDOWN:
-        carry_out(window, tweak_key(*editor, std::uint32_t(wparam), GetKeyState(VK_CONTROL) < 0));
+        carry_out(window, tweak_key(*editor, std::uint32_t(wparam),
+                                    {.ctrl = GetKeyState(VK_CONTROL) < 0, .alt = GetKeyState(VK_MENU) < 0}));
         return 0;
     case WM_CHAR: carry_out(window, tweak_char(*editor, char16_t(wparam))); return 0;
     case WM_TIMER: carry_out(window, tweak_caret_timer(*editor)); return 0;

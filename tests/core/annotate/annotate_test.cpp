@@ -426,4 +426,38 @@ TEST(Annotations, BandsDrawTheSameBytesAsOnePass) {
     EXPECT_TRUE(banded.pixels == whole.pixels);
 }
 
+// A preview stands for the full-size picture: on a 3840-wide capture (preview scale
+// 0.3125) every size of S, M and L is the full-size one times the scale, within the
+// rounding of whole-pixel text heights, where a full picture's floors (stroke 2, text
+// 12, radius 9) would make S look like M. The full sizes keep their floors.
+TEST(AnnotationSizes, APreviewShowsTheFullSizesTimesItsScale) {
+    const float scale = 1200.0f / 3840.0f;
+    for (const float size : {0.7f, 1.0f, 1.4f}) {
+        SCOPED_TRACE(size);
+        const AnnotationSizes full = annotation_sizes(1.0f, size, AnnotationSizing::Full);
+        const AnnotationSizes preview = annotation_sizes(scale, size, AnnotationSizing::Preview);
+        EXPECT_FLOAT_EQ(preview.stroke, full.stroke * scale);
+        EXPECT_FLOAT_EQ(preview.head_min, full.head_min * scale);
+        EXPECT_FLOAT_EQ(preview.step_radius, full.step_radius * scale);
+        EXPECT_LT(std::fabs(float(preview.text_height) - float(full.text_height) * scale), 1.0f);
+        EXPECT_LT(std::fabs(float(preview.digit_height) - float(full.digit_height) * scale), 1.0f);
+    }
+    // The full picture's floors, as the export and the demo draw.
+    const AnnotationSizes floored{
+        .stroke = 2.0f, .head_min = 14.0f * 0.2f * 0.7f, .step_radius = 9.0f, .text_height = 12, .digit_height = 10};
+    EXPECT_EQ(annotation_sizes(0.2f, 0.7f, AnnotationSizing::Full), floored);
+    const AnnotationSizes large{.stroke = 5.0f * 2.0f * 1.4f,
+                                .head_min = 14.0f * 2.0f * 1.4f,
+                                .step_radius = 14.0f * 2.0f * 1.4f,
+                                .text_height = 58,
+                                .digit_height = 45};
+    EXPECT_EQ(annotation_sizes(2.0f, 1.4f, AnnotationSizing::Full), large);
+    // A 40,000-row scroll capture previews at 0.03: text of 0.44 pixels still asks for
+    // 1, never 0 (the rasteriser's default size).
+    const AnnotationSizes tiny = annotation_sizes(0.03f, 0.7f, AnnotationSizing::Preview);
+    EXPECT_EQ(tiny.text_height, 1);
+    EXPECT_EQ(tiny.digit_height, 1);
+    EXPECT_EQ(tiny.stroke, 1.0f);
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "recording/audio/device_follow.h"
 #include "recording/record/records.h"
 
 namespace {
@@ -164,11 +166,14 @@ TEST(AudioCapture, CaptureLoopSleepsTenMillisecondsAfterEachPassUntilAudioStop) 
     Resampler resampler = encoder();
     std::atomic<bool> audio_stop{false};
     std::vector<std::chrono::milliseconds> sleeps;
-    EXPECT_EQ(run_capture_loop(stream, resampler, sender, audio_stop,
-                               [&](std::chrono::milliseconds d) {
-                                   sleeps.push_back(d);
-                                   if (sleeps.size() == 3) audio_stop = true;
-                               }),
+    NoDefaultDeviceNotices none;
+    EXPECT_EQ(run_capture_loop(
+                  stream, resampler, sender, audio_stop,
+                  [&](std::chrono::milliseconds d) {
+                      sleeps.push_back(d);
+                      if (sleeps.size() == 3) audio_stop = true;
+                  },
+                  none),
               CaptureEnd::Done);
     EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>(3, capture_poll_interval)));
     EXPECT_EQ(capture_poll_interval, std::chrono::milliseconds(10));
@@ -178,7 +183,8 @@ TEST(AudioCapture, CaptureLoopSleepsTenMillisecondsAfterEachPassUntilAudioStop) 
     // Set before the first pass: no call at all.
     auto quiet = std::make_shared<Log>();
     FakeStream stopped(stereo16, {packet(1)}, quiet);
-    run_capture_loop(stopped, resampler, sender, audio_stop, [](std::chrono::milliseconds) { FAIL(); });
+    run_capture_loop(
+        stopped, resampler, sender, audio_stop, [](std::chrono::milliseconds) { FAIL(); }, none);
     EXPECT_TRUE(quiet->empty());
 
     // An invalidated device ends the loop, but only after the pass's sleep.
@@ -186,10 +192,31 @@ TEST(AudioCapture, CaptureLoopSleepsTenMillisecondsAfterEachPassUntilAudioStop) 
     auto lost = std::make_shared<Log>();
     FakeStream invalid(stereo16, {Step{fail(invalidated())}, packet(2)}, lost);
     int naps = 0;
-    EXPECT_EQ(run_capture_loop(invalid, resampler, sender, audio_stop, [&](std::chrono::milliseconds) { ++naps; }),
+    EXPECT_EQ(run_capture_loop(
+                  invalid, resampler, sender, audio_stop, [&](std::chrono::milliseconds) { ++naps; }, none),
               CaptureEnd::DeviceLost);
     EXPECT_EQ(naps, 1);
     EXPECT_EQ(*lost, (Log{"size"}));
+
+    // A notice of another default ends the loop after the pass that follows it,
+    // and is taken.
+    struct OneNotice final : DefaultDeviceNotices {
+        bool notice = false;
+        bool take_change() override { return std::exchange(notice, false); }
+        void set_open_device(std::wstring) override {}
+    } notices;
+    auto moved = std::make_shared<Log>();
+    FakeStream working(stereo16, {packet(2), packet(2), packet(2)}, moved);
+    naps = 0;
+    EXPECT_EQ(run_capture_loop(
+                  working, resampler, sender, audio_stop,
+                  [&](std::chrono::milliseconds) {
+                      if (++naps == 2) notices.notice = true;
+                  },
+                  notices),
+              CaptureEnd::DefaultChanged);
+    EXPECT_EQ(naps, 2);
+    EXPECT_FALSE(notices.notice);
 }
 
 TEST(AudioCapture, WatcherLooksEveryThirtyMillisecondsAndSetsAudioStop) {
@@ -345,10 +372,15 @@ public:
             .sleep =
                 [log = log_, watches = watches_](std::chrono::milliseconds d) {
                     if (d == capture_poll_interval && (log->empty() || log->back() != "sleep")) log->push_back("sleep");
+                    if (d == reopen_retry_interval) log->push_back("wait");
                     if (d == stop_watch_interval) ++*watches;
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 },
-            .report = [this](std::string_view line) { lines_.emplace_back(line); },
+            .report =
+                [this](std::string_view line) {
+                    lines_.emplace_back(line);
+                    ++reports_;
+                },
         };
         thread_ = std::thread([this, tx = std::move(sender)]() mutable {
             run_audio_capture(std::move(tx), stop_flag(state_), AudioSource::System, AudioFormat{48'000, 2}, services_);
@@ -370,6 +402,7 @@ public:
     }
     AudioReceiver& receiver() { return receiver_; }
     int watches() const { return watches_->load(); }
+    int reports() const { return reports_.load(); }
     // Read only after stop().
     const Log& log() const { return *log_; }
     const std::vector<std::string>& lines() const { return lines_; }
@@ -380,6 +413,7 @@ private:
     std::shared_ptr<Log> log_ = std::make_shared<Log>();
     std::shared_ptr<std::atomic<int>> watches_ = std::make_shared<std::atomic<int>>(0);
     std::vector<std::string> lines_;
+    std::atomic<int> reports_{0};
     std::shared_ptr<RecordingState> state_ = std::make_shared<RecordingState>(std::chrono::nanoseconds(0));
     AudioReceiver receiver_;
     AudioCaptureServices services_;
@@ -416,17 +450,22 @@ TEST(AudioCapture, AnInvalidatedDeviceGivesWayToTheNewDefaultInItsOwnFormat) {
     EXPECT_TRUE(run.lines().empty());
 }
 
-TEST(AudioCapture, WhenNoEndpointOpensAfterALossItSaysSoOnceAndWaitsForStop) {
+TEST(AudioCapture, WhenNoEndpointOpensForTwoSecondsAfterALossItSaysSoOnceAndWaitsForStop) {
     SwitchRun run({{stereo16, {packet(2), Step{1u, fail(invalidated())}}}});
-    AudioBlock block;
-    ASSERT_TRUE(eventually([&] {
-        const ReceiveStatus status = run.receiver().try_receive(block);
-        return status == ReceiveStatus::Closed;
-    }));
+    ASSERT_TRUE(eventually([&] { return run.reports() == 1; }));
+    // The channel stays open: a default the system names later would bring sound.
     const int seen = run.watches();
     ASSERT_TRUE(eventually([&] { return run.watches() >= seen + 3; }));
+    AudioBlock block;
+    EXPECT_EQ(run.receiver().try_receive(block), ReceiveStatus::Received);
+    EXPECT_EQ(run.receiver().try_receive(block), ReceiveStatus::Empty);
     run.stop();
-    EXPECT_EQ(run.log(), (Log{"open", "size", "get", "release 2", "size", "get", "sleep", "stop", "released", "open"}));
+    EXPECT_EQ(run.receiver().try_receive(block), ReceiveStatus::Closed);
+    // An attempt at once, then one every 100 ms for 2 s; then 10 ms polls.
+    Log expected{"open", "size", "get", "release 2", "size", "get", "sleep", "stop", "released", "open"};
+    for (int n = 0; n < 20; ++n) expected.insert(expected.end(), {"wait", "open"});
+    expected.push_back("sleep");
+    EXPECT_EQ(run.log(), expected);
     EXPECT_EQ(run.lines(), std::vector<std::string>{std::string(device_lost_line)});
     EXPECT_EQ(device_lost_line, "audio: device lost, recording the rest without sound");
 }

@@ -78,7 +78,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetNextPacketSize(UINT32* frames) override {
         std::lock_guard lock(mutex_);
         // Once its packets are taken, an unplugged device answers every call so.
-        if (packets_.empty() && invalidated_when_drained_) {
+        if (invalidated_ || (packets_.empty() && invalidated_when_drained_)) {
             log_.add("GetNextPacketSize invalidated");
             return AUDCLNT_E_DEVICE_INVALIDATED;
         }
@@ -100,6 +100,11 @@ public:
         std::lock_guard lock(mutex_);
         invalidated_when_drained_ = true;
     }
+    // Unplugged now, whatever is still waiting.
+    void invalidate() {
+        std::lock_guard lock(mutex_);
+        invalidated_ = true;
+    }
 
 private:
     struct Packet {
@@ -110,6 +115,7 @@ private:
     std::mutex mutex_;
     std::deque<Packet> packets_;
     bool invalidated_when_drained_ = false;
+    bool invalidated_ = false;
 };
 
 // The sub-types of the wave format family: {tag-0000-0010-8000-00aa00389b71}.
@@ -208,8 +214,11 @@ private:
 
 class FakeDevice : public TestOwnedFake<IMMDevice> {
 public:
-    FakeDevice(CallLog& log, const Failures& failures, FakeClient& client)
-        : log_(log), failures_(failures), client_(client) {}
+    FakeDevice(CallLog& log, const Failures& failures, FakeClient& client, std::wstring endpoint_id)
+        : id(std::move(endpoint_id)), log_(log), failures_(failures), client_(client) {}
+
+    // The endpoint id, opaque to its users, as the system's are.
+    const std::wstring id;
 
     HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD context, PROPVARIANT* params, void** out) override {
         log_.add(fmt::format("Activate {} context {:#x} params {}", iid == __uuidof(IAudioClient) ? "client" : "other",
@@ -218,7 +227,14 @@ public:
         return client_.QueryInterface(iid, out);
     }
     HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetId(LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetId(LPWSTR* out) override {
+        log_.add("GetId");
+        // A string of the task allocator, as the system hands out: the caller frees it.
+        const std::size_t bytes = (id.size() + 1) * sizeof(wchar_t);
+        *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+        std::memcpy(*out, id.c_str(), bytes);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetState(DWORD*) override { return E_NOTIMPL; }
 
 private:
@@ -238,6 +254,7 @@ public:
         *out = nullptr;
         if (FAILED(failures_.endpoint)) return failures_.endpoint;
         if (failures_.endpoint_without_device) return S_OK;
+        std::lock_guard lock(mutex_);
         FakeDevice* device = defaults[std::min(asked_++, defaults.size() - 1)];
         if (device == nullptr) return not_found;
         device->AddRef();
@@ -245,27 +262,71 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR, IMMDevice**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(IMMNotificationClient*) override {
-        return E_NOTIMPL;
+    // As the system's: the client's count is left to the client.
+    HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(IMMNotificationClient* client) override {
+        log_.add("RegisterEndpointNotificationCallback");
+        if (client == nullptr) return E_POINTER;
+        std::lock_guard lock(mutex_);
+        clients_.push_back(client);
+        return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE UnregisterEndpointNotificationCallback(IMMNotificationClient*) override {
-        return E_NOTIMPL;
+    HRESULT STDMETHODCALLTYPE UnregisterEndpointNotificationCallback(IMMNotificationClient* client) override {
+        log_.add("UnregisterEndpointNotificationCallback");
+        std::lock_guard lock(mutex_);
+        const auto found = std::find(clients_.begin(), clients_.end(), client);
+        if (found == clients_.end()) return not_found;
+        clients_.erase(found);
+        // The test's own check, which the system does not make: a client the
+        // caller already let go of answers a first reference here.
+        if (client->AddRef() < 2) released_before_unregistered_ = true;
+        client->Release();
+        return S_OK;
     }
 
     // The default endpoint at each ask, the last one for every later ask; null:
-    // no endpoint (the user unplugged the only one).
+    // no endpoint (the user unplugged the only one). Set before the capture starts,
+    // or through change_default.
     std::vector<FakeDevice*> defaults;
 
+    // One notification to every registered client, from the caller's thread, as
+    // the system's notification thread makes it.
+    void notify_default(EDataFlow flow, ERole role, const FakeDevice* device) {
+        for (IMMNotificationClient* client : registered())
+            EXPECT_EQ(client->OnDefaultDeviceChanged(flow, role, device ? device->id.c_str() : nullptr), S_OK);
+    }
+    // The system's default for the flow becomes device (null: none is left) and it
+    // tells every client, once per role.
+    void change_default(EDataFlow flow, FakeDevice* device) {
+        {
+            std::lock_guard lock(mutex_);
+            defaults = {device};
+            asked_ = 0;
+        }
+        for (ERole role : {eConsole, eMultimedia, eCommunications}) notify_default(flow, role, device);
+    }
+    std::size_t registrations() const {
+        std::lock_guard lock(mutex_);
+        return clients_.size();
+    }
+    bool released_before_unregistered() const { return released_before_unregistered_.load(); }
+
 private:
+    std::vector<IMMNotificationClient*> registered() const {
+        std::lock_guard lock(mutex_);
+        return clients_;
+    }
     CallLog& log_;
     const Failures& failures_;
+    mutable std::mutex mutex_;
     std::size_t asked_ = 0;
+    std::vector<IMMNotificationClient*> clients_;
+    std::atomic<bool> released_before_unregistered_{false};
 };
 
 // One endpoint's device, client and capture client.
 struct FakeEndpoint {
-    FakeEndpoint(CallLog& log, const Failures& failures)
-        : capture(log), client(log, failures, capture), device(log, failures, client) {}
+    FakeEndpoint(CallLog& log, const Failures& failures, std::wstring id = L"{0.0.0.00000000}.{speakers}")
+        : capture(log), client(log, failures, capture), device(log, failures, client, std::move(id)) {}
     FakeCaptureClient capture;
     FakeClient client;
     FakeDevice device;
@@ -299,8 +360,13 @@ struct FakeAudio {
     void expect_references_returned(const std::string& name) const {
         EXPECT_EQ(enumerator.refs(), 1u) << name;
         endpoint.expect_references_returned(name);
+        EXPECT_EQ(enumerator.registrations(), 0u) << name;
+        EXPECT_FALSE(enumerator.released_before_unregistered()) << name;
     }
 };
+
+const Log watch_calls{"factory", "RegisterEndpointNotificationCallback"};
+const std::string unwatch_call = "UnregisterEndpointNotificationCallback";
 
 const Log probe_calls(int flow) {
     return {"factory", fmt::format("GetDefaultAudioEndpoint flow {} role 0", flow),
@@ -333,11 +399,16 @@ public:
         receiver_ = std::move(receiver);
         CoreAudioHooks hooks{.create_enumerator = audio.factory(),
                              .sleep =
-                                 [watches = watches_](std::chrono::milliseconds d) {
+                                 [watches = watches_, polls = polls_](std::chrono::milliseconds d) {
                                      if (d == stop_watch_interval) ++*watches;
+                                     if (d == capture_poll_interval) ++*polls;
                                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                  },
-                             .report = [lines = lines_](std::string_view line) { lines->emplace_back(line); }};
+                             .report =
+                                 [lines = lines_, reports = reports_](std::string_view line) {
+                                     lines->emplace_back(line);
+                                     ++*reports;
+                                 }};
         thread_ = std::thread([this, hooks, source, encode, tx = std::move(sender)]() mutable {
             audio_capture_thread(std::move(tx), stop_flag(state_), source, encode, hooks);
             done_ = true;
@@ -355,6 +426,10 @@ public:
     bool done() const { return done_.load(); }
     // The watcher's sleeps so far.
     int watches() const { return watches_->load(); }
+    // The capture thread's 10 ms sleeps so far.
+    int polls() const { return polls_->load(); }
+    // The lines reported so far.
+    int reports() const { return reports_->load(); }
     const std::shared_ptr<RecordingState>& state() const { return state_; }
     // The lines reported; read only after stop().
     const std::vector<std::string>& lines() const { return *lines_; }
@@ -363,6 +438,8 @@ private:
     std::shared_ptr<std::vector<std::string>> lines_ = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<RecordingState> state_ = std::make_shared<RecordingState>(std::chrono::nanoseconds(0));
     std::shared_ptr<std::atomic<int>> watches_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> polls_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> reports_ = std::make_shared<std::atomic<int>>(0);
     AudioReceiver receiver_;
     std::atomic<bool> done_{false};
     std::thread thread_;
@@ -501,13 +578,16 @@ TEST(CoreAudioCapture, StartsInSharedModeSendsPacketsAndStopsAndReleasesAtTheEnd
         FakeAudio audio;
         audio.capture.queue(stereo16({16384, -16384, 0, 32767}));
         audio.capture.queue(stereo16({-32768, 8192}));
-        Log expected = probe_calls(int(c.source));
+        // The notices are registered for the capture's life, around every stream.
+        Log expected = watch_calls;
+        const Log probe = probe_calls(int(c.source));
+        expected.insert(expected.end(), probe.begin(), probe.end());
         expected.insert(expected.end(),
                         {fmt::format("Initialize mode 0 flags {} duration 2000000 periodicity 0 rate 44100 "
                                      "session none",
                                      c.flags),
-                         "GetService capture", "Start", "GetBuffer positions none", "ReleaseBuffer 2",
-                         "GetBuffer positions none", "ReleaseBuffer 1", "Stop"});
+                         "GetService capture", "Start", "GetId", "GetBuffer positions none", "ReleaseBuffer 2",
+                         "GetBuffer positions none", "ReleaseBuffer 1", "Stop", unwatch_call});
         {
             CaptureRun run(audio, c.source);
             std::vector<AudioBlock> blocks;
@@ -565,11 +645,16 @@ TEST(CoreAudioCapture, EveryStartFailureSendsNothingAndTheThreadStillWaitsForSto
             EXPECT_FALSE(run.state()->error().has_value()) << c.name;
             EXPECT_TRUE(run.lines().empty()) << c.name;
         }
-        Log expected = probe_calls(0);
-        expected.insert(expected.end(), {"Initialize mode 0 flags 0x20000 duration 2000000 periodicity 0 rate 44100 "
-                                         "session none",
-                                         "GetService capture", "Start"});
-        EXPECT_EQ(audio.log.calls(), Log(expected.begin(), expected.begin() + c.calls)) << c.name;
+        Log steps = probe_calls(0);
+        steps.insert(steps.end(), {"Initialize mode 0 flags 0x20000 duration 2000000 periodicity 0 rate 44100 "
+                                   "session none",
+                                   "GetService capture", "Start"});
+        // The notices go with the enumerator: registered first, unregistered last.
+        const bool no_enumerator = FAILED(audio.failures.factory);
+        Log expected = no_enumerator ? Log{"factory"} : watch_calls;
+        expected.insert(expected.end(), steps.begin(), steps.begin() + c.calls);
+        if (!no_enumerator) expected.push_back(unwatch_call);
+        EXPECT_EQ(audio.log.calls(), expected) << c.name;
         audio.expect_references_returned(c.name);
     }
 }
@@ -588,15 +673,23 @@ std::vector<BYTE> surround_float(std::size_t frames) {
     return bytes;
 }
 
+const std::wstring headphones_id = L"{0.0.0.00000000}.{headphones}";
+
 std::string initialize_call(int rate) {
     return fmt::format("Initialize mode 0 flags 0x20000 duration 2000000 periodicity 0 rate {} session none", rate);
 }
 
-// The calls of one endpoint's start, from the factory to Start.
+// The calls of one endpoint's start, from the factory to Start and the id.
 Log start_calls(int rate) {
     Log calls = probe_calls(0);
-    calls.insert(calls.end(), {initialize_call(rate), "GetService capture", "Start"});
+    calls.insert(calls.end(), {initialize_call(rate), "GetService capture", "Start", "GetId"});
     return calls;
+}
+
+Log joined(std::initializer_list<Log> parts) {
+    Log out;
+    for (const Log& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
 }
 
 }  // namespace
@@ -607,17 +700,17 @@ TEST(CoreAudioCapture, ADeviceInvalidatedMidWayGivesWayToTheNewDefaultAtItsOwnRa
     audio.capture.queue(stereo16({-32768, 8192}));
     audio.capture.invalidate_when_drained();
     // Headphones plugged in: a 48 kHz 5.1 float endpoint is the new default.
-    FakeEndpoint headphones(audio.log, audio.failures);
+    FakeEndpoint headphones(audio.log, audio.failures, headphones_id);
     headphones.client.mix = extensible_mix(sub_type_float, 32, 6, 48'000, 0x3F);
     headphones.capture.queue(surround_float(3), 3);
     audio.enumerator.defaults = {&audio.device, &headphones.device};
 
-    Log expected = start_calls(44'100);
-    expected.insert(expected.end(), {"GetBuffer positions none", "ReleaseBuffer 2", "GetBuffer positions none",
-                                     "ReleaseBuffer 1", "GetNextPacketSize invalidated", "Stop"});
-    const Log second = start_calls(48'000);
-    expected.insert(expected.end(), second.begin(), second.end());
-    expected.insert(expected.end(), {"GetBuffer positions none", "ReleaseBuffer 3", "Stop"});
+    const Log expected = joined({watch_calls,
+                                 start_calls(44'100),
+                                 {"GetBuffer positions none", "ReleaseBuffer 2", "GetBuffer positions none",
+                                  "ReleaseBuffer 1", "GetNextPacketSize invalidated", "Stop"},
+                                 start_calls(48'000),
+                                 {"GetBuffer positions none", "ReleaseBuffer 3", "Stop", unwatch_call}});
     {
         CaptureRun run(audio, AudioSource::System, {44'100, 2});
         std::vector<AudioBlock> blocks;
@@ -639,26 +732,116 @@ TEST(CoreAudioCapture, ADeviceInvalidatedMidWayGivesWayToTheNewDefaultAtItsOwnRa
     headphones.expect_references_returned("second device");
 }
 
-TEST(CoreAudioCapture, WhenNoEndpointIsLeftTheRestIsSilentWithOneLine) {
+namespace {
+
+// Every block that arrives until there are count of them.
+std::vector<AudioBlock> blocks_until(CaptureRun& run, std::size_t count) {
+    std::vector<AudioBlock> blocks;
+    AudioBlock block;
+    EXPECT_TRUE(eventually([&] {
+        while (run.receiver().try_receive(block) == ReceiveStatus::Received) blocks.push_back(block);
+        return blocks.size() >= count;
+    }));
+    return blocks;
+}
+
+std::size_t count_of(const Log& log, const std::string& entry) {
+    return std::size_t(std::count(log.begin(), log.end(), entry));
+}
+
+const std::string default_asked = "GetDefaultAudioEndpoint flow 0 role 0";
+
+}  // namespace
+
+TEST(CoreAudioCapture, ADefaultThatMovesWhileTheOldDeviceStillWorksTakesTheCaptureAlong) {
+    FakeAudio audio;  // the speakers: 44.1 kHz stereo 16-bit, never invalidated
+    audio.capture.queue(stereo16({16384, -16384, 0, 32767}));
+    FakeEndpoint headphones(audio.log, audio.failures, headphones_id);
+    headphones.client.mix = extensible_mix(sub_type_float, 32, 6, 48'000, 0x3F);
+    headphones.capture.queue(surround_float(3), 3);
+    {
+        CaptureRun run(audio, AudioSource::System, {44'100, 2});
+        EXPECT_EQ(blocks_until(run, 1).size(), 1u);
+        // Notices of another data flow, of the other roles, and of the open device
+        // itself change nothing.
+        audio.enumerator.notify_default(eCapture, eConsole, &headphones.device);
+        audio.enumerator.notify_default(eRender, eMultimedia, &headphones.device);
+        audio.enumerator.notify_default(eRender, eCommunications, &headphones.device);
+        audio.enumerator.notify_default(eRender, eConsole, &audio.device);
+        const int seen = run.polls();
+        ASSERT_TRUE(eventually([&] { return run.polls() >= seen + 5; }));
+        EXPECT_EQ(count_of(audio.log.calls(), default_asked), 1u);
+        // The user picks the headphones: the speakers stay present and working.
+        audio.enumerator.change_default(eRender, &headphones.device);
+        const std::vector<AudioBlock> blocks = blocks_until(run, 1);
+        ASSERT_EQ(blocks.size(), 1u);
+        const float centre = 0.5f * 0.7071f;
+        EXPECT_EQ(blocks[0], (AudioBlock{centre, centre, centre, centre}));
+        run.stop();
+        EXPECT_TRUE(run.lines().empty());
+    }
+    EXPECT_EQ(audio.log.calls(), joined({watch_calls,
+                                         start_calls(44'100),
+                                         {"GetBuffer positions none", "ReleaseBuffer 2", "Stop"},
+                                         start_calls(48'000),
+                                         {"GetBuffer positions none", "ReleaseBuffer 3", "Stop", unwatch_call}}));
+    audio.expect_references_returned("speakers");
+    headphones.expect_references_returned("headphones");
+}
+
+TEST(CoreAudioCapture, AReopenThatFailsTwiceThenSucceedsGoesOnWithoutALine) {
     FakeAudio audio;
     audio.capture.queue(stereo16({16384, -16384, 0, 32767}));
     audio.capture.invalidate_when_drained();
-    audio.enumerator.defaults = {&audio.device, nullptr};
-
-    Log expected = start_calls(44'100);
-    expected.insert(expected.end(), {"GetBuffer positions none", "ReleaseBuffer 2", "GetNextPacketSize invalidated",
-                                     "Stop", "factory", "GetDefaultAudioEndpoint flow 0 role 0"});
+    FakeEndpoint headphones(audio.log, audio.failures, headphones_id);
+    headphones.capture.queue(stereo16({8192, 8192, -8192, -8192}));
+    // The system has not promoted the next device yet at the first two asks.
+    audio.enumerator.defaults = {&audio.device, nullptr, nullptr, &headphones.device};
     {
         CaptureRun run(audio, AudioSource::System);
-        AudioBlock block;
-        ASSERT_TRUE(eventually([&] { return run.receiver().try_receive(block) == ReceiveStatus::Closed; }));
-        // Nothing more is tried; the thread still waits for the recording's stop.
-        const int seen = run.watches();
-        ASSERT_TRUE(eventually([&] { return run.watches() >= seen + 3; }));
-        EXPECT_FALSE(run.done());
+        EXPECT_EQ(blocks_until(run, 2).size(), 2u);
+        run.stop();
+        EXPECT_TRUE(run.lines().empty());
+    }
+    EXPECT_EQ(audio.log.calls(),
+              joined({watch_calls,
+                      start_calls(44'100),
+                      {"GetBuffer positions none", "ReleaseBuffer 2", "GetNextPacketSize invalidated", "Stop",
+                       "factory", default_asked, "factory", default_asked},
+                      start_calls(44'100),
+                      {"GetBuffer positions none", "ReleaseBuffer 2", "Stop", unwatch_call}}));
+    audio.expect_references_returned("speakers");
+    headphones.expect_references_returned("headphones");
+}
+
+TEST(CoreAudioCapture, NoDeviceForTwoSecondsThenOneGivesOneLineAndTheSoundAgain) {
+    FakeAudio audio;
+    audio.capture.queue(stereo16({16384, -16384, 0, 32767}));
+    FakeEndpoint headset(audio.log, audio.failures, L"{0.0.0.00000000}.{headset}");
+    headset.capture.queue(stereo16({8192, 8192, -8192, -8192}));
+    {
+        CaptureRun run(audio, AudioSource::System);
+        EXPECT_EQ(blocks_until(run, 1).size(), 1u);
+        // The only device is unplugged: its stream is invalidated, and the system
+        // says that no default is left for any role.
+        audio.capture.invalidate();
+        audio.enumerator.change_default(eRender, nullptr);
+        ASSERT_TRUE(eventually([&] { return run.reports() == 1; }));
+        // 1 + 21 asks: at once, then every 100 ms for 2 s.
+        EXPECT_EQ(count_of(audio.log.calls(), default_asked), 22u);
+        const int seen = run.polls();
+        ASSERT_TRUE(eventually([&] { return run.polls() >= seen + 5; }));
+        EXPECT_EQ(count_of(audio.log.calls(), default_asked), 22u);
+        // A headset is plugged in and becomes the default.
+        audio.enumerator.change_default(eRender, &headset.device);
+        EXPECT_EQ(blocks_until(run, 1).size(), 1u);
         run.stop();
         EXPECT_EQ(run.lines(), (std::vector<std::string>{"audio: device lost, recording the rest without sound"}));
     }
-    EXPECT_EQ(audio.log.calls(), expected);
-    audio.expect_references_returned("lost");
+    const Log calls = audio.log.calls();
+    EXPECT_EQ(count_of(calls, default_asked), 23u);
+    EXPECT_EQ(Log(calls.end() - 4, calls.end()),
+              (Log{"GetBuffer positions none", "ReleaseBuffer 2", "Stop", unwatch_call}));
+    audio.expect_references_returned("unplugged");
+    headset.expect_references_returned("headset");
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "recording/audio/encode_format.h"
+#include "recording/mp4/mp4_samples.h"
 
 namespace {
 
@@ -212,18 +214,96 @@ TEST(Resample, SurroundChannelsFoldIntoTheirSide) {
     }
 }
 
-TEST(Resample, FoldedChannelsAddUpWithoutALimit) {
-    // Everything at full scale: the 16-bit conversion clamps the sum later.
+namespace {
+
+// Frames of a channels-wide mix at full scale: every channel a square wave of
+// period frames_per_cycle, all in phase, as loud game sound on a virtual-surround
+// headset can be.
+std::vector<float> full_scale(std::size_t frames, std::size_t channels, std::size_t frames_per_cycle = 96) {
+    std::vector<float> samples;
+    for (std::size_t f = 0; f < frames; ++f)
+        samples.insert(samples.end(), channels, (f / (frames_per_cycle / 2)) % 2 == 0 ? 1.0f : -1.0f);
+    return samples;
+}
+
+}  // namespace
+
+TEST(Resample, FoldedChannelsAddUpAndTheInterpolationGoesFirst) {
+    // Within full scale the sum passes unchanged.
     Resampler r = surround(6, mask_5_1);
-    const std::vector<float> out = resample(r, std::vector<float>(12, 1.0f));
-    const float side = 1.0f + 0.7071f + 0.7071f;
+    const std::vector<float> out = resample(r, std::vector<float>(12, 0.25f));
+    const float side = 0.25f + 0.7071f * 0.25f + 0.7071f * 0.25f;
     EXPECT_EQ(out, (std::vector<float>{side, side}));
     // The fold goes with interpolation: at 96 kHz every second frame of the centre.
     Resampler fast = make_resampler(DeviceMixFormat{.rate = 96'000, .channels = 6, .channel_mask = mask_5_1},
                                     AudioFormat{48'000, 2});
     std::vector<float> centre(6 * 5, 0.0f);
-    for (std::size_t f = 0; f < 5; ++f) centre[f * 6 + 2] = float(f);
-    EXPECT_EQ(resample(fast, centre), (std::vector<float>{0.0f, 0.0f, 2 * 0.7071f, 2 * 0.7071f}));
+    for (std::size_t f = 0; f < 5; ++f) centre[f * 6 + 2] = float(f) * 0.25f;
+    EXPECT_EQ(resample(fast, centre), (std::vector<float>{0.0f, 0.0f, 0.5f * 0.7071f, 0.5f * 0.7071f}));
+}
+
+TEST(Resample, StereoContentOnASurroundEndpointKeepsItsLevelBitForBit) {
+    // Only front left and right carry sound, at full scale, as a stereo game or
+    // video does on a 7.1 headset.
+    std::vector<float> input;
+    std::vector<float> front;
+    for (std::size_t f = 0; f < 4'800; ++f) {
+        const float left = f % 3 == 0 ? 1.0f : -1.0f;
+        const float right = float(std::sin(double(f) * 0.01));
+        front.insert(front.end(), {left, right});
+        input.insert(input.end(), {left, right, 0, 0, 0, 0, 0, 0});
+    }
+    Resampler r = surround(8, mask_7_1);
+    const std::vector<float> out = resample(r, input);
+    front.resize(front.size() - 2);  // the last frame is held back
+    ASSERT_EQ(out.size(), front.size());
+    EXPECT_EQ(std::memcmp(out.data(), front.data(), out.size() * sizeof(float)), 0);
+    EXPECT_EQ(r.limiter.gain, 1.0);
+}
+
+TEST(Resample, FullScaleOnEveryChannelStaysWithinFullScaleAndKeepsItsLevel) {
+    struct Case {
+        const char* name;
+        std::uint16_t channels;
+        std::uint32_t mask;
+    };
+    for (const Case& c : {Case{"5.1", 6, mask_5_1}, Case{"7.1", 8, mask_7_1}}) {
+        Resampler r = surround(c.channels, c.mask);
+        std::vector<float> out;
+        // One second in blocks of 10 ms, as the capture thread delivers it.
+        const std::vector<float> second = full_scale(48'001, c.channels);
+        for (std::size_t at = 0; at < second.size(); at += 480 * c.channels) {
+            const std::size_t end = std::min(second.size(), at + 480 * c.channels);
+            const std::vector<float> block = resample(r, std::span<const float>(second).subspan(at, end - at));
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        ASSERT_EQ(out.size(), 96'000u) << c.name;
+        float peak = 0.0f;
+        for (float x : out) {
+            ASSERT_LE(std::fabs(x), 1.0f) << c.name;
+            // The 16-bit conversion never has to clamp: x x 32767 already fits.
+            ASSERT_EQ(pcm16_from_float(x), std::int16_t(x * 32767.0f)) << c.name;
+            peak = std::max(peak, std::fabs(x));
+        }
+        // Not made quieter than it must be: the loudest frames reach full scale.
+        EXPECT_GT(peak, 0.9999f) << c.name;
+        EXPECT_LT(r.limiter.gain, 0.5) << c.name;
+    }
+}
+
+TEST(Resample, AfterOneLoudBurstTheGainIsBackWithinOnePercentOneSecondLater) {
+    Resampler r = surround(8, mask_7_1);
+    // 100 ms at full scale on every channel, then one second of quiet front sound.
+    resample(r, full_scale(4'800, 8));
+    EXPECT_LT(r.limiter.gain, 0.5);
+    std::vector<float> quiet;
+    for (std::size_t f = 0; f < 48'000; ++f) quiet.insert(quiet.end(), {0.1f, -0.1f, 0, 0, 0, 0, 0, 0});
+    const std::vector<float> out = resample(r, quiet);
+    EXPECT_GE(r.limiter.gain, 0.99);
+    EXPECT_LE(r.limiter.gain, 1.0);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_GE(out[out.size() - 2], 0.099f);
+    EXPECT_LE(out[out.size() - 1], -0.099f);
 }
 
 TEST(Resample, MonoStereoAndUnmaskedMixesKeepThePlainChannelMap) {

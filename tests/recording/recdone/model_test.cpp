@@ -224,6 +224,35 @@ TEST(RecdoneModel, DragFollowsThePointerAndReleaseOnlyEndsIt) {
     EXPECT_EQ(fakes.trim_end, 10'000'000);
 }
 
+// A dialog or Alt+Tab takes the mouse (WM_CAPTURECHANGED): a drag ends where the last
+// move left it, with no button acting and no second release; without a drag nothing
+// happens.
+TEST(RecdoneModel, LosingTheMouseEndsADragWithoutAButtonActing) {
+    struct Case {
+        const char* name;
+        std::int32_t press_x;  // 0: no press
+    };
+    const Case cases[] = {{"start handle", 30}, {"end handle", 850}, {"no drag", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fakes fakes;
+        RecdoneModel m = open_model(fakes);
+        if (c.press_x != 0) recdone_pressed(m, c.press_x, 200);
+        auto [x, y] = centre(m, RecdoneAction::Delete);
+        recdone_moved(m, x, y);  // over Delete; a drag takes the handle there
+        const std::int64_t start = m.trim_start, end = m.trim_end;
+        EXPECT_EQ(recdone_capture_lost(m), RecdoneEffects{});
+        EXPECT_EQ(m.drag, RecdoneDrag::None);
+        EXPECT_EQ(m.trim_start, start);
+        EXPECT_EQ(m.trim_end, end);
+        EXPECT_TRUE(fakes.deleted.empty());
+        // The pointer moves on with no button held: the handles stay.
+        recdone_moved(m, 600, 200);
+        EXPECT_EQ(m.trim_start, start);
+        EXPECT_EQ(m.trim_end, end);
+    }
+}
+
 TEST(RecdoneModel, HoverChangesRepaintOnlyWhenTheButtonChanges) {
     Fakes fakes;
     RecdoneModel m = open_model(fakes);

@@ -228,6 +228,28 @@ TEST_F(RecdoneDesktop, ShowsTheStripAndDraggingAHandleTrims) {
     EXPECT_TRUE(save_screenshot("recdone-trimmed.png"));
 }
 
+// A handle drag that loses the mouse (WM_CANCELMODE, as a dialog opening sends it,
+// makes the default handling release the capture) ends there: the pointer moving on
+// with the button still down leaves the range alone.
+TEST_F(RecdoneDesktop, ADragEndsWhenTheMouseIsTaken) {
+    open();
+    const Rect strip = model().strip;
+    const std::int32_t mid_y = (strip.top + strip.bottom) / 2;
+    std::vector<std::wstring> press = moved_to(window, strip.left + 200, mid_y);
+    press.insert(press.end(), {L"mousedown", L"1"});
+    drive(press);
+    ASSERT_TRUE(pump_until([&] { return model().drag == RecdoneDrag::Start; }, 5s));
+    const std::int64_t start = model().trim_start;
+    EXPECT_GT(start, 0);
+    PostMessageW(window, WM_CANCELMODE, 0, 0);
+    EXPECT_TRUE(pump_until([&] { return model().drag == RecdoneDrag::None; }, 5s));
+    drive(moved_to(window, strip.left + 400, mid_y));
+    pump_until([] { return false; }, 300ms);
+    EXPECT_EQ(model().trim_start, start);
+    drive({L"mouseup", L"1"});
+    EXPECT_EQ(model().trim_start, start);
+}
+
 TEST_F(RecdoneDesktop, CopyPutsAFileDropAndDeleteRemovesBothFiles) {
     open();
     auto [cx, cy] = centre(model(), RecdoneAction::Copy);

@@ -15,7 +15,7 @@ Error hotkey_taken() { return make_error("Hot key is already registered. (0x8007
 struct FakeStartup {
     // What AltGr+S types on the one layout; by default nothing (a US keyboard).
     CtrlAltSAnswer altgr_s{0, u""};
-    bool other_tray = false;
+    InstanceClaim claim = InstanceClaim::held;
     bool active_window_free = true;
     std::deque<bool> printscreen_results;
     bool snipping_owns = true;
@@ -27,6 +27,10 @@ struct FakeStartup {
 
     TrayStartupServices services() {
         TrayStartupServices s;
+        s.claim_instance = [this] {
+            log.push_back("claim");
+            return claim;
+        };
         s.warm_up = [this] { log.push_back("warm-up"); };
         s.keyboard = {
             .layouts = [] { return std::vector<std::uintptr_t>{0x04150415}; },
@@ -35,10 +39,6 @@ struct FakeStartup {
                     log.push_back("keyboard");
                     return altgr_s;
                 },
-        };
-        s.tray_window_exists = [this] {
-            log.push_back("find tray");
-            return other_tray;
         };
         s.register_active_window_hotkey = [this]() -> Status {
             log.push_back("hotkey 1");
@@ -124,7 +124,7 @@ TEST(TrayStartup, PrintScreenBranches) {
         fake.snipping_write_ok = c.write_ok;
         Status result = run_tray_program(fake.services());
         ASSERT_TRUE(result) << c.name;
-        std::vector<std::string> expected = {"warm-up", "keyboard", "hotkey 1", "hotkey 2"};
+        std::vector<std::string> expected = {"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2"};
         expected.insert(expected.end(), c.middle.begin(), c.middle.end());
         expected.insert(expected.end(),
                         {"window", "icon", c.held ? held_line : unheld_line, "balloon", "mark-onboarded", "loop"});
@@ -140,7 +140,7 @@ TEST(TrayStartup, TakenActiveWindowHotkeyEndsBeforeTheTray) {
     EXPECT_EQ(report_form(result.error()),
               "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
               "    Hot key is already registered. (0x80070581)\n");
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"warm-up", "keyboard", "hotkey 1"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"claim", "warm-up", "keyboard", "hotkey 1"}));
 }
 
 TEST(TrayStartup, FailedWindowEndsWithItsError) {
@@ -150,7 +150,7 @@ TEST(TrayStartup, FailedWindowEndsWithItsError) {
     Status result = run_tray_program(fake.services());
     ASSERT_FALSE(result);
     EXPECT_EQ(one_line(result.error()), "Not enough memory resources are available. (os error 8)");
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"warm-up", "keyboard", "hotkey 1", "hotkey 2", "window"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2", "window"}));
 }
 
 TEST(TrayStartup, BalloonOnlyBeforeOnboarding) {
@@ -158,32 +158,56 @@ TEST(TrayStartup, BalloonOnlyBeforeOnboarding) {
     fake.printscreen_results = {true};
     fake.onboarded = true;
     ASSERT_TRUE(run_tray_program(fake.services()));
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"warm-up", "keyboard", "hotkey 1", "hotkey 2", "window", "icon",
-                                                  held_line, "loop"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2", "window",
+                                                  "icon", held_line, "loop"}));
 }
 
 // A layout whose AltGr+S types a letter: hotkey 1 is never registered, a tray
-// already running ends start-up as a taken hotkey does, and otherwise the tray
-// starts with the same ready line and a note after it.
+// already holding the instance claim ends start-up as a taken hotkey does, and
+// otherwise the tray starts with the same ready line and a note after it.
 TEST(TrayStartup, AltGrLetterLeavesCtrlAltSFree) {
     const std::string left_free = "hotkey: Ctrl+Alt+S left free: AltGr+S types a letter on this keyboard";
-    FakeStartup alone;
-    alone.altgr_s = {1, u"\u015b"};
-    alone.printscreen_results = {true};
-    ASSERT_TRUE(run_tray_program(alone.services()));
-    EXPECT_EQ(alone.log, (std::vector<std::string>{"warm-up", "keyboard", "find tray", "hotkey 2", "window", "icon",
-                                                   held_line, left_free, "balloon", "mark-onboarded", "loop"}));
+    const std::vector<std::string> started = {"claim",   "warm-up", "keyboard", "hotkey 2",       "window", "icon",
+                                              held_line, left_free, "balloon",  "mark-onboarded", "loop"};
+    // A claim that failed for another reason is no reason to stay out.
+    for (InstanceClaim claim : {InstanceClaim::held, InstanceClaim::unavailable}) {
+        FakeStartup alone;
+        alone.altgr_s = {1, u"\u015b"};
+        alone.printscreen_results = {true};
+        alone.claim = claim;
+        ASSERT_TRUE(run_tray_program(alone.services()));
+        EXPECT_EQ(alone.log, started) << int(claim);
+    }
 
     FakeStartup second;
     second.altgr_s = {-1, u"\u00b4"};
-    second.other_tray = true;
+    second.claim = InstanceClaim::taken;
     Status result = run_tray_program(second.services());
     ASSERT_FALSE(result);
     EXPECT_EQ(report_form(result.error()),
               "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
               "    Zandroval is already running in the tray\n");
     // Before the PrtScn registration, so no question either.
-    EXPECT_EQ(second.log, (std::vector<std::string>{"warm-up", "keyboard", "find tray"}));
+    EXPECT_EQ(second.log, (std::vector<std::string>{"claim", "warm-up", "keyboard"}));
+}
+
+// With hotkey 1 registered, a taken claim changes nothing: the hotkey decides.
+TEST(TrayStartup, TakenClaimLeavesTheHotkeyToDecide) {
+    FakeStartup alone;
+    alone.claim = InstanceClaim::taken;
+    alone.printscreen_results = {true};
+    ASSERT_TRUE(run_tray_program(alone.services()));
+    EXPECT_EQ(alone.log, (std::vector<std::string>{"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2", "window",
+                                                   "icon", held_line, "balloon", "mark-onboarded", "loop"}));
+
+    FakeStartup second;
+    second.claim = InstanceClaim::taken;
+    second.active_window_free = false;
+    Status result = run_tray_program(second.services());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(report_form(result.error()),
+              "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
+              "    Hot key is already registered. (0x80070581)\n");
 }
 
 TEST(TrayStartup, QuestionText) {

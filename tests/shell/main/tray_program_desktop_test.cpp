@@ -159,3 +159,45 @@ TEST_F(LeftFreeHotkey, ARunningTrayEndsStartUpBeforeThePrintScreenQuestion) {
     EXPECT_EQ(first->wait_for_exit(0ms), std::nullopt) << "the first tray ended";
     first->kill();
 }
+
+namespace {
+
+int question_boxes() {
+    int count = 0;
+    for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", question_caption); box != nullptr;
+         box = FindWindowExW(nullptr, box, L"#32770", question_caption))
+        if (IsWindowVisible(box)) ++count;
+    return count;
+}
+
+}  // namespace
+
+// The first tray waits at the takeover question, with no window yet; a second
+// one started meanwhile finds its claim and ends without a question of its own.
+TEST_F(LeftFreeHotkey, SecondTrayEndsWhileTheFirstAsksItsQuestion) {
+    ASSERT_EQ(FindWindowW(L"zandroval_tray", nullptr), nullptr) << "a tray of an earlier test still runs";
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, keyboard_key, L"PrintScreenKeyForSnippingEnabled", REG_DWORD, &one,
+                              sizeof(one)),
+              ERROR_SUCCESS);
+    // This thread holds PrtScn, so each tray's registration fails and asks.
+    ASSERT_TRUE(RegisterHotKey(nullptr, 2, MOD_NOREPEAT, VK_SNAPSHOT));
+    {
+        InProcessTray first;
+        ASSERT_TRUE(wait_until([] { return question_boxes() == 1; }, 30s));
+        {
+            InProcessTray second;
+            const bool ended = second.wait_for_end(20s);
+            EXPECT_EQ(question_boxes(), 1);
+            ASSERT_TRUE(ended) << "the second tray did not end";
+            ASSERT_FALSE(second.result());
+            EXPECT_EQ(report_form(second.result().error()),
+                      "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
+                      "    Zandroval is already running in the tray\n");
+        }
+        // Answered No, the first tray goes on into its loop.
+        PostMessageW(FindWindowW(L"#32770", question_caption), WM_COMMAND, IDNO, 0);
+        EXPECT_NE(first.wait_for_loop(), nullptr);
+    }
+    UnregisterHotKey(nullptr, 2);
+}

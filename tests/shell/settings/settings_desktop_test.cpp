@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/base/dib_win.h"
+#include "core/base/dpi_win.h"
 #include "core/base/raster.h"
 #include "core/base/winapi.h"
 #include "core/config/config.h"
@@ -284,4 +285,54 @@ TEST_F(SettingsWindow, OpeningTwiceKeepsOneWindowUntilItCloses) {
     // The window posted no quit message.
     MSG quit;
     EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// The window is sized by the frame it has: its client is the layout's size, and it
+// is centred by its outer size in the work area under the pointer. Moved to a
+// monitor of another DPI (the message sent here as the system sends it; Wine has one
+// DPI), it goes where the system suggests and keeps that client, and it answers the
+// size it will have there before the move.
+TEST_F(SettingsWindow, ClientIsTheLayoutsSizeAlsoAfterADpiChange) {
+    open_settings();
+    HWND window = find_settings_window();
+    ASSERT_NE(window, nullptr);
+    const float scale = float(system_dpi()) / 96.0f;
+    const LONG w = LONG(500 * scale), h = LONG(424 * scale);
+    RECT client{}, outer{};
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(client.right, w);
+    EXPECT_EQ(client.bottom, h);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info));
+    const RECT& work = info.rcWork;
+    EXPECT_EQ(outer.left, work.left + (work.right - work.left - (outer.right - outer.left)) / 2);
+    EXPECT_EQ(outer.top, work.top + (work.bottom - work.top - (outer.bottom - outer.top)) / 2);
+    const LONG frame_w = (outer.right - outer.left) - w, frame_h = (outer.bottom - outer.top) - h;
+
+    // Before the move: the same client with the frame grown as the DPI.
+    SIZE pending{outer.right - outer.left, outer.bottom - outer.top};
+    const UINT dpi = system_dpi() * 3 / 2;
+    EXPECT_EQ(SendMessageW(window, 0x02E4 /* WM_GETDPISCALEDSIZE */, MAKEWPARAM(dpi, dpi),
+                           reinterpret_cast<LPARAM>(&pending)),
+              TRUE);
+    EXPECT_EQ(pending.cx, w + frame_w * 3 / 2);
+    EXPECT_EQ(pending.cy, h + frame_h * 3 / 2);
+
+    // The move: a suggested rectangle of another size; the client stays.
+    RECT suggested{work.left + 40, work.top + 30, work.left + 40 + pending.cx, work.top + 30 + pending.cy};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, suggested.left);
+    EXPECT_EQ(outer.top, suggested.top);
+    EXPECT_EQ(client.right, w);
+    EXPECT_EQ(client.bottom, h);
+
+    DestroyWindow(window);
+    EXPECT_FALSE(settings_window_open());
 }

@@ -45,7 +45,9 @@ struct FakeTray {
             };
         };
         s.capture_active_window = capture("active-window");
+        s.capture_last_active_window = capture("last-active-window");
         s.capture_overlay = capture("overlay");
+        s.capture_overlay_for_command = capture("overlay-for-command");
         s.open_captures_folder = [this] { log.push_back("open-folder"); };
         s.open_settings = [this] { log.push_back("settings"); };
         s.autostart_enabled = [this] { return autostart_on; };
@@ -86,7 +88,7 @@ TEST(TrayLoop, HotkeyWorkThenDispatchThenCellReadAndReset) {
         "dispatch",
         "open-folder",
         "dispatch",
-        "active-window",
+        "last-active-window",
         "stderr error: capture failed: no capture frame arrived within 3s",
         "box capture failed: no capture frame arrived within 3s",
         "dispatch",
@@ -109,8 +111,8 @@ TEST(TrayLoop, EachCommandRunsItsAction) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {0, false, false, {"overlay"}},
-        {1, false, false, {"active-window"}},
+        {0, false, false, {"overlay-for-command"}},
+        {1, false, false, {"last-active-window"}},
         {2, false, false, {"open-folder"}},
         {3, false, false, {"settings"}},
         {4, false, false, {"set-autostart true"}},

@@ -54,6 +54,13 @@ HWND visible_window(const wchar_t* window_class, const wchar_t* title) {
     return window != nullptr && IsWindowVisible(window) ? window : nullptr;
 }
 
+// Wine's notification area is a window of its own; the icon sits at its left.
+bool find_icon(POINT& icon) {
+    HWND icons = visible_window(nullptr, L"Wine System Tray");
+    icon = POINT{10, 10};
+    return icons != nullptr && ClientToScreen(icons, &icon);
+}
+
 void click_at(int x, int y, int button) {
     xdotool({L"mousemove", std::to_wstring(x), std::to_wstring(y), L"click", std::to_wstring(button)});
 }
@@ -74,11 +81,8 @@ protected:
     // Right-clicks the icon and clicks the menu row; screenshot names a copy of
     // the screen with the menu open.
     void choose_from_menu(int row, const std::string& screenshot = "") {
-        // Wine's notification area is a window of its own; the icon sits at its left.
-        HWND icons = visible_window(nullptr, L"Wine System Tray");
-        ASSERT_NE(icons, nullptr);
-        POINT icon{10, 10};
-        ASSERT_TRUE(ClientToScreen(icons, &icon));
+        POINT icon{};
+        ASSERT_TRUE(find_icon(icon));
         click_at(icon.x, icon.y, 3);
         HWND menu = nullptr;
         ASSERT_TRUE(wait_until([&] { return (menu = open_popup_menu()) != nullptr; }, 10s))
@@ -300,10 +304,8 @@ TEST_F(Tray, CtrlAltSCapturesTheFocusedWindow) {
 
 TEST_F(Tray, LeftClickOpensTheOverlayAndEscCancelsIt) {
     start_tray();
-    HWND icons = visible_window(nullptr, L"Wine System Tray");
-    ASSERT_NE(icons, nullptr);
-    POINT icon{10, 10};
-    ASSERT_TRUE(ClientToScreen(icons, &icon));
+    POINT icon{};
+    ASSERT_TRUE(find_icon(icon));
     click_at(icon.x, icon.y, 1);
     HWND overlay = nullptr;
     ASSERT_TRUE(wait_until([&] { return (overlay = visible_window(L"zandroval_overlay", nullptr)) != nullptr; }, 20s))
@@ -316,4 +318,102 @@ TEST_F(Tray, LeftClickOpensTheOverlayAndEscCancelsIt) {
     EXPECT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer), 0);
     EXPECT_EQ(FindWindowW(L"#32770", L"Zandroval"), nullptr);
     EXPECT_EQ(program->output().find("error: "), std::string::npos) << program->output();
+}
+
+// The menu's command takes the window the user was in. The click itself moves the
+// foreground (to Wine's notification area at the press), and the menu makes the
+// tray's own window the foreground one before it opens.
+TEST_F(Tray, MenuCapturesTheWindowFocusedBeforeTheRightClick) {
+    std::error_code ignored;
+    fs::remove_all(known_folder(FOLDERID_RoamingAppData) / "zandroval", ignored);  // default save folder
+    TargetWindow target(L"Zandroval menu target");
+    ASSERT_NE(target.hwnd(), nullptr);
+    start_tray();
+    xdotool({L"search", L"--name", L"^Zandroval menu target$", L"windowfocus", L"--sync"});
+    ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == target.hwnd(); }, 10s));
+    choose_from_menu(row_active, "tray-menu-active-window.png");
+    EXPECT_TRUE(program->wait_for_output("capturing: ", 20s)) << program->output();
+    std::string output = program->output();
+    size_t line = std::min(output.find("capturing: "), output.size());
+    EXPECT_EQ(output.substr(line, output.find('\n', line) - line), "capturing: Zandroval menu target") << output;
+    HWND picker = nullptr;
+    EXPECT_TRUE(wait_until([&] { return (picker = visible_window(L"zandroval_picker", nullptr)) != nullptr; }, 20s))
+        << program->output();
+    if (picker != nullptr) {
+        EXPECT_TRUE(save_screenshot_of("tray-menu-active-window-picker.png", picker));
+    }
+    EXPECT_EQ(program->output().find("error: "), std::string::npos) << program->output();
+}
+
+// With nothing to capture (the tray started with no window in front, and none
+// came since), the menu's command says what to do instead.
+TEST_F(Tray, MenuActiveWindowWithoutAWindowExplainsInTheBox) {
+    start_tray();
+    choose_from_menu(row_active);
+    HWND box = nullptr;
+    EXPECT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", L"Zandroval")) != nullptr; }, 10s))
+        << program->output();
+    EXPECT_TRUE(program->wait_for_output("error: ", 5s));
+    if (box != nullptr) {
+        EXPECT_TRUE(save_screenshot_of("tray-menu-no-active-window.png", box));
+    }
+    std::string output = program->output();
+    size_t line = std::min(output.find("error: "), output.size());
+    EXPECT_EQ(output.substr(line, output.find('\n', line) - line),
+              "error: no window to capture: click into the window first, then use the menu");
+    EXPECT_EQ(output.find("capturing: "), std::string::npos) << output;
+    if (box != nullptr) PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+// Wine delivers a double click on the icon as down, up, double click, up, 150 ms
+// apart: the overlay opens at the first up, and the second click picks nothing in
+// it, nor opens another.
+TEST_F(Tray, DoubleClickOnTheIconOpensOneOverlay) {
+    start_tray();
+    POINT icon{};
+    ASSERT_TRUE(find_icon(icon));
+    xdotool({L"mousemove", std::to_wstring(icon.x), std::to_wstring(icon.y), L"click", L"--repeat", L"2", L"--delay",
+             L"150", L"1"});
+    HWND overlay = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (overlay = visible_window(L"zandroval_overlay", nullptr)) != nullptr; }, 20s))
+        << program->output();
+    // Well past the double-click time, it still waits for a choice.
+    EXPECT_FALSE(wait_until([] { return visible_window(L"zandroval_overlay", nullptr) == nullptr; }, 1500ms))
+        << program->output();
+    // The whole screen: the dimmed empty desktop in the overlay's middle is black.
+    EXPECT_TRUE(save_screenshot("tray-double-click-overlay.png"));
+    EXPECT_EQ(program->output().find("capturing: "), std::string::npos) << program->output();
+    xdotool({L"key", L"Escape"});
+    EXPECT_TRUE(program->wait_for_output("cancelled\n", 10s)) << program->output();
+    EXPECT_FALSE(wait_until([] { return visible_window(L"zandroval_overlay", nullptr) != nullptr; }, 1500ms))
+        << "a second overlay followed: " << program->output();
+    std::string output = program->output();
+    EXPECT_EQ(output.find("cancelled\n"), output.rfind("cancelled\n")) << output;
+    EXPECT_EQ(output.find("capturing: "), std::string::npos) << output;
+}
+
+// The second click lands in the overlay when the overlay is up before it, as it is
+// on Windows within the usual half second. Wine's overlay takes longer to come up,
+// so the double-click time is lengthened here; the one-pixel move before the click
+// makes the overlay hover Wine's notification area, which the click would pick.
+TEST_F(Tray, SecondClickOfADoubleClickPicksNothingInTheOverlay) {
+    const UINT before = GetDoubleClickTime();
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETDOUBLECLICKTIME, 4000, nullptr, SPIF_UPDATEINIFILE));
+    struct Restore {
+        UINT time;
+        ~Restore() { SystemParametersInfoW(SPI_SETDOUBLECLICKTIME, time, nullptr, SPIF_UPDATEINIFILE); }
+    } restore{before};
+    start_tray();
+    POINT icon{};
+    ASSERT_TRUE(find_icon(icon));
+    click_at(icon.x, icon.y, 1);
+    ASSERT_TRUE(wait_until([] { return visible_window(L"zandroval_overlay", nullptr) != nullptr; }, 3s))
+        << program->output();
+    click_at(icon.x + 1, icon.y, 1);
+    EXPECT_FALSE(wait_until([] { return visible_window(L"zandroval_overlay", nullptr) == nullptr; }, 1500ms))
+        << program->output();
+    EXPECT_TRUE(save_screenshot("tray-double-click-second-in-overlay.png"));
+    EXPECT_EQ(program->output().find("capturing: "), std::string::npos) << program->output();
+    xdotool({L"key", L"Escape"});
+    EXPECT_TRUE(program->wait_for_output("cancelled\n", 10s)) << program->output();
 }

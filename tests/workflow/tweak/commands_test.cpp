@@ -164,10 +164,14 @@ TEST_F(TweakCommands, TextRecognitionReadsTheWholeCaptureAndReportsFailures) {
     EXPECT_EQ(world.recognised[0], capture);
     EXPECT_EQ(world.lines, std::vector<std::string>{
                                "ocr failed: recognize text: create OCR engine: Class not registered (0x80040154)"});
-    EXPECT_FALSE(effects.close || effects.repaint || effects.error);
+    // The error box says what the line says; the editor stays open with its edits.
+    ASSERT_TRUE(effects.error);
+    EXPECT_EQ(one_line(*effects.error), world.lines[0]);
+    EXPECT_FALSE(effects.close || effects.repaint);
+    EXPECT_EQ(state.annotations, std::vector<Annotation>{box()});
     EXPECT_TRUE(world.copied_images.empty());
     world.ocr_error.reset();
-    run(TweakCommand::RecognizeText);
+    EXPECT_FALSE(run(TweakCommand::RecognizeText).error);
     EXPECT_EQ(world.lines.size(), 1u);
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 
+#include "core/base/utf.h"
 #include "workflow/tweak/fake_editor.h"
 #include "workflow/tweak/paint.h"
 
@@ -27,8 +30,16 @@ void drag(FakeEditorWorld& world, TweakEditor& e, ClientPoint from, ClientPoint 
 }
 
 void draw_box(FakeEditorWorld& world, TweakEditor& e, float x1, float y1, float x2, float y2) {
-    tweak_key(e, 'T', false);
+    tweak_key(e, 'T', {});
     drag(world, e, at(e, x1, y1), at(e, x2, y2));
+}
+
+// Arms a tool by its key and draws from capture point (400, 300) to (x, y), button held.
+void start_shape(FakeEditorWorld& world, TweakEditor& e, std::uint32_t key, float x, float y) {
+    tweak_key(e, key, {});
+    tweak_pressed(e, at(e, 400, 300));
+    world.now += 1ms;
+    tweak_moved(e, at(e, x, y));
 }
 
 void type(TweakEditor& e, std::u16string_view units) {
@@ -54,7 +65,7 @@ TEST(TweakController, TheFixtureMapsCapturePointsOntoTheClient) {
 TEST(TweakController, DrawingABoxSelectsItAndDisarmsTheTool) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
-    EXPECT_EQ(tweak_key(e, 'T', false), (TweakEffects{.repaint = true}));
+    EXPECT_EQ(tweak_key(e, 'T', {}), (TweakEffects{.repaint = true}));
     ASSERT_EQ(e.state.tool, tool_box);
 
     // A click that does not move adds nothing and keeps the tool.
@@ -78,7 +89,7 @@ TEST(TweakController, DrawingABoxSelectsItAndDisarmsTheTool) {
 TEST(TweakController, NewShapesAndDragsRenderAtMostEvery16Ms) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
-    tweak_key(e, 'A', false);
+    tweak_key(e, 'A', {});
     tweak_pressed(e, at(e, 10, 10));
     const auto rendered = e.state.last_render;
     world.now += 5ms;
@@ -129,11 +140,11 @@ TEST(TweakController, UndoWhileDrawingLeavesTheEarlierShapeAlone) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 100, 100, 200, 200);
-    tweak_key(e, 'T', false);
+    tweak_key(e, 'T', {});
     tweak_pressed(e, at(e, 400, 300));
     world.now += 20ms;
     tweak_moved(e, at(e, 450, 350));
-    tweak_key(e, vk_z, true);
+    tweak_key(e, vk_z, {.ctrl = true});
     ASSERT_EQ(e.state.annotations.size(), 1u);
     EXPECT_FALSE(e.state.created);
     EXPECT_TRUE(e.state.creating);
@@ -157,7 +168,7 @@ TEST(TweakController, DeleteWhileDraggingStopsTheDragTarget) {
     draw_box(world, e, 400, 300, 500, 400);
     tweak_pressed(e, at(e, 150, 100));
     ASSERT_EQ(e.state.drag.index, 0u);
-    tweak_key(e, tweak_vk_delete, false);
+    tweak_key(e, tweak_vk_delete, {});
     ASSERT_EQ(e.state.annotations.size(), 1u);
     EXPECT_FALSE(e.state.selected);
     EXPECT_FALSE(e.state.drag.index);
@@ -172,8 +183,8 @@ TEST(TweakController, TypingATextWithEscEnterAndDoubleClick) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 10, 10, 60, 60);
-    tweak_key(e, 'T', false);  // Box again ...
-    tweak_key(e, 'T', false);  // ... and off
+    tweak_key(e, 'T', {});  // Box again ...
+    tweak_key(e, 'T', {});  // ... and off
     EXPECT_FALSE(e.state.tool);
     click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
     ASSERT_EQ(e.state.tool, tool_text);
@@ -182,11 +193,11 @@ TEST(TweakController, TypingATextWithEscEnterAndDoubleClick) {
     EXPECT_EQ(e.state.selected, 1u);
     EXPECT_EQ(e.state.tool, tool_text);  // armed while typing
     // Keys that arm tools type letters instead.
-    EXPECT_EQ(tweak_key(e, 'T', false), TweakEffects{});
+    EXPECT_EQ(tweak_key(e, 'T', {}), TweakEffects{});
     type(e, u"T&t\r\x1b\x01");
     EXPECT_EQ(text_of(e, 1).text, "T&t");
     EXPECT_EQ(tweak_hint(e.state), u"type your caption   \u00b7   Enter done   \u00b7   Esc cancel");
-    tweak_key(e, tweak_vk_return, false);
+    tweak_key(e, tweak_vk_return, {});
     EXPECT_FALSE(e.state.editing);
     EXPECT_FALSE(e.state.tool);  // a finished text disarms
 
@@ -203,13 +214,13 @@ TEST(TweakController, TypingATextWithEscEnterAndDoubleClick) {
     click(e, on_text);
     EXPECT_EQ(tweak_double_clicked(e, on_text), (TweakEffects{.repaint = true, .release_mouse = true}));
     ASSERT_EQ(e.state.editing, 1u);
-    tweak_key(e, tweak_vk_escape, false);
+    tweak_key(e, tweak_vk_escape, {});
     ASSERT_EQ(e.state.annotations.size(), 2u);
     EXPECT_FALSE(e.state.editing);
     EXPECT_FALSE(e.state.selected);
     EXPECT_EQ(box_of(e, 1), (annotation::Box{500, 400, 600, 500}));
     // Esc when not typing closes the editor.
-    EXPECT_EQ(tweak_key(e, tweak_vk_escape, false), (TweakEffects{.close = true}));
+    EXPECT_EQ(tweak_key(e, tweak_vk_escape, {}), (TweakEffects{.close = true}));
 }
 
 TEST(TweakController, CharactersOutsideTheBmpArePairedAndBackspaceTakesOneScalar) {
@@ -231,12 +242,26 @@ TEST(TweakController, CharactersOutsideTheBmpArePairedAndBackspaceTakesOneScalar
         {u"\xD83D\xD83D\xDE00", "\xF0\x9F\x98\x80"},  // the first of two highs is dropped
         {u"\xE9\xD83D\xDE00\b", "\xC3\xA9"},          // Backspace removes the emoji whole
         {u"\xE9\b\b", ""},
+        // DEL (Ctrl+Backspace) and the C1 controls type nothing; 126 and 160 do.
+        {u"a\x7F"
+         u"b",
+         "ab"},
+        {u"~\x80\x85\x9F\xA0", "~\xC2\xA0"},
+        // Lone halves between ordinary characters, at the ends of their ranges.
+        {u"a\xD800"
+         u"b\xDBFF"
+         u"c",
+         "abc"},
+        {u"a\xDC00"
+         u"b\xDFFF"
+         u"c",
+         "abc"},
     };
     for (const Case& c : cases) {
         FakeEditorWorld world;
         TweakEditor e = make_editor(world);
-        tweak_key(e, 'T', false);
-        tweak_key(e, 'T', false);
+        tweak_key(e, 'T', {});
+        tweak_key(e, 'T', {});
         click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
         click(e, at(e, 100, 100));
         type(e, c.units);
@@ -258,6 +283,70 @@ TEST(TweakController, CaretTimerBlinksOnlyWhileTyping) {
     EXPECT_TRUE(e.state.caret_on);  // a character shows the caret at once
 }
 
+// Windows reports AltGr as Ctrl+Alt: only Ctrl+Z with Alt up undoes, and the letter
+// and digit shortcuts act only with neither Ctrl nor Alt held.
+TEST(TweakController, ShortcutsActOnlyWithTheirModifiers) {
+    struct Case {
+        std::uint32_t vk;
+        bool ctrl, alt, typing;
+        bool acts;
+    };
+    const Case cases[] = {
+        {vk_z, true, false, false, true},  {vk_z, true, false, true, true},     // Ctrl+Z
+        {vk_z, true, true, false, false},  {vk_z, true, true, true, false},     // AltGr+Z
+        {vk_z, false, true, false, false}, {vk_z, false, false, false, false},  // Alt+Z, Z
+        {'T', false, false, false, true},  {'T', false, false, true, false},    // T, typed
+        {'T', true, true, false, false},   {'T', true, false, false, false},    // AltGr+T, Ctrl+T
+        {'T', false, true, false, false},  {'A', false, false, false, true},    // Alt+T, A
+        {'A', true, true, false, false},   {'R', true, true, false, false},     // AltGr+A, AltGr+R
+        {'B', true, true, false, false},   {'B', false, false, false, true},    // AltGr+B, B
+        {'2', false, false, false, true},  {'2', true, true, false, false},     // 2, AltGr+2
+        {'4', true, false, false, false},  {'4', false, true, false, false},    // Ctrl+4, Alt+4
+    };
+    struct Seen {
+        std::size_t annotations;
+        std::optional<std::size_t> tool, editing;
+        std::size_t colour;
+        bool operator==(const Seen&) const = default;
+    };
+    auto seen = [](const TweakEditor& e) {
+        return Seen{e.state.annotations.size(), e.state.tool, e.state.editing, e.state.colour_index};
+    };
+    for (const Case& c : cases) {
+        FakeEditorWorld world;
+        TweakEditor e = make_editor(world);
+        draw_box(world, e, 10, 10, 60, 60);
+        if (c.typing) {
+            click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
+            click(e, at(e, 300, 300));
+            type(e, u"ab");
+        }
+        const Seen before = seen(e);
+        tweak_key(e, c.vk, {.ctrl = c.ctrl, .alt = c.alt});
+        EXPECT_EQ(seen(e) != before, c.acts)
+            << char(c.vk) << " ctrl " << c.ctrl << " alt " << c.alt << " typing " << c.typing;
+    }
+}
+
+// AltGr+Z types "ż" on a Polish keyboard: the key-down is Ctrl+Alt+Z, then the
+// character comes. Nothing is undone, in a caption under way or in a new one.
+TEST(TweakController, AnAltGrLetterIsTypedAndUndoesNothing) {
+    for (const std::u16string_view before : {u"ab", u""}) {
+        FakeEditorWorld world;
+        TweakEditor e = make_editor(world);
+        draw_box(world, e, 10, 10, 60, 60);
+        click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
+        click(e, at(e, 300, 300));
+        type(e, before);
+        EXPECT_EQ(tweak_key(e, vk_z, {.ctrl = true, .alt = true}), TweakEffects{});
+        tweak_char(e, u'\u017C');
+        ASSERT_EQ(e.state.annotations.size(), 2u);
+        EXPECT_EQ(e.state.editing, 1u);
+        EXPECT_EQ(text_of(e, 1).text, utf16_to_utf8_lossy(before) + "\u017C");
+        EXPECT_EQ(box_of(e, 0), (annotation::Box{10, 10, 60, 60}));
+    }
+}
+
 TEST(TweakController, CtrlZKeepsTheStepNumberWhileUndoGivesItBack) {
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
@@ -266,7 +355,7 @@ TEST(TweakController, CtrlZKeepsTheStepNumberWhileUndoGivesItBack) {
     click(e, at(e, 50, 50));
     EXPECT_FALSE(e.state.tool);  // a step disarms at once
     EXPECT_EQ(e.state.next_step, 2u);
-    tweak_key(e, vk_z, true);
+    tweak_key(e, vk_z, {.ctrl = true});
     EXPECT_TRUE(e.state.annotations.empty());
     EXPECT_EQ(e.state.next_step, 2u);
     click(e, step_button);
@@ -280,12 +369,12 @@ TEST(TweakController, NumberKeysPickColoursAndTheSizeButtonsResizeTheSelection) 
     FakeEditorWorld world;
     TweakEditor e = make_editor(world);
     draw_box(world, e, 10, 10, 60, 60);
-    tweak_key(e, '3', false);
+    tweak_key(e, '3', {});
     EXPECT_EQ(e.state.colour_index, 2u);
     EXPECT_EQ(e.state.annotations[0].color, 2u);
     click(e, control_centre(e, TweakCommand::SetSize, 2));
     EXPECT_EQ(e.state.annotations[0].size, 1.4f);
-    tweak_key(e, tweak_vk_delete, false);
+    tweak_key(e, tweak_vk_delete, {});
     EXPECT_TRUE(e.state.annotations.empty());
 }
 
@@ -302,7 +391,7 @@ TEST(TweakController, APressOnTheSidePanelNeverReachesTheCapture) {
     ASSERT_TRUE(tweak_client_to_capture(e.state, swatch).inside);
     ASSERT_EQ(e.state.controls[*hit_control(e.state.controls, swatch.x, swatch.y)].kind, TweakCommand::SetStyle);
 
-    tweak_key(e, 'T', false);
+    tweak_key(e, 'T', {});
     EXPECT_EQ(tweak_cursor(e.state, swatch), TweakCursor::Arrow);
     EXPECT_EQ(tweak_pressed(e, swatch), TweakEffects{});
     EXPECT_FALSE(e.state.creating);
@@ -328,8 +417,8 @@ TEST(TweakController, APressOnTheSidePanelNeverReachesTheCapture) {
     // The same point left of the panel does select the highlighter.
     tweak_released(e, {990, 60});  // no control there
     EXPECT_EQ(e.state.style_index, 6u);
-    tweak_key(e, 'T', false);
-    tweak_key(e, 'T', false);
+    tweak_key(e, 'T', {});
+    tweak_key(e, 'T', {});
     ASSERT_FALSE(e.state.tool);
     tweak_pressed(e, {745, 130});
     EXPECT_EQ(e.state.selected, 0u);
@@ -351,6 +440,104 @@ TEST(TweakController, TheSliderDragsThePaddingWithGrace) {
     // Just outside the grace the press is an ordinary one.
     tweak_pressed(e, {s.left - 9, s.top});
     EXPECT_FALSE(e.state.slider_dragging);
+}
+
+// A dialog, a menu or Alt+Tab takes the mouse mid-gesture (WM_CAPTURECHANGED): the
+// gesture ends where the pointer was last seen, as its release would, but the control
+// under that point never acts and the mouse is not released again. Without a gesture
+// nothing happens.
+TEST(TweakController, LosingTheMouseEndsTheGestureWithoutAControlActing) {
+    struct Case {
+        const char* name;
+        void (*start)(FakeEditorWorld&, TweakEditor&);  // ends with the pointer over "Clear"
+        TweakEffects effects;
+        void (*check)(const TweakEditor&);
+    };
+    const Case cases[] = {
+        {"slider",
+         [](FakeEditorWorld&, TweakEditor& e) {
+             const Rect s = e.state.slider;
+             tweak_pressed(e, {(s.left + s.right) / 2, s.top});
+             tweak_moved(e, control_centre(e, TweakCommand::Clear));
+         },
+         {},
+         [](const TweakEditor& e) {
+             EXPECT_FALSE(e.state.slider_dragging);
+             EXPECT_EQ(e.state.padding,
+                       padding_from_slider(float(control_centre(e, TweakCommand::Clear).x - e.state.slider.left) /
+                                           float(e.state.slider.right - e.state.slider.left)));
+         }},
+        {"moving a box",
+         [](FakeEditorWorld& world, TweakEditor& e) {
+             tweak_pressed(e, at(e, 200, 100));
+             world.now += 1ms;  // too soon to render: the end renders
+             tweak_moved(e, at(e, 230, 120));
+             tweak_moved(e, control_centre(e, TweakCommand::Clear));  // off the capture: ignored
+         },
+         {.repaint = true},
+         [](const TweakEditor& e) {
+             EXPECT_EQ(e.state.drag.handle, handle_none);
+             EXPECT_EQ(box_of(e, 0), (annotation::Box{130, 120, 330, 220}));
+         }},
+        {"drawing an oval",
+         [](FakeEditorWorld& world, TweakEditor& e) { start_shape(world, e, 'B', 500, 350); },
+         {.repaint = true},
+         [](const TweakEditor& e) {
+             EXPECT_FALSE(e.state.creating);
+             ASSERT_EQ(e.state.annotations.size(), 2u);
+             EXPECT_EQ(std::get<annotation::Oval>(e.state.annotations[1].kind), (annotation::Oval{400, 300, 500, 350}));
+             EXPECT_EQ(e.state.selected, 1u);
+             EXPECT_FALSE(e.state.tool);
+         }},
+        {"a shape under 3 pixels",
+         [](FakeEditorWorld& world, TweakEditor& e) { start_shape(world, e, 'A', 402, 301); },
+         {.repaint = true},
+         [](const TweakEditor& e) {
+             EXPECT_FALSE(e.state.creating);
+             EXPECT_EQ(e.state.annotations.size(), 1u);  // not kept half-drawn
+             EXPECT_EQ(e.state.tool, tool_arrow);
+         }},
+        {"no gesture",
+         [](FakeEditorWorld&, TweakEditor& e) { tweak_moved(e, control_centre(e, TweakCommand::Clear)); },
+         {},
+         [](const TweakEditor& e) {
+             EXPECT_EQ(e.state.controls[std::size_t(e.state.hovered_control)].kind, TweakCommand::Clear);
+         }},
+        {"typing, no gesture",
+         [](FakeEditorWorld&, TweakEditor& e) {
+             click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
+             click(e, at(e, 500, 400));
+             type(e, u"hi");
+             tweak_moved(e, control_centre(e, TweakCommand::Clear));
+         },
+         {},
+         [](const TweakEditor& e) {
+             EXPECT_EQ(e.state.editing, 1u);
+             EXPECT_EQ(text_of(e, 1).text, "hi");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEditorWorld world;
+        TweakEditor e = make_editor(world);
+        draw_box(world, e, 100, 100, 300, 200);
+        tweak_pressed(e, at(e, 700, 500));  // deselect
+        tweak_released(e, at(e, 700, 500));
+        c.start(world, e);
+        world.now += 1ms;
+        const auto last_render = e.state.last_render;
+        EXPECT_EQ(tweak_capture_lost(e), c.effects);
+        EXPECT_EQ(e.state.last_render != last_render, c.effects.repaint);
+        c.check(e);
+        EXPECT_FALSE(e.state.annotations.empty());  // "Clear" did not act
+        // The pointer moves on with no button held: nothing follows it.
+        const std::vector<Annotation> annotations = e.state.annotations;
+        const float padding = e.state.padding;
+        tweak_moved(e, at(e, 600, 450));
+        EXPECT_EQ(e.state.annotations, annotations);
+        EXPECT_EQ(e.state.padding, padding);
+        EXPECT_EQ(tweak_capture_lost(e), TweakEffects{});  // a second loss: no gesture
+    }
 }
 
 TEST(TweakController, HoverMarksControlsAndAnnotationsAndRepaintsOnlyOnChange) {
@@ -398,28 +585,36 @@ TEST(TweakController, AFailedSaveKeepsTheEditorOpenAndShowsTheError) {
     world.save_fails = true;
     world.copy_fails = true;
     TweakEditor e = make_editor(world);
+    e.window = WindowHandle{0x2A1};
     draw_box(world, e, 10, 10, 60, 60);
-    const TweakEffects effects = tweak_key(e, tweak_vk_return, false);
+    const TweakEffects effects = tweak_key(e, tweak_vk_return, {});
     EXPECT_FALSE(effects.close);
     ASSERT_EQ(world.error_boxes.size(), 1u);
     EXPECT_EQ(world.error_boxes[0], "save failed: write png: Access is denied. (os error 5)");
+    EXPECT_EQ(world.error_box_owners, std::vector<WindowHandle>{WindowHandle{0x2A1}});
     EXPECT_EQ(e.state.annotations.size(), 1u);
     EXPECT_TRUE(world.saved_configs.empty());  // last_style is not written
     // With the clipboard working, Copy closes though the file failed.
     world.copy_fails = false;
-    EXPECT_TRUE(tweak_key(e, tweak_vk_return, false).close);
+    EXPECT_TRUE(tweak_key(e, tweak_vk_return, {}).close);
     EXPECT_EQ(world.error_boxes.size(), 1u);
 }
 
+// A failed recognition shows the error box over the editor, which owns it, with the
+// text of the line on standard error; the edits stay.
 TEST(TweakController, RecognisingTextFailsWithoutClosing) {
     FakeEditorWorld world;
     world.ocr_error = make_error("create OCR engine", make_error("Class not registered (0x80040154)"));
     TweakEditor e = make_editor(world);
+    e.window = WindowHandle{0x2A0};
+    draw_box(world, e, 10, 10, 60, 60);
     const TweakEffects effects = click(e, control_centre(e, TweakCommand::RecognizeText));
-    EXPECT_FALSE(effects.close);
-    ASSERT_FALSE(world.lines.empty());
-    EXPECT_NE(world.lines.back().find("ocr failed: "), std::string::npos);
-    EXPECT_NE(world.lines.back().find("create OCR engine"), std::string::npos);
+    EXPECT_EQ(effects, TweakEffects{});  // the box is shown; nothing else happens
+    ASSERT_EQ(world.lines.size(), 1u);
+    EXPECT_EQ(world.lines[0], "ocr failed: create OCR engine: Class not registered (0x80040154)");
+    EXPECT_EQ(world.error_boxes, world.lines);
+    EXPECT_EQ(world.error_box_owners, std::vector<WindowHandle>{WindowHandle{0x2A0}});
+    EXPECT_EQ(box_of(e, 0), (annotation::Box{10, 10, 60, 60}));
 }
 
 TEST(TweakController, ReshootKeepsTheSelectionAndGuardsAgainstNesting) {

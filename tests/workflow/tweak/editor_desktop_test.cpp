@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,17 @@ protected:
                L"mousemove", num(to.x), num(to.y), L"mouseup", L"1"});
     }
     void key(const wchar_t* name) { drive({L"key", name}); }
+    // Clicks Save, waits for the editor to end, and gives the capture files that are
+    // new since before.
+    void save_and_close(const std::set<std::filesystem::path>& before, std::vector<std::filesystem::path>& added) {
+        click(control(TweakCommand::SaveAndClose));
+        std::optional<DWORD> code = process->wait_for_exit(30s);
+        ASSERT_TRUE(code) << process->output();
+        EXPECT_EQ(*code, 0u) << process->output();
+        for (const auto& f : capture_files())
+            if (!before.contains(f)) added.push_back(f);
+        ASSERT_EQ(added.size(), 1u) << process->output();
+    }
     COLORREF screen_pixel(ClientPoint p) const {
         POINT s = screen(p);
         HDC dc = GetDC(nullptr);
@@ -132,6 +144,41 @@ protected:
 };
 
 bool is_box_red(const unsigned char* p) { return p[0] == 239 && p[1] == 68 && p[2] == 68; }
+
+// The message box ("#32770") whose owner is the window, or null.
+HWND owned_box(HWND owner) {
+    struct Search {
+        HWND owner, found;
+    } search{owner, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 16);
+            if (std::wstring_view(name) != L"#32770" || GetWindow(w, GW_OWNER) != s->owner || !IsWindowVisible(w))
+                return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The texts of a window's child controls, one a line.
+std::wstring child_texts(HWND window) {
+    std::wstring texts;
+    EnumChildWindows(
+        window,
+        [](HWND w, LPARAM p) -> BOOL {
+            wchar_t text[512] = {};
+            DWORD_PTR got = 0;
+            SendMessageTimeoutW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &got);
+            *reinterpret_cast<std::wstring*>(p) += std::wstring(text) + L"\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
 
 }  // namespace
 
@@ -166,19 +213,25 @@ TEST_F(TweakEditorDesktop, DrawUndoTypeRecogniseAndSave) {
     ASSERT_TRUE(process->wait_for_output("ocr failed: ", 20s)) << process->output();
     const std::string out = process->output();
     // Wine has no text recogniser: its engine cannot be made.
-    EXPECT_NE(out.find("ocr failed: create OCR engine"), std::string::npos) << out;
+    const std::size_t line = out.find("ocr failed: create OCR engine");
+    ASSERT_NE(line, std::string::npos) << out;
+    // The error box says the same, owned by the editor, which stays open under it.
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = owned_box(window)) != nullptr; }, 10s)) << process->output();
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-ocr-failed.png", box));
+    const std::string said = out.substr(line, out.find_first_of("\r\n", line) - line);
+    EXPECT_NE(child_texts(box).find(std::wstring(said.begin(), said.end())), std::wstring::npos)
+        << said << " not in the box";
+    EXPECT_FALSE(IsWindowEnabled(window));  // modal to the editor: no command runs under it
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(wait_until([&] { return owned_box(window) == nullptr; }, 10s));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(IsWindow(window));
-
-    click(control(TweakCommand::SaveAndClose));
-    std::optional<DWORD> code = process->wait_for_exit(30s);
-    ASSERT_TRUE(code) << process->output();
-    EXPECT_EQ(*code, 0u) << process->output();
+    ASSERT_TRUE(focus_when_shown(L"zandroval_tweak", L" tweak$")) << process->output();
 
     std::vector<std::filesystem::path> added;
-    for (const auto& f : capture_files())
-        if (!before.contains(f)) added.push_back(f);
-    ASSERT_EQ(added.size(), 1u) << process->output();
+    save_and_close(before, added);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(added[0].filename().wstring().ends_with(L"-none.png")) << added[0];
     std::optional<DecodedPng> png = decode_png_file(added[0]);
     ASSERT_TRUE(png);
@@ -201,6 +254,60 @@ TEST_F(TweakEditorDesktop, DrawUndoTypeRecogniseAndSave) {
         }
     EXPECT_GT(blue, 40);
     for (const auto& f : added) std::filesystem::remove(f);
+}
+
+// AltGr letters arrive as Ctrl+Alt key-downs (xdotool's ctrl+alt+z is the key-down a
+// Polish AltGr+Z gives, "ż" then comes as a character): the caption goes on, Enter
+// ends it, and the saved PNG holds it.
+TEST_F(TweakEditorDesktop, CtrlAltZWhileTypingKeepsTheCaption) {
+    open(L"dark");
+    const auto before = capture_files();
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({5, 5}) == dark_palette.background; }, 10s));
+    click(control(TweakCommand::SetStyle, 6));  // "None": the export is the capture itself
+    click(control(TweakCommand::ToggleTool, 5));
+    click(on_capture(60, 180));
+    drive({L"type", L"--delay", L"40", L"Hi"});
+    key(L"ctrl+alt+z");
+    PostMessageW(window, WM_CHAR, 0x017C, 0);  // "ż"
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-altgr-typing.png", window));
+    key(L"Return");  // ends the caption: it is still being typed
+    EXPECT_TRUE(IsWindow(window));
+    std::vector<std::filesystem::path> added;
+    save_and_close(before, added);
+    if (HasFatalFailure()) return;
+    std::optional<DecodedPng> png = decode_png_file(added[0]);
+    ASSERT_TRUE(png);
+    // Three glyphs of red ink where the caption was typed.
+    int red = 0;
+    for (int y = 180; y < 215; ++y)
+        for (int x = 60; x < 160; ++x) red += is_box_red(png->at(x, y)) ? 1 : 0;
+    EXPECT_GT(red, 40);
+    for (const auto& f : added) std::filesystem::remove(f);
+}
+
+// A slider drag that loses the mouse (WM_CANCELMODE, as a dialog opening sends it,
+// makes the default handling release the capture) ends there: the pointer moving on
+// with the button still down does not take the padding along.
+TEST_F(TweakEditorDesktop, ASliderDragEndsWhenTheMouseIsTaken) {
+    open(L"dark");
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({5, 5}) == dark_palette.background; }, 10s));
+    const Rect& s = layout.slider;
+    const std::int32_t cy = (s.top + s.bottom) / 2;
+    const POINT grab = screen({s.left + 162, cy}), away = screen({s.left + 20, cy});
+    drive({L"mousemove", num(grab.x), num(grab.y), L"mousedown", L"1"});
+    EXPECT_TRUE(wait_until([&] { return screen_pixel({s.left + 120, cy}) == dark_palette.accent; }, 5s));
+    PostMessageW(window, WM_CANCELMODE, 0, 0);
+    std::this_thread::sleep_for(300ms);
+    drive({L"mousemove", num(away.x), num(away.y)});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(screen_pixel({s.left + 120, cy}), dark_palette.accent) << "the padding followed the pointer";
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-drag-ended.png", window));
+    drive({L"mouseup", L"1"});
+    key(L"Escape");
+    std::optional<DWORD> code = process->wait_for_exit(20s);
+    ASSERT_TRUE(code) << process->output();
+    EXPECT_EQ(*code, 0u) << process->output();
 }
 
 // The light theme: the same window in its other palette, with an arrow selected and a

@@ -38,6 +38,7 @@ struct EditorOptions {
     std::size_t style = 6;  // "None"
     std::int32_t client_width = 1632;
     std::int32_t client_height = 884;
+    float scale = 1.0f;  // ui_scale
 };
 
 inline TweakEditor make_editor(FakeEditorWorld& world, EditorOptions o = {}) {
@@ -45,7 +46,7 @@ inline TweakEditor make_editor(FakeEditorWorld& world, EditorOptions o = {}) {
     std::vector<MatteStyle> styles = build_matte_styles(capture);
     TweakEditor editor;
     editor.services = world.services();
-    editor.state = make_tweak_state(std::move(capture), std::move(styles), o.style, 1.0f, o.client_width,
+    editor.state = make_tweak_state(std::move(capture), std::move(styles), o.style, o.scale, o.client_width,
                                     o.client_height, dark_palette, world.now);
     tweak_resized(editor, o.client_width, o.client_height);
     (void)render_preview(editor.state, editor.services);

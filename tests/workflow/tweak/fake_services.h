@@ -28,6 +28,7 @@ struct FakeTweakWorld {
     std::vector<RasterImage> recognised;
     std::vector<std::string> lines;
     std::vector<std::string> error_boxes;
+    std::vector<WindowHandle> error_box_owners;
     FakeTextRasterizer text;
 
     TweakServices services() {
@@ -58,7 +59,10 @@ struct FakeTweakWorld {
             return {};
         };
         s.print_line = [this](std::string_view line) { lines.emplace_back(line); };
-        s.show_error_box = [this](const Error& error) { error_boxes.push_back(one_line(error)); };
+        s.show_error_box = [this](WindowHandle owner, const Error& error) {
+            error_boxes.push_back(one_line(error));
+            error_box_owners.push_back(owner);
+        };
         s.rasterize_text = text.bind();
         return s;
     }

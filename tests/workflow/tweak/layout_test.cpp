@@ -1,12 +1,28 @@
 #include "workflow/tweak/layout.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "core/base/window_frame.h"
+#include "workflow/tweak/fake_editor.h"
+#include "workflow/tweak/paint.h"
 
 namespace {
 
 Rect rect_of(const Control& c) { return {c.left, c.top, c.right, c.bottom}; }
+
+bool meet(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string describe(const Rect& r) { return fmt::format("({}, {}, {}, {})", r.left, r.top, r.right, r.bottom); }
+
+// Windows 10's frame of an overlapped window at a scale, near enough: 8-pixel
+// borders and a 23-pixel caption at 96 dpi, growing with the DPI.
+FrameSize frame_at(float scale) { return {std::int32_t(16.0f * scale), std::int32_t(39.0f * scale)}; }
 
 }  // namespace
 
@@ -64,27 +80,140 @@ TEST(TweakLayout, OddStyleCountsAndScaleMoveTheSliderByWholeRows) {
         {1.5f, 7, 63 + 45 + 4 * 57},
     };
     for (const Case& c : cases) {
-        const TweakLayout layout = layout_tweak_controls(c.scale, 1200, 900, c.styles);
+        // 1000 pixels hold the whole panel at 1.5, so no gap shrinks.
+        const TweakLayout layout = layout_tweak_controls(c.scale, 1200, 1000, c.styles);
         EXPECT_EQ(layout.controls.size(), c.styles + 27);
         EXPECT_EQ(layout.slider.top, c.slider_top) << c.scale << " x " << c.styles;
         EXPECT_EQ(layout.controls[c.styles].kind, TweakCommand::PaddingSlider);
     }
 }
 
-TEST(TweakLayout, OpeningSizeAndPlace) {
-    EXPECT_EQ(tweak_client_size(1.0f, 1920, 1040), (TweakClientSize{1632, 884}));
-    EXPECT_EQ(tweak_client_size(1.0f, 800, 600), (TweakClientSize{760, 560}));
-    EXPECT_EQ(tweak_client_size(1.0f, 780, 580), (TweakClientSize{740, 540}));  // 40 less wins
-    EXPECT_EQ(tweak_client_size(1.5f, 2560, 1400), (TweakClientSize{2176, 1190}));
-    EXPECT_EQ(tweak_min_track_size(1.0f), (TweakClientSize{760, 560}));
-    EXPECT_EQ(tweak_min_track_size(1.25f), (TweakClientSize{950, 700}));
-    EXPECT_EQ(tweak_window_origin({0, 0, 1920, 1040}, {1632, 884}), (TweakPoint{144, 78}));
-    EXPECT_EQ(tweak_window_origin({-1920, 40, 0, 1080}, {1632, 884}), (TweakPoint{-1920 + 144, 40 + 78}));
-    // A client larger than the work area never pushes the window above or left of it.
-    EXPECT_EQ(tweak_window_origin({100, 50, 700, 550}, {760, 560}), (TweakPoint{100, 50}));
+TEST(TweakLayout, OpeningAndMinimumSizes) {
+    // Seven styles need 656 units: the size row ends at 560, then a gap and the
+    // bottom block with its margin.
+    EXPECT_EQ(tweak_panel_need(1.0f, 7), 656);
+    EXPECT_EQ(tweak_panel_tightest(1.0f, 7), 656 - 7 * 8);
+    EXPECT_EQ(tweak_panel_need(1.5f, 7), 984);
+    EXPECT_EQ(tweak_panel_need(1.0f, 0), 656 - 4 * 38);
+    // 85 % of the work area, at least the need, at most the work area less the frame.
+    EXPECT_EQ(tweak_client_size(1.0f, 1920, 1040, 39, 7), (TweakClientSize{1632, 884}));
+    EXPECT_EQ(tweak_client_size(1.0f, 1366, 728, 39, 7), (TweakClientSize{1161, 656}));
+    EXPECT_EQ(tweak_client_size(1.0f, 800, 600, 39, 7), (TweakClientSize{760, 561}));
+    EXPECT_EQ(tweak_client_size(1.0f, 780, 580, 39, 7), (TweakClientSize{740, 541}));  // 40 less wins
+    EXPECT_EQ(tweak_client_size(1.5f, 2560, 1400, 58, 7), (TweakClientSize{2176, 1190}));
+    EXPECT_EQ(tweak_client_size(1.5f, 1920, 1020, 58, 7), (TweakClientSize{1632, 962}));
+    // The minimum: 760 units wide; the need and the frame high, within the work area.
+    EXPECT_EQ(tweak_min_track_size(1.0f, 7, 39, 1040), (TweakClientSize{760, 695}));
+    EXPECT_EQ(tweak_panel_need(1.25f, 7), 813);
+    EXPECT_EQ(tweak_min_track_size(1.25f, 7, 48, 1040), (TweakClientSize{950, 813 + 48}));
+    EXPECT_EQ(tweak_min_track_size(1.0f, 7, 39, 560), (TweakClientSize{760, 560}));
+    EXPECT_EQ(tweak_min_track_size(1.0f, 7, 39, 0), (TweakClientSize{760, 695}));  // no work area known
 }
 
-// At every size down to the minimum (and below it, where the blocks overlap most),
+TEST(TweakLayout, ShortClientsShrinkTheGapsThenTheScale) {
+    struct Case {
+        float ui_scale;
+        std::int32_t height;
+        float panel_scale;  // 0: below ui_scale
+        std::int32_t swatch_pitch;
+    };
+    const Case cases[] = {
+        {1.0f, 656, 1.0f, 38},  // the need: every gap whole
+        {1.0f, 655, 1.0f, 37},  // one pixel short: every gap one pixel less
+        {1.0f, 607, 1.0f, 31},  // seven pixels over the tightest: gaps of one
+        {1.0f, 600, 1.0f, 30},  // the tightest layout: no gaps
+        {1.0f, 599, 0.0f, 0},   // below it: the panel scale
+        {1.5f, 962, 1.5f, 57 - 4},
+    };
+    for (const Case& c : cases) {
+        const TweakLayout layout = layout_tweak_controls(c.ui_scale, 1200, c.height, 7);
+        if (c.panel_scale == 0.0f) {
+            EXPECT_LT(layout.panel_scale, c.ui_scale) << c.height;
+            EXPECT_LE(tweak_panel_tightest(layout.panel_scale, 7), c.height);
+            EXPECT_GT(tweak_panel_tightest(layout.panel_scale * 1.01f, 7), c.height) << "not much too small";
+        } else {
+            EXPECT_EQ(layout.panel_scale, c.panel_scale) << c.height;
+            EXPECT_EQ(layout.controls[2].top - layout.controls[0].top, c.swatch_pitch) << c.height;
+        }
+        // The title bands above the slider, aspect and tools and the spaces round
+        // the slider never shrink.
+        const float p = layout.panel_scale;
+        const Control& last_swatch = layout.controls[6];
+        EXPECT_EQ(layout.slider.top - last_swatch.top, tweak_scaled(p, 38) + tweak_scaled(p, 30)) << c.height;
+        EXPECT_EQ(layout.controls[8].top - layout.slider.top, tweak_scaled(p, 52)) << c.height;
+        // The finishing row stays inside the client.
+        EXPECT_LE(layout.controls[33].bottom, c.height) << c.height;
+    }
+    // The panel scale keeps a sane floor: on a very short client it still lays out.
+    EXPECT_GT(tweak_panel_scale(1.0f, 100, 7), 0.0f);
+    EXPECT_LE(tweak_panel_tightest(tweak_panel_scale(1.0f, 100, 7), 7), 100);
+}
+
+// Every control the user may need is whole on the screens people have: no two
+// controls overlap, none lies under a section title, in the slider's press margin or
+// under the hint line, and all are inside the client. The rows open the editor as it
+// opens (the frame measured, the height capped at the work area less it) or drag it to
+// its minimum tracking size.
+TEST(TweakLayout, EveryControlIsWholeAtEveryWindowSize) {
+    struct Row {
+        const char* screen;
+        float scale;
+        std::int32_t work_width, work_height;
+        bool at_minimum;  // the client that the outer minimum tracking size gives
+    };
+    const Row rows[] = {
+        {"1366 x 768 laptop", 1.0f, 1366, 728, false},
+        {"1920 x 1080 at 150 %, Windows 10", 1.5f, 1920, 1020, false},
+        {"1920 x 1080 at 150 %, Windows 11", 1.5f, 1920, 1008, false},
+        {"1366 x 768 at 125 %", 1.25f, 1366, 718, false},
+        {"1024 x 600 netbook", 1.0f, 1024, 560, false},
+        {"minimum at 100 %", 1.0f, 1920, 1040, true},
+        {"minimum at 200 %", 2.0f, 3840, 2080, true},
+    };
+    for (const Row& row : rows) {
+        const FrameSize frame = frame_at(row.scale);
+        TweakClientSize client = tweak_client_size(row.scale, row.work_width, row.work_height, frame.height, 7);
+        if (row.at_minimum) {
+            const TweakClientSize least = tweak_min_track_size(row.scale, 7, frame.height, row.work_height);
+            client = {least.width - frame.width, least.height - frame.height};
+        }
+        FakeEditorWorld world;
+        const TweakEditor e =
+            make_editor(world, {.client_width = client.width, .client_height = client.height, .scale = row.scale});
+        const TweakState& state = e.state;
+        const TweakPaint plan = tweak_paint(state);
+        const float p = state.panel_scale;
+        SCOPED_TRACE(fmt::format("{}: client {} x {}, panel scale {}", row.screen, client.width, client.height, p));
+
+        ASSERT_EQ(plan.titles.size(), 4u);
+        std::vector<Rect> bands;  // the title bands above their first control
+        for (const TweakText& t : plan.titles)
+            bands.push_back({t.rect.left, t.rect.top, client.width, t.rect.top + tweak_scaled(p, 20)});
+        const Rect press{state.slider.left - 8, state.slider.top - 8, state.slider.right + 8, state.slider.bottom + 8};
+        const Rect& hint = plan.hint.rect;
+        EXPECT_LE(hint.bottom, client.height);
+
+        const std::vector<Control>& controls = state.controls;
+        ASSERT_EQ(controls.size(), 7u + 27u);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const Rect r = rect_of(controls[i]);
+            const std::string what = fmt::format("control {} {}", i, describe(r));
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.width && r.bottom <= client.height &&
+                        r.left < r.right && r.top < r.bottom)
+                << what << " is not inside the client";
+            for (std::size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(meet(r, rect_of(controls[j]))) << what << " meets control " << j;
+            for (const Rect& band : bands)
+                EXPECT_FALSE(meet(r, band)) << what << " meets title band " << describe(band);
+            if (controls[i].kind != TweakCommand::PaddingSlider) {
+                EXPECT_FALSE(meet(r, press)) << what << " meets the slider's press margin";
+            }
+            EXPECT_FALSE(meet(r, hint)) << what << " meets the hint line " << describe(hint);
+        }
+    }
+}
+
+// At every size down to the minimum (and below it),
 // the control a click reaches is the one painted on top at that point: the painter's
 // map is built independently, control by control in paint order.
 TEST(TweakLayout, EveryPointOfThePanelRunsTheControlPaintedThere) {
@@ -134,18 +263,22 @@ TEST(TweakLayout, EveryPointOfThePanelRunsTheControlPaintedThere) {
     }
 }
 
-TEST(TweakLayout, WhereClearAndEditorOverlapTheClickRunsEditor) {
-    // 760 x 560: "Clear" spans y 534..560 and "Editor" 510..540; "Editor" is painted
-    // later, so the strip 534..540 shows it and a click there must not clear.
-    const TweakLayout layout = layout_tweak_controls(1.0f, 760, 560, 7);
-    const std::int32_t a = 760 - 250;
-    const std::optional<std::size_t> hit = hit_control(layout.controls, a + 180, 537);
-    ASSERT_TRUE(hit);
-    EXPECT_EQ(layout.controls[*hit].kind, TweakCommand::OpenInEditor);
-    // Below the Editor button Clear is what shows.
-    const std::optional<std::size_t> below = hit_control(layout.controls, a + 180, 545);
-    ASSERT_TRUE(below);
-    EXPECT_EQ(layout.controls[*below].kind, TweakCommand::Clear);
+// Clear and Editor used to overlap on short clients (the bottom block was anchored
+// to the client's bottom alone and rose over the size row); now the block never
+// comes closer than a gap below that row, so each is hit over its whole rectangle
+// and the old overlap strip is Clear's.
+TEST(TweakLayout, ClearAndEditorEachTakeTheirOwnClicks) {
+    const TweakLayout layout = layout_tweak_controls(1.0f, 744, 656, 7);
+    const std::int32_t a = 744 - 250;
+    auto kind_at = [&](std::int32_t x, std::int32_t y) {
+        const std::optional<std::size_t> hit = hit_control(layout.controls, x, y);
+        return hit ? std::optional<TweakCommand>(layout.controls[*hit].kind) : std::nullopt;
+    };
+    EXPECT_EQ(kind_at(a + 180, 534), TweakCommand::Clear);  // Clear spans 534..560
+    EXPECT_EQ(kind_at(a + 180, 559), TweakCommand::Clear);
+    EXPECT_EQ(kind_at(a + 180, 560), std::nullopt);                 // the gap below the size row
+    EXPECT_EQ(kind_at(a + 180, 606), TweakCommand::OpenInEditor);   // Editor spans 606..636
+    EXPECT_EQ(kind_at(a + 100, 568), TweakCommand::RecognizeText);  // the block at 656 - 88
     // Outside every control: none; edges are half-open.
     EXPECT_FALSE(hit_control(layout.controls, a - 1, 50));
     EXPECT_FALSE(hit_control(layout.controls, a + 104, 50));  // the gap between swatch columns

@@ -17,6 +17,12 @@ const TweakControlLook& look_of(const TweakPaint& plan, const TweakEditor& e, Tw
     throw std::logic_error("no such control");
 }
 
+const Control& look_control(const TweakEditor& e, TweakCommand kind) {
+    for (const Control& c : e.state.controls)
+        if (c.kind == kind) return c;
+    throw std::logic_error("no such control");
+}
+
 }  // namespace
 
 TEST(TweakPaint, IdleEditorShowsTitlesButtonsAndTheSlider) {
@@ -33,7 +39,9 @@ TEST(TweakPaint, IdleEditorShowsTitlesButtonsAndTheSlider) {
     EXPECT_EQ(plan.titles[1].rect.top, 204);
     EXPECT_EQ(plan.titles[3].text, u"ANNOTATE  (drag on the preview)");
     EXPECT_EQ(plan.titles[3].colour, p.text_dim);
-    EXPECT_EQ(plan.hint.rect, (Rect{20, 884 - 34, 20 + 1400, 884 - 12}));
+    // The hint ends 16 units short of the panel, with an ellipsis where it is longer.
+    EXPECT_EQ(plan.hint.rect, (Rect{20, 884 - 34, a - 16, 884 - 12}));
+    EXPECT_TRUE(plan.hint.end_ellipsis);
     EXPECT_EQ(plan.hint.font, TweakFont::Small);
 
     // 33 controls apart from the slider; the chosen style and "Copy" are filled.
@@ -67,6 +75,31 @@ TEST(TweakPaint, IdleEditorShowsTitlesButtonsAndTheSlider) {
     EXPECT_EQ(plan.slider->track, (Rect{a, cy - 2, a + 216, cy + 2}));
     EXPECT_EQ(plan.slider->filled, (Rect{a, cy - 2, a + 92, cy + 2}));
     EXPECT_EQ(plan.slider->knob, (Rect{a + 92 - 7, cy - 7, a + 92 + 7, cy + 7}));
+}
+
+// At 200 % the small font's line is 32 pixels high (Segoe UI: ascent 2210 and
+// descent 514 in 2048 units of its em, at an em of 12 units = 24 pixels). The label
+// boxes hold it, and each title's line, centred in its box, ends above its control.
+TEST(TweakPaint, LabelsHoldTheSmallFontsLineAtHighDpi) {
+    FakeEditorWorld world;
+    const TweakEditor e = make_editor(world, {.client_width = 3000, .client_height = 1700, .scale = 2.0f});
+    ASSERT_EQ(e.state.panel_scale, 2.0f);
+    const std::int32_t em = tweak_scaled(2.0f, 12);
+    const std::int32_t line = (em * (2210 + 514) + 2047) / 2048;
+    ASSERT_EQ(line, 32);
+    const TweakPaint plan = tweak_paint(e.state);
+    EXPECT_GE(plan.hint.rect.height(), line);
+    EXPECT_LE(plan.hint.rect.bottom, 1700);
+    const TweakCommand firsts[] = {TweakCommand::SetStyle, TweakCommand::PaddingSlider, TweakCommand::SetAspect,
+                                   TweakCommand::ToggleTool};
+    ASSERT_EQ(plan.titles.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Rect& box = plan.titles[i].rect;
+        EXPECT_GE(box.height(), line) << i;
+        const Control& first = look_control(e, firsts[i]);
+        const std::int32_t line_bottom = box.top + (box.height() + line) / 2;
+        EXPECT_LE(line_bottom, first.top) << i;
+    }
 }
 
 TEST(TweakPaint, OutlinesAndHandlesFollowSelectionHoverAndTool) {

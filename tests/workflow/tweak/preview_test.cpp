@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/annotate/raster.h"
 #include "core/compose/compose.h"
 #include "core/styles/styles.h"
 #include "support/test_images.h"
@@ -48,7 +49,8 @@ TEST_F(TweakPreviewRender, WithoutMatteIsThePreviewWithItsAnnotations) {
     world.now = TweakClock::time_point{std::chrono::seconds(5)};
     ASSERT_TRUE(render_preview(state, services));
     RasterImage expected = state.preview;
-    draw_annotations(expected, state.annotations, 1.0f, 0, 0, std::nullopt, FakeTextRasterizer::render);
+    draw_annotations(expected, state.annotations, 1.0f, 0, 0, std::nullopt, FakeTextRasterizer::render,
+                     AnnotationSizing::Preview);
     EXPECT_EQ(state.rendered_width, 160u);
     EXPECT_EQ(state.rendered_height, 90u);
     EXPECT_EQ(state.preview_pixels, screen_bytes(expected));
@@ -66,7 +68,7 @@ TEST_F(TweakPreviewRender, WithAMatteTheAnnotationsLandWhereTheCaptureLies) {
     place_capture_on_matte(expected, state.preview, params);
     const MatteGeometry g = matte_geometry(160, 90, params);
     draw_annotations(expected, state.annotations, 1.0f, float(g.pad_x), float(g.pad_y), std::nullopt,
-                     FakeTextRasterizer::render);
+                     FakeTextRasterizer::render, AnnotationSizing::Preview);
     EXPECT_EQ(state.rendered_width, expected.width);
     EXPECT_EQ(state.rendered_height, expected.height);
     EXPECT_EQ(state.preview_pixels, screen_bytes(expected));
@@ -82,9 +84,49 @@ TEST_F(TweakPreviewRender, AReducedPreviewDrawsAnnotationsShrunk) {
     reduced.annotations = {{annotation::Mark{200, 200, 1000, 600}, 0, 1.0f}};
     ASSERT_TRUE(render_preview(reduced, services));
     RasterImage expected = reduced.preview;
-    draw_annotations(expected, reduced.annotations, 0.5f, 0, 0, std::nullopt, FakeTextRasterizer::render);
+    draw_annotations(expected, reduced.annotations, 0.5f, 0, 0, std::nullopt, FakeTextRasterizer::render,
+                     AnnotationSizing::Preview);
     EXPECT_EQ(reduced.rendered_width, 1200u);
     EXPECT_EQ(reduced.preview_pixels, screen_bytes(expected));
+}
+
+// On a 3840-wide capture (preview scale 0.3125) the preview asks for the saved
+// picture's sizes times its scale: the text heights asked of the rasteriser, and the
+// stroke, arrow head and disc drawn, for S, M and L alike.
+TEST_F(TweakPreviewRender, APreviewShowsEachSizeAsTheSavedPictureHasIt) {
+    TweakState big = make_tweak_state(solid(3840, 2160, {40, 90, 160, 255}), build_matte_styles(capture), none_style,
+                                      1.0f, 900, 600, dark_palette, {});
+    const float scale = big.preview_scale;
+    ASSERT_EQ(scale, 0.3125f);
+    for (const float size : {0.7f, 1.0f, 1.4f}) {
+        SCOPED_TRACE(size);
+        const AnnotationSizes full = annotation_sizes(1.0f, size, AnnotationSizing::Full);  // export scale 1
+        big.annotations = {{annotation::Text{"Ab", 320, 320}, 0, size}, {annotation::Step{1600, 1600, 3}, 1, size}};
+        world.text.calls.clear();
+        ASSERT_TRUE(render_preview(big, services));
+        ASSERT_EQ(world.text.calls.size(), 2u);
+        EXPECT_LT(std::fabs(float(world.text.calls[0].second) - float(full.text_height) * scale), 1.0f);
+        EXPECT_LT(std::fabs(float(world.text.calls[1].second) - float(full.digit_height) * scale), 1.0f);
+
+        // Strokes, the arrow head and the disc, drawn with the full sizes times the scale.
+        big.annotations = {{annotation::Line{320, 320, 2880, 640}, 0, size},
+                           {annotation::Arrow{320, 1280, 2880, 960}, 1, size},
+                           {annotation::Step{1600, 1920, 3}, 2, size}};
+        world.text.fail = true;  // the disc alone
+        ASSERT_TRUE(render_preview(big, services));
+        world.text.fail = false;
+        const AnnotationSizes shown = annotation_sizes(scale, size, AnnotationSizing::Preview);
+        EXPECT_FLOAT_EQ(shown.stroke, full.stroke * scale);
+        EXPECT_FLOAT_EQ(shown.head_min, full.head_min * scale);
+        EXPECT_FLOAT_EQ(shown.step_radius, full.step_radius * scale);
+        RasterImage expected = big.preview;
+        draw_capsule(expected, 100, 100, 900, 200, shown.stroke, annotation_colours[0]);
+        const ArrowGeometry g = arrow_geometry({100, 400}, {900, 300}, shown.stroke, shown.head_min);
+        draw_capsule(expected, 100, 400, g.shaft_end.x, g.shaft_end.y, shown.stroke, annotation_colours[1]);
+        fill_triangle(expected, g.tip, g.left, g.right, annotation_colours[1]);
+        fill_disc(expected, 500, 600, shown.step_radius, annotation_colours[2]);
+        EXPECT_TRUE(big.preview_pixels == screen_bytes(expected));
+    }
 }
 
 TEST_F(TweakPreviewRender, TheCaretIsDrawnOnlyInItsVisiblePhase) {
