@@ -16,6 +16,15 @@ using ExportLookup = std::function<void*(const wchar_t* module_name, const char*
 // is loaded from the system folder only, and stays loaded.
 void* lookup_system_export(const wchar_t* module_name, const char* export_name);
 
+// lookup_system_export as a function of type Fn; null when the module or the
+// export is missing. The DLLs that are not KnownDLLs
+// are reached this way, never through the import table: the loader would look for
+// those beside the program first.
+template <class Fn>
+Fn system_function(const wchar_t* module_name, const char* export_name) {
+    return reinterpret_cast<Fn>(lookup_system_export(module_name, export_name));
+}
+
 // Which call made the process DPI aware.
 enum class DpiAwarenessCall {
     per_monitor_v2,  // SetProcessDpiAwarenessContext (1703)

@@ -2,6 +2,7 @@
 #include "core/base/file_win.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/base/winapi.h"
 
@@ -14,6 +15,67 @@ Status write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
         bytes = bytes.subspan(written);
     }
     return {};
+}
+
+namespace {
+
+// The file made with CREATE_NEW (never one that another writer has made or still
+// writes), open for writing and shared with no one; nullopt when the name is taken.
+Result<std::optional<UniqueFile>> create_new_file(const std::u16string& path) {
+    std::optional<UniqueFile> file;
+    file.emplace(
+        CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file->valid()) return file;
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return std::nullopt;
+    return fail(win32_error(code));
+}
+
+}  // namespace
+
+ReplaceFileOps windows_replace_file_ops(FileFlush flush) {
+    const DWORD move_flags = MOVEFILE_REPLACE_EXISTING | (flush == FileFlush::yes ? MOVEFILE_WRITE_THROUGH : 0);
+    return {
+        .create_new = [](const std::u16string& path) -> Result<bool> {
+            Result<std::optional<UniqueFile>> made = create_new_file(path);
+            if (!made) return fail(std::move(made).error());
+            return made->has_value();
+        },
+        .remove = [](const std::u16string& path) -> Status {
+            if (DeleteFileW(to_wide(path).c_str())) return {};
+            const DWORD code = GetLastError();
+            if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+            return fail(win32_error(code));
+        },
+        .replace = [move_flags](const std::u16string& from, const std::u16string& to) -> Status {
+            if (MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), move_flags)) return {};
+            return fail(last_win32_error());
+        },
+        .process_id = GetCurrentProcessId(),
+    };
+}
+
+Status write_file_replacing(const std::u16string& path, std::span<const std::uint8_t> bytes, FileFlush flush) {
+    // The temporary file stays open from its creation to the end of the write: no one
+    // else (a virus scanner among them) can open it in between.
+    std::optional<UniqueFile> file;
+    ReplaceFileOps ops = windows_replace_file_ops(flush);
+    ops.create_new = [&file](const std::u16string& temporary) -> Result<bool> {
+        Result<std::optional<UniqueFile>> made = create_new_file(temporary);
+        if (!made) return fail(std::move(made).error());
+        if (!made->has_value()) return false;
+        file.emplace(std::move(**made));
+        return true;
+    };
+    return write_via_temporary(path, ops, [&](const std::u16string&) -> Status {
+        Status written = write_all(file->get(), bytes);
+        if (written && flush == FileFlush::yes && !FlushFileBuffers(file->get())) written = fail(last_win32_error());
+        // Closed on every path: before the move, or before the delete of a failed write
+        // (a file open without sharing cannot be deleted).
+        const bool closed = file->close();
+        if (written && !closed) written = fail(last_win32_error());
+        return written;
+    });
 }
 
 Result<std::vector<std::uint8_t>> read_file_whole(const std::u16string& path) {

@@ -1,14 +1,17 @@
 #include "core/capture/d3d_device_win.h"
 
+#include "core/base/dpi_win.h"
 #include "core/base/winapi.h"
 #include "core/capture/device_cache.h"
 
 namespace {
 
 HRESULT try_create_device(D3D_DRIVER_TYPE driver, D3dDevicePair& pair) {
-    return D3D11CreateDevice(nullptr, driver, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr,
-                             0,  // the runtime's default feature levels
-                             D3D11_SDK_VERSION, pair.device.put(), nullptr, pair.context.put());
+    static const auto create = system_function<PFN_D3D11_CREATE_DEVICE>(L"d3d11.dll", "D3D11CreateDevice");
+    if (create == nullptr) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    return create(nullptr, driver, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr,
+                  0,  // the runtime's default feature levels
+                  D3D11_SDK_VERSION, pair.device.put(), nullptr, pair.context.put());
 }
 
 }  // namespace

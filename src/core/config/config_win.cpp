@@ -2,11 +2,8 @@
 
 #include <shlobj.h>
 
-#include <atomic>
 #include <mutex>
 #include <new>
-
-#include <fmt/format.h>
 
 #include "core/base/file_win.h"
 #include "core/base/utf.h"
@@ -30,40 +27,6 @@ std::optional<std::u16string> config_folder() {
     auto roaming = known_folder(FOLDERID_RoamingAppData);
     if (!roaming) return std::nullopt;
     return join_path(*roaming, u"zandroval");
-}
-
-// Creates a new, uniquely named file beside config.json.
-std::optional<std::pair<std::u16string, UniqueFile>> create_temporary(const std::u16string& folder) {
-    static std::atomic<std::uint32_t> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::u16string name = utf8_to_utf16_lossy(
-            fmt::format("config.json.{}-{}-{}.tmp", GetCurrentProcessId(), GetTickCount64(), counter++));
-        std::u16string path = join_path(folder, name);
-        const std::wstring wide = to_wide(path);
-        // CREATE_NEW: never reuse a file another writer has open.
-        UniqueFile file(
-            CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.valid()) return std::pair{std::move(path), std::move(file)};
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// Writes the bytes to a temporary file, flushes it and moves it over the target,
-// so the target always holds either the old or the new record whole.
-void replace_file(const std::u16string& folder, const std::u16string& target, std::string_view bytes) {
-    auto temporary = create_temporary(folder);
-    if (!temporary) return;
-    auto& [temp_path, file] = *temporary;
-    const std::wstring temp_wide = to_wide(temp_path);
-    const bool written =
-        write_all(file.get(), {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}).has_value() &&
-        FlushFileBuffers(file.get()) != FALSE;
-    const bool closed = file.close();
-    if (written && closed &&
-        MoveFileExW(temp_wide.c_str(), to_wide(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return;
-    DeleteFileW(temp_wide.c_str());
 }
 
 }  // namespace
@@ -94,7 +57,10 @@ void save_config(const Config& config) {
     (void)create_folder_all(*folder);
     const auto bytes = format_config(config);
     if (!bytes) return;  // a path that is not valid Unicode: the old file stays
-    replace_file(*folder, join_path(*folder, u"config.json"), *bytes);
+    // Flushed before the move, so that the file always holds either the old or the
+    // new record whole, also after a power cut.
+    (void)write_file_replacing(join_path(*folder, u"config.json"),
+                               {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, FileFlush::yes);
 }
 
 void update_config(const std::function<void(Config&)>& change) {

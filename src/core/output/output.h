@@ -33,7 +33,9 @@ std::u16string join_path(std::u16string_view first, std::u16string_view second);
 
 // Creates a folder with all missing ancestors; an existing folder is success.
 Status create_folder_all(const std::u16string& folder);
-// Writes bytes whole to path, creating or replacing the file.
+// Writes bytes whole to path, creating or replacing the file. The bytes go to a
+// temporary file beside it first: a failed write leaves no file behind and an
+// earlier one as it was.
 Status write_file_whole(const std::u16string& path, std::span<const std::uint8_t> bytes);
 // The absolute form of a path (GetFullPathNameW); the path itself when that fails.
 std::u16string absolute_path(const std::u16string& path);

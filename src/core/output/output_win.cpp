@@ -47,13 +47,9 @@ Status create_folder(const std::wstring& path, int depth) {
 Status create_folder_all(const std::u16string& folder) { return create_folder(to_wide(folder), 0); }
 
 Status write_file_whole(const std::u16string& path, std::span<const std::uint8_t> bytes) {
-    const std::wstring wide = to_wide(path);
-    UniqueFile file(
-        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return fail(last_win32_error());
-    if (auto written = write_all(file.get(), bytes); !written) return written;
-    if (!file.close()) return fail(last_win32_error());
-    return {};
+    // Through a temporary file: a full disk must not leave a broken picture that the
+    // user finds later and trusts.
+    return write_file_replacing(path, bytes);
 }
 
 std::u16string absolute_path(const std::u16string& path) {

@@ -32,7 +32,20 @@ void open_folder(const std::u16string& folder) {
     shell_open(wide, nullptr);
 }
 
+std::u16string explorer_program() {
+    // The system's Windows folder, not GetWindowsDirectoryW: for a program that is not
+    // marked as aware of Terminal Server, that can answer a folder of the user's own.
+    wchar_t windows[MAX_PATH + 1] = {};
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return {};
+    return join_path(to_u16(std::wstring_view(windows, length)), u"explorer.exe");
+}
+
 void show_in_folder(const std::u16string& file) {
+    // By its full path: a program given by name is looked for in the current folder
+    // first, where a planted explorer.exe would run instead.
+    const std::u16string explorer = explorer_program();
+    if (explorer.empty()) return;
     const std::wstring parameters = to_wide(select_parameters(absolute_path(file)));
-    shell_open(L"explorer.exe", &parameters);
+    shell_open(to_wide(explorer), &parameters);
 }

@@ -4,6 +4,7 @@
 #include <dwmapi.h>
 #include <oleauto.h>
 
+#include "core/base/dpi_win.h"
 #include "core/base/winapi.h"
 #include "core/base/winapi_handles.h"
 #include "core/registry/registry.h"
@@ -46,9 +47,13 @@ Palette current_palette() {
 }
 
 void apply_title_bar_theme(WindowHandle window, std::uint32_t caption_colour, bool is_light) {
+    // From the system folder's dwmapi; without it the title bar keeps the system's look.
+    using SetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    static const auto set_attribute = system_function<SetAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
+    if (set_attribute == nullptr) return;
     for (const TitleBarAttribute& attribute : title_bar_attributes(caption_colour, is_light)) {
         const DWORD value = attribute.value;
-        if (FAILED(DwmSetWindowAttribute(to_hwnd(window), attribute.attribute, &value, sizeof value))) {
+        if (FAILED(set_attribute(to_hwnd(window), attribute.attribute, &value, sizeof value))) {
             // Ignored: the title bar keeps the system's look. Drop any error object.
             IErrorInfo* info = nullptr;
             if (GetErrorInfo(0, &info) == S_OK && info != nullptr) info->Release();

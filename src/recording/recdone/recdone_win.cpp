@@ -70,7 +70,11 @@ void shade(HDC dc, const Rect& rect, COLORREF colour) {
     MemoryBitmap pixel(OwnedGdi<HBITMAP>(CreateCompatibleBitmap(dc, 1, 1)), source_dc.release());
     fill_rect(pixel.dc(), {0, 0, 1, 1}, colour);
     BLENDFUNCTION blend{.BlendOp = AC_SRC_OVER, .BlendFlags = 0, .SourceConstantAlpha = 165, .AlphaFormat = 0};
-    AlphaBlend(dc, rect.left, rect.top, rect.width(), rect.height(), pixel.dc(), 0, 0, 1, 1, blend);
+    // From the system folder's msimg32; without it the rectangle stays unshaded.
+    using AlphaBlendFn = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
+    static const auto alpha_blend = system_function<AlphaBlendFn>(L"msimg32.dll", "AlphaBlend");
+    if (alpha_blend == nullptr) return;
+    alpha_blend(dc, rect.left, rect.top, rect.width(), rect.height(), pixel.dc(), 0, 0, 1, 1, blend);
 }
 
 void draw_window(HDC m, const RecdoneState& state) {

@@ -1,5 +1,6 @@
 #include <propvarutil.h>
 
+#include "core/base/dpi_win.h"
 #include "core/base/winapi.h"
 #include "recording/trim/source_reader_win.h"
 #include "recording/trim/thumbnail_plan.h"
@@ -13,8 +14,11 @@ Result<std::int64_t> read_duration(IMFSourceReader* reader) {
     const HRESULT hr = reader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &value);
     if (FAILED(hr)) return fail(hresult_error(hr));
     LONGLONG duration = 0;
-    // A duration of another type than a number counts as unknown.
-    if (FAILED(PropVariantToInt64(value, &duration))) duration = 0;
+    // From the system folder's propsys. A duration of another type than a number
+    // counts as unknown.
+    using ToInt64Fn = HRESULT(WINAPI*)(REFPROPVARIANT, LONGLONG*);
+    static const auto to_int64 = system_function<ToInt64Fn>(L"propsys.dll", "PropVariantToInt64");
+    if (to_int64 == nullptr || FAILED(to_int64(value, &duration))) duration = 0;
     PropVariantClear(&value);
     return duration;
 }

@@ -7,26 +7,18 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/base/replace_file.h"
 
-// The file operations the move needs; the Windows side uses DeleteFileW and
-// MoveFileExW, tests use the test's own.
-struct TrimFileOps {
-    // Deletes the file; a file that does not exist is no error.
-    std::function<Status(const std::u16string& path)> remove;
-    // Moves from over to, replacing a file that is there.
-    std::function<Status(const std::u16string& from, const std::u16string& to)> replace;
-};
+// The file operations the move needs: the Windows ones in the program, the test's
+// own in tests.
+using TrimFileOps = ReplaceFileOps;
 
 // A range that holds no time at or after 0 is refused with "empty trim range".
 Status check_trim_range(std::int64_t start, std::int64_t end);
 
-// destination with ".mp4" (any case) replaced by ".partial.mp4", or ".partial.mp4"
-// appended: same folder, and still an MP4 name (the writer picks its container by
-// the extension).
-std::u16string temporary_trim_path(const std::u16string& destination);
-
-// write(temporary path); on success the temporary file replaces destination
-// ("replace trim destination" on failure). On every failure the temporary file is
-// deleted and destination stays as it was.
+// write(temporary path), the temporary file named as write_via_temporary names it
+// with ".mp4" at the end (the writer picks its container by the extension); on
+// success it replaces destination ("replace trim destination" on failure). On every
+// failure the temporary file is deleted and destination stays as it was.
 Status write_through_temporary(const std::u16string& destination, const TrimFileOps& ops,
                                const std::function<Status(const std::u16string& temporary)>& write);

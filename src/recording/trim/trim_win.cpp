@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/base/file_win.h"
 #include "core/base/winapi.h"
 #include "recording/mp4/mp4_writer_win.h"
 #include "recording/trim/source_reader_win.h"
@@ -183,20 +184,5 @@ Status trim_recording(const std::u16string& source, const std::u16string& destin
                       std::int64_t end) {
     Result<const MediaFoundationApi*> api = media_foundation();
     if (!api) return fail(api.error());
-    return trim_recording(**api, windows_trim_file_ops(), source, destination, start, end);
-}
-
-TrimFileOps windows_trim_file_ops() {
-    return {
-        .remove = [](const std::u16string& path) -> Status {
-            if (DeleteFileW(to_wide(path).c_str())) return {};
-            const DWORD code = GetLastError();
-            if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
-            return fail(win32_error(code));
-        },
-        .replace = [](const std::u16string& from, const std::u16string& to) -> Status {
-            if (MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
-            return fail(last_win32_error());
-        },
-    };
+    return trim_recording(**api, windows_replace_file_ops(), source, destination, start, end);
 }

@@ -11,6 +11,3 @@ Result<RecordingProbe> probe_recording(const MediaFoundationApi& api, const std:
 
 Status trim_recording(const MediaFoundationApi& api, const TrimFileOps& files, const std::u16string& source,
                       const std::u16string& destination, std::int64_t start, std::int64_t end);
-
-// DeleteFileW, and MoveFileExW with MOVEFILE_REPLACE_EXISTING.
-TrimFileOps windows_trim_file_ops();

@@ -21,8 +21,9 @@ void prepare_process() {
     // call is normally refused; it still counts where the manifest was not read.
     set_process_dpi_awareness();
     // uxtheme's unnamed export 135 sets the process's preferred app mode; 1 allows
-    // dark context menus.
-    if (HMODULE uxtheme = LoadLibraryW(L"uxtheme.dll")) {
+    // dark context menus. From the system folder only: never a uxtheme.dll beside the
+    // program or in the current folder.
+    if (HMODULE uxtheme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         using SetPreferredAppMode = int(WINAPI*)(int);
         auto proc = GetProcAddress(uxtheme, MAKEINTRESOURCEA(135));
         if (proc != nullptr) reinterpret_cast<SetPreferredAppMode>(reinterpret_cast<void*>(proc))(1);

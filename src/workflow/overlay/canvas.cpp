@@ -56,6 +56,56 @@ std::string overlay_ready_line(std::chrono::nanoseconds freeze, std::chrono::nan
                        format_duration(total));
 }
 
+std::optional<Rect> monitor_under(std::span<const Rect> monitors, OverlayPoint p) {
+    for (const Rect& m : monitors)
+        if (rect_contains(m, p)) return m;
+    return std::nullopt;
+}
+
+namespace {
+
+// The right edge a pointer at p stands for: its own column, or the monitor's right
+// edge when p is on the monitor's last column (likewise downward).
+std::int32_t edge_x(std::span<const Rect> monitors, OverlayPoint p) {
+    auto m = monitor_under(monitors, p);
+    return m && p.x == m->right - 1 ? m->right : p.x;
+}
+
+std::int32_t edge_y(std::span<const Rect> monitors, OverlayPoint p) {
+    auto m = monitor_under(monitors, p);
+    return m && p.y == m->bottom - 1 ? m->bottom : p.y;
+}
+
+}  // namespace
+
+Rect drag_rect(OverlayPoint a, OverlayPoint b, std::span<const Rect> monitors) {
+    // The edge rule moves a side by one pixel at most, so the larger of the two
+    // stays the side of the point further right (or down).
+    return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(edge_x(monitors, a), edge_x(monitors, b)),
+                std::max(edge_y(monitors, a), edge_y(monitors, b))};
+}
+
+Rect intersect_rect(const Rect& r, const Rect& within) {
+    Rect cut{std::max(r.left, within.left), std::max(r.top, within.top), std::min(r.right, within.right),
+             std::min(r.bottom, within.bottom)};
+    if (cut.right <= cut.left || cut.bottom <= cut.top) return Rect{cut.left, cut.top, cut.left, cut.top};
+    return cut;
+}
+
+std::optional<Rect> monitor_holding_most(std::span<const Rect> monitors, const Rect& r) {
+    std::optional<Rect> best;
+    std::int64_t best_area = 0;
+    for (const Rect& m : monitors) {
+        const Rect part = intersect_rect(r, m);
+        const std::int64_t area = std::int64_t(part.width()) * part.height();
+        if (area > best_area) {
+            best_area = area;
+            best = m;
+        }
+    }
+    return best;
+}
+
 Rect crop_rect_for_target(const Rect& rect, std::int32_t canvas_width, std::int32_t canvas_height) {
     std::int32_t x = std::min(canvas_width, std::max(rect.left, 0));
     std::int32_t y = std::min(canvas_height, std::max(rect.top, 0));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -72,6 +73,24 @@ Result<FrozenDesktop> freeze_desktop(std::span<const MonitorEntry> monitors, con
 
 // "timing: overlay ready — freeze {}, total {}".
 std::string overlay_ready_line(std::chrono::nanoseconds freeze, std::chrono::nanoseconds total);
+
+// The monitor (of monitors, canvas pixels) that contains p, if any.
+std::optional<Rect> monitor_under(std::span<const Rect> monitors, OverlayPoint p);
+
+// The rectangle dragged from press to pointer (canvas pixels), L <= R and T <= B.
+// It runs from the press up to the pointer, the pointer's own column and row left
+// out, except at a screen's edge: the pointer goes no further than the last column
+// and row of a monitor, so a point there counts as that monitor's right or bottom
+// edge and the rectangle takes it in.
+Rect drag_rect(OverlayPoint press, OverlayPoint pointer, std::span<const Rect> monitors);
+
+// The monitor that holds the largest part of r (the first of equals), or none when
+// r lies on no monitor at all.
+std::optional<Rect> monitor_holding_most(std::span<const Rect> monitors, const Rect& r);
+
+// The part of r that lies inside within; empty (zero-sized at r's corner) when
+// they do not meet.
+Rect intersect_rect(const Rect& r, const Rect& within);
 
 // The crop of a target or screen rectangle (canvas pixels), as (x, y, x + w, y + h):
 // clamped into the canvas, at least 1 pixel wide and high where the canvas allows.

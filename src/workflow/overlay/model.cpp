@@ -23,9 +23,14 @@ OverlaySelection image_of(const OverlayModel& model, const Rect& crop) {
     return OverlaySelection{OverlaySelection::Image{crop_canvas(model.canvas, crop)}};
 }
 
-// A region for a recording or a scrolling capture, by the toggle that is on.
-OverlaySelection region_selection(const OverlayModel& model, const Rect& virtual_rect,
-                                  const OverlayServices& services) {
+// A region for a recording or a scrolling capture, by the toggle that is on. Both
+// capture one monitor only, so the region is cut to the monitor that holds most of
+// it first: what is recorded, and where the pointer is parked for the wheel, is then
+// the part the user sees. A region on no monitor at all stays as it is.
+OverlaySelection region_selection(const OverlayModel& model, const Rect& rect, const OverlayServices& services) {
+    const std::optional<Rect> home = monitor_holding_most(model.monitors, rect);
+    const Rect virtual_rect = offset_rect(home ? intersect_rect(rect, *home) : rect, model.origin.x, model.origin.y);
+    // The cut region's top-left corner lies on that monitor.
     MonitorHandle monitor = services.monitor_from_point(OverlayPoint{virtual_rect.left, virtual_rect.top});
     if (model.record) return OverlaySelection{OverlaySelection::RecordRegion{virtual_rect, monitor}};
     return OverlaySelection{OverlaySelection::ScrollRegion{virtual_rect, monitor}};
@@ -38,16 +43,14 @@ OverlaySelection target_selection(const OverlayModel& model, const OverlayTarget
             if (model.record) return OverlaySelection{OverlaySelection::RecordWindow{*target.window}};
             return OverlaySelection{OverlaySelection::ScrollWindow{*target.window}};
         }
-        return region_selection(model, offset_rect(target.rect, model.origin.x, model.origin.y), services);
+        return region_selection(model, target.rect, services);
     }
     if (target.window) return OverlaySelection{OverlaySelection::Window{*target.window}};
     return image_of(model, crop_rect_for_target(target.rect, model.width, model.height));
 }
 
 OverlaySelection drag_selection(const OverlayModel& model, const Rect& drag, const OverlayServices& services) {
-    // Recording and scrolling take the rectangle as dragged, not clipped to the canvas.
-    if (model.record || model.scroll)
-        return region_selection(model, offset_rect(drag, model.origin.x, model.origin.y), services);
+    if (model.record || model.scroll) return region_selection(model, drag, services);
     return image_of(model, crop_rect_for_drag(drag, model.width, model.height));
 }
 
@@ -113,14 +116,12 @@ OverlayEffects overlay_released(OverlayModel& model, OverlayPoint p, const Overl
         return finish_overlay(model, target_selection(model, model.targets[*model.hovered_target], services));
     }
     // The rectangle reaches the last move, not the release point.
-    const OverlayPoint drag = *model.drag_point;
-    if (std::abs(drag.x - press.x) < min_selection || std::abs(drag.y - press.y) < min_selection) {
+    const Rect rect = drag_rect(press, *model.drag_point, model.monitors);
+    if (rect.width() < min_selection || rect.height() < min_selection) {
         model.press_point.reset();
         model.drag_point.reset();
         return {.repaint = true};
     }
-    const Rect rect{std::min(press.x, drag.x), std::min(press.y, drag.y), std::max(press.x, drag.x),
-                    std::max(press.y, drag.y)};
     return finish_overlay(model, drag_selection(model, rect, services));
 }
 

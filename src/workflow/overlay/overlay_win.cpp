@@ -10,6 +10,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/diag.h"
+#include "core/base/dpi_win.h"
 #include "core/base/paint_win.h"
 #include "core/base/winapi.h"
 #include "core/base/winapi_handles.h"
@@ -31,6 +32,15 @@ BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     return TRUE;
 }
 
+// DwmGetWindowAttribute, from the system folder's dwmapi. Without it there is no
+// compositor to ask: the same answer as a system that does not implement the call.
+HRESULT window_attribute(HWND window, DWORD attribute, void* value, DWORD size) {
+    using GetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    static const auto get_attribute = system_function<GetAttributeFn>(L"dwmapi.dll", "DwmGetWindowAttribute");
+    if (get_attribute == nullptr) return E_NOTIMPL;
+    return get_attribute(window, attribute, value, size);
+}
+
 }  // namespace
 
 // The facts the target filter needs. An invisible or minimised window is settled
@@ -49,9 +59,9 @@ WindowFacts window_facts(HWND window) {
         if (length > 0) facts.class_name = to_u16(std::wstring_view(name.data(), std::size_t(length)));
         if (!facts.own_process) facts.title_length = GetWindowTextLengthW(window);
         DWORD cloaked = 0;
-        if (SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof(cloaked)))) facts.cloaked = cloaked;
+        if (SUCCEEDED(window_attribute(window, DWMWA_CLOAKED, &cloaked, sizeof(cloaked)))) facts.cloaked = cloaked;
         RECT bounds{};
-        HRESULT hr = DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &bounds, sizeof(bounds));
+        HRESULT hr = window_attribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &bounds, sizeof(bounds));
         if (SUCCEEDED(hr)) {
             facts.frame_bounds = from_win_rect(bounds);
         } else if (hr == E_NOTIMPL) {

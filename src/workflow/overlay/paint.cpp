@@ -46,13 +46,16 @@ OverlayPaintPlan plan_overlay_paint(const OverlayModel& model) {
     OverlayPaintPlan plan;
     if (model.press_point && model.drag_point) {
         // While dragging: the bright rectangle, its white frame and the size label only.
-        const OverlayPoint a = *model.press_point, b = *model.drag_point;
-        const Rect drag{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        const OverlayPoint b = *model.drag_point;
+        const Rect drag = drag_rect(*model.press_point, b, model.monitors);
         plan.bright = clip_to_client(model, drag);
         plan.frame = OverlayFrame{drag, 1, FrameColour::White};
+        // Kept on the monitor under the drag point: where monitors differ in size,
+        // the canvas has parts that no monitor shows.
+        const Rect screen = monitor_under(model.monitors, b).value_or(Rect{0, 0, model.width, model.height});
         plan.label = SizeLabel{
             size_label_text(drag.width(), drag.height()),
-            OverlayPoint{std::min(model.width - 90, b.x + 14), std::min(model.height - 24, b.y + 14)},
+            OverlayPoint{std::min(screen.right - 90, b.x + 14), std::min(screen.bottom - 24, b.y + 14)},
         };
         return plan;
     }

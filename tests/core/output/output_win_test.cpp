@@ -93,6 +93,45 @@ TEST(SaveCapture, EncoderOrFileFailureHasTheWritePngContext) {
     EXPECT_EQ(refused.error().chain.size(), 2u);
 }
 
+std::vector<std::u16string> names_in(const std::u16string& folder) {
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(to_wide(join_path(folder, u"*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::u16string name = to_u16(found.cFileName);
+        if (name != u"." && name != u"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The capture's name is taken by a folder: the move at the end fails. No picture
+// and no temporary file stay behind, and the platform's error comes through whole.
+TEST(SaveCapture, AFailedMoveLeavesNoFileAndKeepsTheError) {
+    const std::u16string folder = unique_temp_folder("move");
+    const LocalTime time{2024, 1, 31, 23, 59, 59, 26};
+    const std::u16string name = u"zandroval-20240131-235959026-aurora.png";
+    ASSERT_TRUE(create_folder_all(join_path(folder, name)));
+    const auto png = encode_png(sample_image());
+    ASSERT_TRUE(png);
+    const auto saved = save_capture_png(*png, "Aurora", folder, time);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().outermost(), "write png");
+    ASSERT_EQ(saved.error().chain.size(), 2u);
+    EXPECT_EQ(saved.error().code_kind, ErrorCodeKind::Win32);
+    EXPECT_NE(saved.error().code, 0u);
+    EXPECT_EQ(saved.error().chain[1], one_line(win32_error(saved.error().code)));
+    EXPECT_EQ(names_in(folder), std::vector<std::u16string>{name});
+    EXPECT_TRUE(GetFileAttributesW(to_wide(join_path(folder, name)).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    RemoveDirectoryW(to_wide(join_path(folder, name)).c_str());
+
+    // The same save with the folder gone writes the picture, and nothing else.
+    ASSERT_TRUE(save_capture_png(*png, "Aurora", folder, time));
+    EXPECT_EQ(names_in(folder), std::vector<std::u16string>{name});
+    EXPECT_EQ(decode_file(join_path(folder, name)), sample_image());
+}
+
 TEST(PngFile, WritesAndReplaces) {
     const std::u16string folder = unique_temp_folder("png");
     ASSERT_TRUE(create_folder_all(folder));

@@ -188,6 +188,7 @@ TEST_F(FrameLayoutOnWine, TrimmedFramesKeepThePictureSizeAndEqualThePicture) {
         api.create_source_reader_from_url = open_fake_reader;
         api.create_sink_writer_from_url = open_fake_writer;
         const TrimFileOps files{
+            .create_new = [](const std::u16string&) -> Result<bool> { return true; },
             .remove = [](const std::u16string&) -> Status { return {}; },
             .replace = [](const std::u16string&, const std::u16string&) -> Status { return {}; },
         };

@@ -25,6 +25,11 @@ void put(const fs::path& path, const std::string& text) { std::ofstream(path, st
 
 TrimFileOps file_system_ops() {
     return {
+        .create_new = [](const std::u16string& path) -> Result<bool> {
+            if (fs::exists(as_path(path))) return false;
+            put(as_path(path), "");
+            return true;
+        },
         .remove = [](const std::u16string& path) -> Status {
             std::error_code error;
             fs::remove(as_path(path), error);
@@ -37,6 +42,7 @@ TrimFileOps file_system_ops() {
             if (error) return fail(error.message());
             return {};
         },
+        .process_id = 7,
     };
 }
 
@@ -75,13 +81,6 @@ Status fake_trim(const std::u16string& destination, const TrimFileOps& ops, trim
 
 }  // namespace
 
-TEST(TrimFile, TheTemporaryNameStaysInTheFolderAndEndsInMp4) {
-    EXPECT_EQ(temporary_trim_path(u"C:\\v\\rec-trim.mp4"), u"C:\\v\\rec-trim.partial.mp4");
-    EXPECT_EQ(temporary_trim_path(u"C:\\v\\REC.MP4"), u"C:\\v\\REC.partial.mp4");
-    EXPECT_EQ(temporary_trim_path(u"rec.trim"), u"rec.trim.partial.mp4");
-    EXPECT_EQ(temporary_trim_path(u"mp4"), u"mp4.partial.mp4");
-}
-
 TEST(TrimFile, AnEmptyRangeIsRefused) {
     for (auto [start, end] : {std::pair<std::int64_t, std::int64_t>{10, 10}, {20, 10}, {-20, 0}, {-20, -10}}) {
         Status checked = check_trim_range(start, end);
@@ -115,6 +114,11 @@ TEST_F(TrimFileTest, ASuccessReplacesTheDestinationAndAFailedMoveCleansUp) {
     ASSERT_TRUE(fake_trim(destination(), file_system_ops(), writer, &written_to));
     EXPECT_EQ(contents(as_path(destination())), "complete");
     EXPECT_EQ(file_count(), 1u);
+    // Beside the destination, and still an MP4 name: the writer picks its container
+    // by the extension.
+    ASSERT_EQ(written_to.size(), 1u);
+    EXPECT_TRUE(written_to[0].starts_with(destination() + u".7-")) << as_path(written_to[0]);
+    EXPECT_TRUE(written_to[0].ends_with(u".partial.mp4")) << as_path(written_to[0]);
 
     // Saving again still replaces.
     trim_fakes::RecordingWriter again(false);

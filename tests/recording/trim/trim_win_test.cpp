@@ -139,6 +139,7 @@ TEST_F(TrimOnWine, TrimCopiesTheWindowWithShiftedTimesToTheWriter) {
     api.create_sink_writer_from_url = fake_create_sink_writer;
     std::vector<std::pair<std::u16string, std::u16string>> moves;
     const TrimFileOps files{
+        .create_new = [](const std::u16string&) -> Result<bool> { return true; },
         .remove = [](const std::u16string&) -> Status { return {}; },
         .replace = [&](const std::u16string& from, const std::u16string& to) -> Status {
             moves.emplace_back(from, to);

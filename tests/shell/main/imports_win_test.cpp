@@ -34,6 +34,17 @@ const std::set<std::string> system_dlls = {
     "shlwapi.dll",  "ucrtbase.dll", "user32.dll", "uxtheme.dll",  "version.dll",  "windowscodecs.dll", "winmm.dll",
 };
 
+// The DLLs of every Windows 10 and 11 that the loader takes only from the system
+// folder: each is a value of the KnownDLLs key (HKLM, SYSTEM\CurrentControlSet\Control,
+// "Session Manager\KnownDLLs"), and the API sets (api-ms-win-*) are resolved by the
+// loader's schema without any search. Any other DLL that the import table names is
+// looked for beside the program first: a dwmapi.dll planted next to a downloaded exe
+// would run as the program. Such DLLs are loaded from the system folder at run time.
+const std::set<std::string> known_dlls = {
+    "advapi32.dll", "combase.dll",  "comdlg32.dll", "gdi32.dll",   "kernel32.dll", "msvcrt.dll",
+    "ole32.dll",    "oleaut32.dll", "shcore.dll",   "shell32.dll", "shlwapi.dll",  "user32.dll",
+};
+
 std::string lower_ascii(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -264,6 +275,18 @@ TEST(Imports, TheExecutableImportsOnlyDllsEveryWindowsHas) {
     EXPECT_TRUE(imported.contains("kernel32.dll"));
     for (const std::string& dll : imported)
         EXPECT_TRUE(system_dlls.contains(dll)) << dll << " is not a DLL that every Windows has";
+}
+
+TEST(Imports, TheExecutableImportsOnlyKnownDlls) {
+    const PeImage exe(read_whole(zandroval_exe()));
+    const auto dlls = exe.imports();
+    ASSERT_TRUE(dlls) << "not a readable PE32+ image: " << ZANDROVAL_EXE_PATH;
+    ASSERT_FALSE(dlls->empty());
+    for (const ImportedDll& dll : *dlls) {
+        const std::string name = lower_ascii(dll.name);
+        EXPECT_TRUE(known_dlls.contains(name) || name.starts_with("api-ms-win-"))
+            << dll.name << " is not a KnownDLL: the loader looks for it beside the program first";
+    }
 }
 
 TEST(Imports, TheExecutableImportsNoFunctionNewerThanTheFirstWindows10) {

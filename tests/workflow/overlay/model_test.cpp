@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "workflow/overlay/desks.h"
 #include "workflow/overlay/paint.h"
 
@@ -142,7 +144,7 @@ TEST(OverlayModel, DragOnEveryMonitorMapsToItsPixels) {
 }
 
 // A drag that crosses into a corner no monitor covers yields transparent pixels
-// there; its recording region is not clipped and belongs to the nearest monitor.
+// there; its scrolling region is cut to the monitor it lies on.
 TEST(OverlayModel, DragAcrossUncoveredCorner) {
     const Desk desk = desk_named("mixed_unaligned");
     // The right monitor (2560, 200)-(4480, 1280) leaves (2560..4480, 0..200) uncovered.
@@ -160,8 +162,119 @@ TEST(OverlayModel, DragAcrossUncoveredCorner) {
     ASSERT_EQ(scroll.drag({3000, 50}, {3100, 300}), closes);
     const auto* region = std::get_if<OverlaySelection::ScrollRegion>(&scroll.model.result->value);
     ASSERT_NE(region, nullptr);
-    EXPECT_EQ(region->rect, (Rect{3000, 50, 3100, 300}));
+    EXPECT_EQ(region->rect, (Rect{3000, 200, 3100, 300}));
     EXPECT_EQ(region->monitor, desk.monitors[1].handle);
+}
+
+// The pointer stops on a monitor's last column and row: a drag to there takes them
+// in, so a drag from corner to corner is the whole screen. Anywhere else the
+// rectangle ends before the pointer, as it always did.
+TEST(OverlayModel, ADragToTheLastColumnAndRowTakesThemIn) {
+    struct Case {
+        const char* desk;
+        OverlayPoint from, to;
+        Rect region;  // virtual-screen pixels
+    };
+    const Case cases[] = {
+        {"single", {0, 0}, {1919, 1079}, {0, 0, 1920, 1080}},
+        {"single", {1919, 1079}, {0, 0}, {0, 0, 1920, 1080}},
+        {"single", {100, 100}, {1918, 1078}, {100, 100, 1918, 1078}},
+        {"single", {1800, 40}, {1919, 300}, {1800, 40, 1920, 300}},
+        // The left monitor's last column borders the primary.
+        {"left_of_primary", {-1900, 10}, {-1, 1079}, {-1900, 10, 0, 1080}},
+        // Past the edge onto the next monitor: its own rule, not the edge's.
+        {"left_of_primary", {-100, 10}, {0, 500}, {-100, 10, 0, 500}},
+        {"mixed_unaligned", {3000, 300}, {4479, 1279}, {3000, 300, 4480, 1280}},
+    };
+    for (const Case& c : cases) {
+        for (bool record : {false, true}) {
+            SCOPED_TRACE(fmt::format("{} {},{} to {},{}{}", c.desk, c.from.x, c.from.y, c.to.x, c.to.y,
+                                     record ? " (record)" : ""));
+            Overlay o(desk_named(c.desk), {}, c.from);
+            o.key(overlay_key_region);
+            if (record) o.key(overlay_key_record);
+            o.down(c.from);
+            o.move(c.to);
+            EXPECT_EQ(plan_overlay_paint(o.model).label->text, size_label_text(c.region.width(), c.region.height()));
+            ASSERT_EQ(o.up(c.to), closes);
+            if (!record) {
+                expect_image_of(o.desk, *o.model.result, c.region);
+                continue;
+            }
+            const auto* region = std::get_if<OverlaySelection::RecordRegion>(&o.model.result->value);
+            ASSERT_NE(region, nullptr);
+            EXPECT_EQ(region->rect, c.region);
+        }
+    }
+}
+
+// A recording or a scrolling capture sees one monitor: the region is cut to the
+// monitor that holds most of it, and carries that monitor.
+TEST(OverlayModel, RecordAndScrollRegionsStayOnTheMonitorHoldingMostOfThem) {
+    struct Case {
+        const char* what;
+        const char* desk;
+        std::uint32_t toggle;
+        OverlayPoint from, to;  // a drag; from == to: a click
+        Rect region;
+        std::size_t monitor;
+    };
+    const Case cases[] = {
+        {"inside one", "left_of_primary", overlay_key_scroll, {100, 100}, {400, 300}, {100, 100, 400, 300}, 0},
+        {"mostly right", "left_of_primary", overlay_key_record, {-100, 100}, {300, 400}, {0, 100, 300, 400}, 0},
+        {"mostly left", "left_of_primary", overlay_key_scroll, {-300, 100}, {100, 400}, {-300, 100, 0, 400}, 1},
+        {"picker on both", "left_of_primary", overlay_key_scroll, {100, 600}, {100, 600}, {0, 500, 250, 700}, 0},
+        // Partly in the corner that no monitor covers; then wholly in it: as dragged,
+        // with the nearest monitor.
+        {"half uncovered", "mixed_unaligned", overlay_key_scroll, {2400, 100}, {2700, 300}, {2400, 100, 2560, 300}, 0},
+        {"uncovered", "mixed_unaligned", overlay_key_record, {3000, 20}, {3100, 150}, {3000, 20, 3100, 150}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Overlay o(desk_named(c.desk), {own_picker({-50, 500, 250, 700})}, {5, 5});
+        o.key(c.toggle);
+        ASSERT_EQ(c.from == c.to ? o.click(c.from) : o.drag(c.from, c.to), closes);
+        Rect rect;
+        MonitorHandle monitor = MonitorHandle::none;
+        if (auto* r = std::get_if<OverlaySelection::RecordRegion>(&o.model.result->value)) {
+            rect = r->rect, monitor = r->monitor;
+        } else if (auto* s = std::get_if<OverlaySelection::ScrollRegion>(&o.model.result->value)) {
+            rect = s->rect, monitor = s->monitor;
+        } else {
+            FAIL() << "not a region";
+        }
+        EXPECT_EQ(rect, c.region);
+        EXPECT_EQ(monitor, o.desk.monitors[c.monitor].handle);
+    }
+}
+
+// The size label stays on the monitor under the drag point, also where monitors of
+// different sizes leave parts of the canvas that no monitor shows.
+TEST(OverlayModel, TheSizeLabelStaysOnTheMonitorUnderThePointer) {
+    const Desk short_right{"short_right", {monitor_at(1, {0, 0, 1920, 1080}), monitor_at(2, {1920, 0, 3200, 720})}};
+    const Desk short_left{"short_left", {monitor_at(1, {0, 0, 1280, 720}), monitor_at(2, {1280, 0, 3200, 1080})}};
+    struct Case {
+        const Desk& desk;
+        OverlayPoint press, pointer;
+        OverlayPoint label;
+    };
+    const Case cases[] = {
+        // Near the bottom of the shorter monitor: above its bottom, not the canvas's.
+        {short_right, {2500, 300}, {3000, 710}, {3014, 720 - 24}},
+        {short_left, {900, 300}, {1275, 700}, {1280 - 90, 720 - 24}},
+        // On the taller monitor the canvas's edges are its own.
+        {short_left, {2500, 300}, {3150, 1070}, {3200 - 90, 1080 - 24}},
+        {short_right, {1000, 300}, {1500, 600}, {1514, 614}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} at {},{}", c.desk.name, c.pointer.x, c.pointer.y));
+        Overlay o(c.desk, {}, c.press);
+        o.down(c.press);
+        o.move(c.pointer);
+        const OverlayPaintPlan plan = plan_overlay_paint(o.model);
+        ASSERT_TRUE(plan.label);
+        EXPECT_EQ(plan.label->at, c.label);
+    }
 }
 
 TEST(OverlayModel, ScreenTakesTheMonitorUnderTheCursor) {

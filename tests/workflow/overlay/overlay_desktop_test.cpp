@@ -89,6 +89,17 @@ DrivenRun drive_overlay(const std::function<void()>& drive) {
     return run;
 }
 
+// The still image a driven run chose; null, with the reason as a failure, when the
+// overlay was not seen or chose anything else.
+const RasterImage* chosen_image(const DrivenRun& run) {
+    if (!run.overlay_seen) ADD_FAILURE() << "no overlay";
+    else if (!run.result) ADD_FAILURE() << one_line(run.result.error());
+    else if (!run.result->has_value()) ADD_FAILURE() << "cancelled";
+    else if (auto* image = std::get_if<OverlaySelection::Image>(&(*run.result)->selection.value)) return &image->image;
+    else ADD_FAILURE() << "not an image";
+    return nullptr;
+}
+
 void expect_pixel(const RasterImage& image, int x, int y, COLORREF colour) {
     const std::uint8_t* p = image.row(std::uint32_t(y)) + std::size_t(x) * 4;
     EXPECT_EQ(RGB(p[0], p[1], p[2]), colour) << "at " << x << "," << y;
@@ -222,17 +233,14 @@ TEST_F(OverlayDesktop, DraggedRegionGivesItsPixels) {
         dragging = take_screenshot("overlay-dragging.png");
         xdotool({L"mouseup", L"1"});
     });
-    ASSERT_TRUE(run.overlay_seen);
-    ASSERT_TRUE(run.result) << one_line(run.result.error());
-    ASSERT_TRUE(run.result->has_value());
-    const auto* image = std::get_if<OverlaySelection::Image>(&(*run.result)->selection.value);
+    const RasterImage* image = chosen_image(run);
     ASSERT_NE(image, nullptr);
-    ASSERT_EQ(image->image.width, 120u);
-    ASSERT_EQ(image->image.height, 100u);
+    ASSERT_EQ(image->width, 120u);
+    ASSERT_EQ(image->height, 100u);
     // (360, 270) is (60, 50) in the window: its top-left quadrant ends at (120, 100).
     for (int y = 0; y < 100; y += 9)
-        for (int x = 0; x < 120; x += 9) expect_pixel(image->image, x, y, target.colour_at(60 + x, 50 + y));
-    expect_pixel(image->image, 119, 99, target.colour_at(179, 149));
+        for (int x = 0; x < 120; x += 9) expect_pixel(*image, x, y, target.colour_at(60 + x, 50 + y));
+    expect_pixel(*image, 119, 99, target.colour_at(179, 149));
 
     ASSERT_TRUE(dragging);
     EXPECT_EQ(dragging->at(360, 270), RGB(255, 255, 255));
@@ -242,6 +250,25 @@ TEST_F(OverlayDesktop, DraggedRegionGivesItsPixels) {
     // The label's opaque panel starts 14 px right of and below the pointer.
     EXPECT_EQ(dragging->at(480 + 15, 370 + 15), COLORREF(palette.panel));
     EXPECT_NE(dragging->at(dragging->width / 2, 30), COLORREF(palette.panel));
+}
+
+// The pointer stops on the screen's last column and row; a drag to that corner takes
+// them in. Photographed mid-drag: the label stays on the screen.
+TEST_F(OverlayDesktop, ADragToTheScreensCornerTakesItsLastColumnAndRow) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const std::wstring right = std::to_wstring(width - 1), bottom = std::to_wstring(height - 1);
+    const std::wstring left = std::to_wstring(width - 280), top = std::to_wstring(height - 200);
+    DrivenRun run = drive_overlay([&] {
+        xdotool({L"mousemove", left, top, L"mousedown", L"1", L"mousemove", std::to_wstring(width - 200),
+                 std::to_wstring(height - 100), L"mousemove", right, bottom});
+        wait_for_pixel(width - 280, height - 200, RGB(255, 255, 255), 5s);
+        take_screenshot("overlay-drag-to-corner.png");
+        xdotool({L"mouseup", L"1"});
+    });
+    const RasterImage* image = chosen_image(run);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 280u);
+    EXPECT_EQ(image->height, 200u);
 }
 
 // A click on another program's window selects it live. Wine has no compositor
