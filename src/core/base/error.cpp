@@ -31,6 +31,11 @@ Error make_cancelled_error() {
     return error;
 }
 
+Error as_later_step(Error error) {
+    if (!error.is_cancelled()) error.kind = ErrorKind::LaterStep;
+    return error;
+}
+
 std::string one_line(const Error& error) {
     std::string out;
     for (size_t i = 0; i < error.chain.size(); ++i) {

@@ -14,9 +14,11 @@
 
 enum class ErrorCodeKind : std::uint8_t { None, Win32, HResult };
 
-// What an error means to whoever reports it: a failure, or an operation the user
-// called off (reported as such, with no error box). Survives added contexts.
-enum class ErrorKind : std::uint8_t { Failure, Cancelled };
+// What an error means to whoever reports it: a failure of the capture itself, an
+// operation the user called off (reported as such, with no error box), or a failure
+// of a step after the picture was taken (saving it, copying its text, a recording),
+// which is reported with its own context alone. Survives added contexts.
+enum class ErrorKind : std::uint8_t { Failure, Cancelled, LaterStep };
 
 struct Error {
     // chain[0] is the outermost text, chain.back() the underlying error.
@@ -32,6 +34,7 @@ struct Error {
 
     const std::string& outermost() const { return chain.front(); }
     bool is_cancelled() const { return kind == ErrorKind::Cancelled; }
+    bool is_later_step() const { return kind == ErrorKind::LaterStep; }
 
     friend bool operator==(const Error&, const Error&) = default;
 };
@@ -49,6 +52,9 @@ Error make_error(std::string message, Error cause);
 Error make_platform_error(std::string full_message, ErrorCodeKind kind, std::uint32_t code);
 // The user called the operation off: the error "cancelled" of kind Cancelled.
 Error make_cancelled_error();
+// The same error, marked as a failure of a step after the capture (kind LaterStep);
+// a cancelled error stays cancelled.
+Error as_later_step(Error error);
 
 inline std::unexpected<Error> fail(std::string message) { return std::unexpected(make_error(std::move(message))); }
 inline std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(error)); }
