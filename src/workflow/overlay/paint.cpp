@@ -42,7 +42,7 @@ bool button_active(const OverlayModel& model, OverlayAction action) {
     return false;
 }
 
-OverlayPaintPlan plan_overlay_paint(const OverlayModel& model) {
+OverlayPaintPlan plan_overlay_paint(const OverlayModel& model, const MeasureText& measure_label) {
     OverlayPaintPlan plan;
     if (model.press_point && model.drag_point) {
         // While dragging: the bright rectangle, its white frame and the size label only.
@@ -53,9 +53,14 @@ OverlayPaintPlan plan_overlay_paint(const OverlayModel& model) {
         // Kept on the monitor under the drag point: where monitors differ in size,
         // the canvas has parts that no monitor shows.
         const Rect screen = monitor_under(model.monitors, b).value_or(Rect{0, 0, model.width, model.height});
+        std::u16string text = size_label_text(drag.width(), drag.height());
+        // Clamped by the label's own size: "1615 × 775" is wider than a fixed
+        // allowance would keep whole at the right edge.
+        const TextExtent extent = measure_label(text);
         plan.label = SizeLabel{
-            size_label_text(drag.width(), drag.height()),
-            OverlayPoint{std::min(screen.right - 90, b.x + 14), std::min(screen.bottom - 24, b.y + 14)},
+            std::move(text),
+            OverlayPoint{std::min(screen.right - extent.width, b.x + 14),
+                         std::min(screen.bottom - extent.height, b.y + 14)},
         };
         return plan;
     }

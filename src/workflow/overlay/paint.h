@@ -3,8 +3,10 @@
 // into its back buffer over the dimmed copy and blits the result once.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workflow/overlay/model.h"
@@ -32,6 +34,14 @@ struct SizeLabel {
     OverlayPoint at;
 };
 
+// The size of a text as the window draws it, in pixels.
+struct TextExtent {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+// Measures the size label in the font it is drawn in.
+using MeasureText = std::function<TextExtent(std::u16string_view)>;
+
 struct OverlayPaintPlan {
     // Where the bright copy shows through (clipped to the client area, not empty).
     std::optional<Rect> bright;
@@ -54,4 +64,6 @@ std::u16string size_label_text(std::int32_t width, std::int32_t height);
 // Region while it is on, Record and Scroll while their toggle is on.
 bool button_active(const OverlayModel& model, OverlayAction action);
 
-OverlayPaintPlan plan_overlay_paint(const OverlayModel& model);
+// The size label is measured with measure_label, so that it is kept whole inside the
+// monitor under the drag point whatever its width.
+OverlayPaintPlan plan_overlay_paint(const OverlayModel& model, const MeasureText& measure_label);

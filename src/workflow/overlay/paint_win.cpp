@@ -108,7 +108,14 @@ void paint_overlay(HWND window, OverlayState& state) {
         if (auto buffer = create_back_buffer(dc, state.model.width, state.model.height))
             state.back_buffer = std::move(*buffer);
     }
-    const OverlayPaintPlan plan = plan_overlay_paint(state.model);
+    const auto measure_label = [&](std::u16string_view text) {
+        SelectedObject with_font(dc, state.font.get());
+        const std::wstring wide(text.begin(), text.end());
+        SIZE size{0, 0};
+        GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
+        return TextExtent{size.cx, size.cy};
+    };
+    const OverlayPaintPlan plan = plan_overlay_paint(state.model, measure_label);
     if (state.back_buffer) {
         draw_plan(state.back_buffer->dc(), state, plan);
         BitBlt(dc, 0, 0, state.model.width, state.model.height, state.back_buffer->dc(), 0, 0, SRCCOPY);

@@ -16,6 +16,12 @@ constexpr WindowHandle editor_window = static_cast<WindowHandle>(0x501);
 constexpr OverlayEffects no_effect{}, repaints{.repaint = true}, closes{.close = true};
 const std::array<std::int32_t, 6> label_widths = {46, 44, 42, 58, 50, 12};
 
+// A size label that always measures width × height, whatever its text.
+MeasureText label_of(std::int32_t width, std::int32_t height) {
+    return [=](std::u16string_view) { return TextExtent{width, height}; };
+}
+OverlayPaintPlan plan_of(const OverlayModel& model) { return plan_overlay_paint(model, label_of(90, 24)); }
+
 // Freezing a desk of three 4K monitors takes a while: once per desk.
 const FrozenDesktop& frozen_pattern(const Desk& desk) {
     static std::map<std::string, FrozenDesktop> cache;
@@ -195,7 +201,7 @@ TEST(OverlayModel, ADragToTheLastColumnAndRowTakesThemIn) {
             if (record) o.key(overlay_key_record);
             o.down(c.from);
             o.move(c.to);
-            EXPECT_EQ(plan_overlay_paint(o.model).label->text, size_label_text(c.region.width(), c.region.height()));
+            EXPECT_EQ(plan_of(o.model).label->text, size_label_text(c.region.width(), c.region.height()));
             ASSERT_EQ(o.up(c.to), closes);
             if (!record) {
                 expect_image_of(o.desk, *o.model.result, c.region);
@@ -271,9 +277,45 @@ TEST(OverlayModel, TheSizeLabelStaysOnTheMonitorUnderThePointer) {
         Overlay o(c.desk, {}, c.press);
         o.down(c.press);
         o.move(c.pointer);
-        const OverlayPaintPlan plan = plan_overlay_paint(o.model);
+        const OverlayPaintPlan plan = plan_of(o.model);
         ASSERT_TRUE(plan.label);
         EXPECT_EQ(plan.label->at, c.label);
+    }
+}
+
+// The label is clamped by its measured size, so a wide one stays whole at the right
+// and bottom edges: " 1615 × 775 " is wider than 90 px in the toolbar font.
+TEST(OverlayModel, TheSizeLabelIsKeptWholeByItsMeasuredSize) {
+    const Desk desk{"one", {monitor_at(1, {0, 0, 1920, 1080})}};
+    // 9 px a character and 19 px high, as the toolbar font draws digits.
+    const MeasureText per_character = [](std::u16string_view text) {
+        return TextExtent{std::int32_t(text.size()) * 9, 19};
+    };
+    struct Case {
+        OverlayPoint press, pointer;
+        OverlayPoint label;
+    };
+    const Case cases[] = {
+        // " 1615 × 775 " is 12 characters, 108 px: at the right edge it ends there.
+        {{300, 300}, {1915, 1075}, {1920 - 108, 1080 - 19}},
+        {{300, 200}, {1900, 600}, {1920 - 108, 614}},
+        // " 15 × 775 " (90 px) near the bottom: only the height limits it.
+        {{300, 300}, {315, 1075}, {329, 1080 - 19}},
+        // Away from the edges it follows the pointer.
+        {{300, 300}, {700, 500}, {714, 514}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{},{} to {},{}", c.press.x, c.press.y, c.pointer.x, c.pointer.y));
+        Overlay o(desk, {}, c.press);
+        o.down(c.press);
+        o.move(c.pointer);
+        const OverlayPaintPlan plan = plan_overlay_paint(o.model, per_character);
+        ASSERT_TRUE(plan.label);
+        EXPECT_EQ(plan.label->at, c.label);
+        // The whole label is on the monitor.
+        const TextExtent extent = per_character(plan.label->text);
+        EXPECT_LE(plan.label->at.x + extent.width, 1920);
+        EXPECT_LE(plan.label->at.y + extent.height, 1080);
     }
 }
 
@@ -382,7 +424,7 @@ TEST(OverlayModel, ClickDragThresholds) {
             EXPECT_FALSE(o.model.result);
             EXPECT_FALSE(o.model.press_point);
             EXPECT_FALSE(o.model.drag_point);
-            EXPECT_TRUE(plan_overlay_paint(o.model).toolbar);  // the toolbar returns
+            EXPECT_TRUE(plan_of(o.model).toolbar);  // the toolbar returns
         }
     }
     // Once started, a drag follows every move, even back within 7 px of the press.
@@ -459,7 +501,7 @@ TEST(OverlayModel, KeysAndToggles) {
         EXPECT_EQ(o.model.scroll, c.scroll);
         EXPECT_FALSE(o.model.result);
         // The toolbar shows the state: Window or Region, and the toggle that is on.
-        auto looks = plan_overlay_paint(o.model).looks;
+        auto looks = plan_of(o.model).looks;
         EXPECT_EQ(looks[0] == ButtonLook::Active, !c.region);
         EXPECT_EQ(looks[1] == ButtonLook::Active, c.region);
         EXPECT_NE(looks[2], ButtonLook::Active);
@@ -489,8 +531,8 @@ TEST(OverlayModel, HoverFollowsThePointer) {
     EXPECT_FALSE(o.model.hovered_target);
     EXPECT_EQ(o.model.hovered_button, 2);
     EXPECT_EQ(o.move({screen.x + 1, screen.y}), no_effect);
-    EXPECT_EQ(plan_overlay_paint(o.model).looks[2], ButtonLook::Hovered);
-    EXPECT_EQ(plan_overlay_paint(o.model).looks[5], ButtonLook::Idle);
+    EXPECT_EQ(plan_of(o.model).looks[2], ButtonLook::Hovered);
+    EXPECT_EQ(plan_of(o.model).looks[5], ButtonLook::Idle);
     // Back on the canvas: the button loses its hover even over the same target.
     EXPECT_EQ(o.move({-1000, 400}), repaints);
     EXPECT_EQ(o.model.hovered_button, -1);
@@ -515,14 +557,14 @@ TEST(OverlayModel, CursorShapeFollowsTheToolbar) {
 TEST(OverlayModel, PaintPlans) {
     Overlay o = standard_overlay();
     // Idle, nothing hovered: the toolbar alone.
-    OverlayPaintPlan idle = plan_overlay_paint(o.model);
+    OverlayPaintPlan idle = plan_of(o.model);
     EXPECT_TRUE(idle.toolbar);
     EXPECT_FALSE(idle.bright);
     EXPECT_FALSE(idle.frame);
 
     // A hovered target: its bright rectangle and a 2-pixel accent frame inside it.
     o.move({-1000, 400});
-    OverlayPaintPlan hover = plan_overlay_paint(o.model);
+    OverlayPaintPlan hover = plan_of(o.model);
     const Rect editor{420, 100, 1420, 700};
     EXPECT_EQ(hover.bright, editor);
     ASSERT_TRUE(hover.frame);
@@ -534,13 +576,13 @@ TEST(OverlayModel, PaintPlans) {
 
     // Pressed: the toolbar hides, the hovered frame stays.
     o.down({-1000, 400});
-    OverlayPaintPlan pressed = plan_overlay_paint(o.model);
+    OverlayPaintPlan pressed = plan_of(o.model);
     EXPECT_FALSE(pressed.toolbar);
     EXPECT_EQ(pressed.bright, editor);
 
     // Dragging: the drag's rectangle, a white 1-pixel frame and the size label only.
     o.move({-1100, 300});
-    OverlayPaintPlan drag = plan_overlay_paint(o.model);
+    OverlayPaintPlan drag = plan_of(o.model);
     EXPECT_FALSE(drag.toolbar);
     EXPECT_EQ(drag.bright, (Rect{820, 300, 920, 400}));
     ASSERT_TRUE(drag.frame);
@@ -556,7 +598,7 @@ TEST(OverlayModel, PaintPlans) {
     Overlay edge = standard_overlay();
     edge.down({1800, 1000});
     edge.move({1915, 1078});
-    OverlayPaintPlan near = plan_overlay_paint(edge.model);
+    OverlayPaintPlan near = plan_of(edge.model);
     EXPECT_EQ(near.label->at, (OverlayPoint{3840 - 90, 1080 - 24}));
     EXPECT_EQ(near.label->text, u" 115 \u00D7 78 ");
 }
