@@ -271,6 +271,38 @@ TEST_F(OverlayDesktop, ADragToTheScreensCornerTakesItsLastColumnAndRow) {
     EXPECT_EQ(image->height, 200u);
 }
 
+// A long drag ends in the screen's corner with a wide label (" 1180 × 700 "): it
+// is kept inside by its measured width, so its trailing space still shows at the
+// screen's right edge. A label cut by the edge would have text there.
+TEST_F(OverlayDesktop, TheSizeLabelStaysWholeAtTheScreensEdge) {
+    const Palette palette = current_palette();
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    std::optional<Screenshot> dragging;
+    DrivenRun run = drive_overlay([&] {
+        xdotool({L"mousemove", L"100", L"100", L"mousedown", L"1", L"mousemove", L"600", L"400", L"mousemove",
+                 std::to_wstring(width - 1), std::to_wstring(height - 1)});
+        wait_for_pixel(100, 100, RGB(255, 255, 255), 5s);
+        wait_for_pixel(width - 1, height - 1, COLORREF(palette.panel), 5s);
+        dragging = take_screenshot("overlay-label-at-edge.png");
+        xdotool({L"mouseup", L"1"});
+    });
+    ASSERT_NE(chosen_image(run), nullptr);
+    ASSERT_TRUE(dragging);
+    // The label's rows: from the bottom up while the last column is the panel's.
+    int top = height - 1;
+    while (top > 0 && dragging->at(width - 1, top - 1) == COLORREF(palette.panel)) --top;
+    EXPECT_GE(height - top, 10) << "no label at the bottom right";
+    // Its last three columns are the trailing space: panel only, no text.
+    for (int y = top; y < height; ++y)
+        for (int x = width - 3; x < width; ++x)
+            EXPECT_EQ(dragging->at(x, y), COLORREF(palette.panel)) << "at " << x << "," << y;
+    // Digits have no descenders: the label's bottom row is panel from end to end,
+    // and wider than the fixed 90 px the edge allowed before.
+    int left = width - 1;
+    while (left > 0 && dragging->at(left - 1, height - 2) == COLORREF(palette.panel)) --left;
+    EXPECT_GT(width - left, 90);
+}
+
 // A click on another program's window selects it live. Wine has no compositor
 // (the frame-bounds query answers "not implemented"), so its window rectangle
 // stands in; without that the window would not be a target at all.
