@@ -12,9 +12,9 @@
 // put_Completed, or later from a thread of its own.
 //
 // Its engine gives the lines a test sets, or, with read_pixels, reads them from
-// the bitmap it is handed (see ink_colour): then, as the platform's engine, it
-// refuses a bitmap with a side over MaxImageDimension, and a line too low for it
-// to read is not found.
+// the bitmap it is handed (see ink_colour): then it refuses (E_INVALIDARG) a
+// bitmap with a side over MaxImageDimension, the largest the platform's engine
+// supports, and a line too low for it to read is not found.
 #include <windows.h>
 
 #include <array>
