@@ -27,6 +27,7 @@ TYPED_EVENT_HANDLER = "9de1c534-6ae1-11e0-84e1-18a905bcc53f"
 # Runtime classes, by their default interface.
 OCR_RESULT = ("Windows.Media.Ocr.OcrResult", "9bd235b2-175b-3d6a-92e2-388c206e2f63")
 OCR_LINE = ("Windows.Media.Ocr.OcrLine", "0043a16f-e31f-3a24-899c-d444bd088124")
+OCR_WORD = ("Windows.Media.Ocr.OcrWord", "3c2a477a-5cd9-3525-ba2a-23d1e0a68a1d")
 
 
 def runtime_class(name_and_iid):
@@ -48,6 +49,7 @@ CONSTANTS = [
     ("iid_async_operation_completed_handler_ocr_result",
      pinterface(ASYNC_OPERATION_COMPLETED_HANDLER, runtime_class(OCR_RESULT))),
     ("iid_vector_view_ocr_line", pinterface(VECTOR_VIEW, runtime_class(OCR_LINE))),
+    ("iid_vector_view_ocr_word", pinterface(VECTOR_VIEW, runtime_class(OCR_WORD))),
 ]
 
 

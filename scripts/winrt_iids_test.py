@@ -19,6 +19,7 @@ KNOWN = [
     (w.pinterface(w.ASYNC_OPERATION_COMPLETED_HANDLER, w.runtime_class(w.OCR_RESULT)),
      "989c1371-444a-5e7e-b197-9eaaf9d2829a"),
     (w.pinterface(w.VECTOR_VIEW, w.runtime_class(w.OCR_LINE)), "60c76eac-8875-5ddb-a19b-65a3936279ea"),
+    (w.pinterface(w.VECTOR_VIEW, w.runtime_class(w.OCR_WORD)), "805a60c7-df4f-527c-86b2-e29e439a83d2"),
     # TypedEventHandler<Direct3D11CaptureFramePool, Object>
     (w.pinterface(w.TYPED_EVENT_HANDLER,
                   "rc(Windows.Graphics.Capture.Direct3D11CaptureFramePool;{24eb6d22-1975-422e-82e7-780dbd8ddf24})",

@@ -69,5 +69,8 @@ inline constexpr IID iid_async_operation_completed_handler_ocr_result = {0x989c1
 // 60c76eac-8875-5ddb-a19b-65a3936279ea: pinterface({bbe1fa4c-b0e3-4583-baef-1f1b2e483e56};rc(Windows.Media.Ocr.OcrLine;{0043a16f-e31f-3a24-899c-d444bd088124}))
 inline constexpr IID iid_vector_view_ocr_line = {0x60c76eac, 0x8875, 0x5ddb, {0xa1, 0x9b, 0x65, 0xa3, 0x93, 0x62, 0x79, 0xea}};
 
+// 805a60c7-df4f-527c-86b2-e29e439a83d2: pinterface({bbe1fa4c-b0e3-4583-baef-1f1b2e483e56};rc(Windows.Media.Ocr.OcrWord;{3c2a477a-5cd9-3525-ba2a-23d1e0a68a1d}))
+inline constexpr IID iid_vector_view_ocr_word = {0x805a60c7, 0xdf4f, 0x527c, {0x86, 0xb2, 0xe2, 0x9e, 0x43, 0x9a, 0x83, 0xd2}};
+
 // clang-format on
 }  // namespace wrt

@@ -1,7 +1,7 @@
 #pragma once
 // Windows.Media.Ocr (_win.cpp only), as the MinGW headers lack it. Each slot is a
 // pure virtual in the platform's order; slots the program never calls are typed
-// opaquely (languages, words, the text angle).
+// opaquely (languages, the text angle).
 #include <windows.h>
 
 #include <hstring.h>
@@ -15,8 +15,26 @@ namespace wrt {
 // The engine class has statics only.
 inline constexpr wchar_t ocr_engine_class[] = L"Windows.Media.Ocr.OcrEngine";
 
+// Windows.Foundation.Rect: X and Y of the top-left corner, then the size.
+struct Rect {
+    FLOAT x = 0;
+    FLOAT y = 0;
+    FLOAT width = 0;
+    FLOAT height = 0;
+};
+static_assert(sizeof(Rect) == 16);
+
+struct IOcrWord : IInspectable {
+    // In the recognised bitmap's pixels, from its top-left corner.
+    virtual HRESULT STDMETHODCALLTYPE get_BoundingRect(Rect* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Text(HSTRING* text) = 0;
+};
+inline constexpr IID iid_ocr_word = {0x3c2a477a, 0x5cd9, 0x3525, {0xba, 0x2a, 0x23, 0xd1, 0xe0, 0xa6, 0x8a, 0x1d}};
+
+using IOcrWordList = IVectorView<IOcrWord*>;
+
 struct IOcrLine : IInspectable {
-    virtual HRESULT STDMETHODCALLTYPE get_Words(IInspectable** words) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Words(IOcrWordList** words) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Text(HSTRING* text) = 0;
 };
 inline constexpr IID iid_ocr_line = {0x0043a16f, 0xe31f, 0x3a24, {0x89, 0x9c, 0xd4, 0x44, 0xbd, 0x08, 0x81, 0x24}};

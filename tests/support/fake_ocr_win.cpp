@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/base/utf.h"
 #include "core/base/winapi.h"
 #include "core/ocr/hstring_win.h"
 
@@ -18,6 +19,8 @@ std::string ocr_iid_name(REFIID iid) {
         {&wrt::iid_ocr_engine, "IOcrEngine"},
         {&wrt::iid_ocr_result, "IOcrResult"},
         {&wrt::iid_ocr_line, "IOcrLine"},
+        {&wrt::iid_ocr_word, "IOcrWord"},
+        {&wrt::iid_vector_view_ocr_word, "IVectorView<OcrWord>"},
         {&wrt::iid_async_operation_ocr_result, "IAsyncOperation<OcrResult>"},
         {&wrt::iid_vector_view_ocr_line, "IVectorView<OcrLine>"},
         {&wrt::iid_async_operation_completed_handler_ocr_result, "AsyncOperationCompletedHandler<OcrResult>"},
@@ -79,6 +82,8 @@ HRESULT FakeOcrEngine::RecognizeAsync(wrt::ISoftwareBitmap* bitmap, wrt::IOcrOpe
     world_.recognised_our_bitmap = bitmap == static_cast<wrt::ISoftwareBitmap*>(&world_.bitmap);
     const std::string step = "engine.RecognizeAsync";
     if (HRESULT hr = world_.answer(step); FAILED(hr)) return hr;
+    if (world_.read_pixels)
+        if (HRESULT hr = world_.recognise_bitmap(); FAILED(hr)) return hr;
     if (world_.gives_nothing(step)) return S_OK;
     return give_reference<wrt::IOcrOperation>(&world_.operation, operation);
 }
@@ -184,13 +189,13 @@ HRESULT FakeOcrLineList::GetAt(UINT32 index, wrt::IOcrLine** item) {
     *item = nullptr;
     const std::string step = fmt::format("lines.GetAt {}", index);
     if (HRESULT hr = world_.answer(step); FAILED(hr)) return hr;
-    if (index >= world_.line_objects.size()) return e_bounds;
+    if (index >= world_.line_objects.size() - world_.result_first) return e_bounds;
     if (world_.gives_nothing(step)) return S_OK;
-    return give_reference<wrt::IOcrLine>(world_.line_objects[index].get(), item);
+    return give_reference<wrt::IOcrLine>(world_.line_objects[world_.result_first + index].get(), item);
 }
 
 HRESULT FakeOcrLineList::get_Size(UINT32* size) {
-    *size = UINT32(world_.line_objects.size());
+    *size = UINT32(world_.line_objects.size() - world_.result_first);
     return world_.answer("lines.get_Size");
 }
 
@@ -209,10 +214,19 @@ HRESULT FakeOcrLineList::GetMany(UINT32, UINT32, wrt::IOcrLine**, UINT32* actual
 
 IUnknown* FakeOcrLineList::find_interface(REFIID iid) { return iid == wrt::iid_vector_view_ocr_line ? this : nullptr; }
 
-HRESULT FakeOcrLine::get_Words(IInspectable** words) {
-    *words = nullptr;
-    world_.answer(name() + ".get_Words");
-    return E_NOTIMPL;
+FakeOcrLine::FakeOcrLine(FakeOcrWorld& world, std::string name, std::u16string text, const std::vector<FakeWord>& made)
+    : FakeInspectable(world, name), word_list(world, name + ".words", words), text_(std::move(text)) {
+    for (const FakeWord& word : made)
+        words.push_back(std::make_unique<FakeOcrWord>(world, fmt::format("{}.word{}", name, words.size() + 1),
+                                                      word.text, word.box));
+}
+
+HRESULT FakeOcrLine::get_Words(wrt::IOcrWordList** list) {
+    *list = nullptr;
+    const std::string step = name() + ".get_Words";
+    if (HRESULT hr = world_.answer(step); FAILED(hr)) return hr;
+    if (world_.gives_nothing(step)) return S_OK;
+    return give_reference<wrt::IOcrWordList>(&word_list, list);
 }
 
 HRESULT FakeOcrLine::get_Text(HSTRING* text) {
@@ -225,6 +239,53 @@ HRESULT FakeOcrLine::get_Text(HSTRING* text) {
 }
 
 IUnknown* FakeOcrLine::find_interface(REFIID iid) { return iid == wrt::iid_ocr_line ? this : nullptr; }
+
+HRESULT FakeOcrWordList::GetAt(UINT32 index, wrt::IOcrWord** item) {
+    *item = nullptr;
+    const std::string step = fmt::format("{}.GetAt {}", name(), index);
+    if (HRESULT hr = world_.answer(step); FAILED(hr)) return hr;
+    if (index >= words_.size()) return e_bounds;
+    if (world_.gives_nothing(step)) return S_OK;
+    return give_reference<wrt::IOcrWord>(words_[index].get(), item);
+}
+
+HRESULT FakeOcrWordList::get_Size(UINT32* size) {
+    *size = UINT32(words_.size());
+    return world_.answer(name() + ".get_Size");
+}
+
+HRESULT FakeOcrWordList::IndexOf(wrt::IOcrWord*, UINT32* index, boolean* found) {
+    *index = 0;
+    *found = 0;
+    world_.answer(name() + ".IndexOf");
+    return E_NOTIMPL;
+}
+
+HRESULT FakeOcrWordList::GetMany(UINT32, UINT32, wrt::IOcrWord**, UINT32* actual) {
+    *actual = 0;
+    world_.answer(name() + ".GetMany");
+    return E_NOTIMPL;
+}
+
+IUnknown* FakeOcrWordList::find_interface(REFIID iid) { return iid == wrt::iid_vector_view_ocr_word ? this : nullptr; }
+
+HRESULT FakeOcrWord::get_BoundingRect(wrt::Rect* value) {
+    *value = {};
+    if (HRESULT hr = world_.answer(name() + ".get_BoundingRect"); FAILED(hr)) return hr;
+    *value = box_;
+    return S_OK;
+}
+
+HRESULT FakeOcrWord::get_Text(HSTRING* text) {
+    *text = nullptr;
+    if (HRESULT hr = world_.answer(name() + ".get_Text"); FAILED(hr)) return hr;
+    Result<HSTRING> made = make_hstring(text_);
+    if (!made) return E_OUTOFMEMORY;
+    *text = *made;
+    return S_OK;
+}
+
+IUnknown* FakeOcrWord::find_interface(REFIID iid) { return iid == wrt::iid_ocr_word ? this : nullptr; }
 
 // Buffer and writer.
 
@@ -418,6 +479,7 @@ HRESULT FakeBitmapStatics::CreateCopyFromBuffer(wrt::IBuffer* source, wrt::Bitma
     if (FAILED(read)) return read;
     made.bytes.assign(bytes, bytes + length);
     world_.bitmap_made = std::move(made);
+    world_.bitmap_sizes.emplace_back(width, height);
     if (world_.gives_nothing(step)) return S_OK;
     return give_reference<wrt::ISoftwareBitmap>(&world_.bitmap, bitmap);
 }
@@ -476,17 +538,106 @@ OcrHooks FakeOcrWorld::hooks() {
     };
 }
 
+void FakeOcrWorld::add_line(std::u16string text, const std::vector<FakeWord>& words) {
+    line_objects.push_back(
+        std::make_unique<FakeOcrLine>(*this, fmt::format("line{}", line_objects.size() + 1), std::move(text), words));
+}
+
 void FakeOcrWorld::set_lines(const std::vector<std::u16string>& texts) {
-    line_objects.clear();
-    for (const std::u16string& text : texts)
-        line_objects.push_back(
-            std::make_unique<FakeOcrLine>(*this, fmt::format("line{}", line_objects.size() + 1), text));
+    result_first = line_objects.size();
+    for (const std::u16string& text : texts) {
+        // Rows 20 pixels apart, words 10 pixels wide per unit and 8 apart.
+        const float y = float(line_objects.size() - result_first) * 20;
+        std::vector<FakeWord> words;
+        float x = 0;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find(u' ', start);
+            if (end == std::u16string::npos) end = text.size();
+            if (end > start) {
+                const float width = float(end - start) * 10;
+                words.push_back({text.substr(start, end - start), {x, y, width, 16}});
+                x += width + 8;
+            }
+            start = end + 1;
+        }
+        add_line(text, words);
+    }
+}
+
+namespace {
+
+// The line number of an ink pixel, or -1 for paper.
+long ink_at(const std::uint8_t* pixel) {
+    if (pixel[2] != 0x40 || pixel[3] != 0xFF) return -1;
+    return long(pixel[0]) | long(pixel[1]) << 8;
+}
+
+}  // namespace
+
+HRESULT FakeOcrWorld::recognise_bitmap() {
+    if (!bitmap_made) return E_INVALIDARG;
+    const BitmapArguments& made = *bitmap_made;
+    if (made.width <= 0 || made.height <= 0 || UINT32(made.width) > max_dimension ||
+        UINT32(made.height) > max_dimension)
+        return E_INVALIDARG;
+    const auto width = std::size_t(made.width);
+    const auto height = std::size_t(made.height);
+    if (made.bytes.size() != width * height * 4) return E_INVALIDARG;
+    const auto pixel = [&](std::size_t x, std::size_t y) { return made.bytes.data() + (y * width + x) * 4; };
+    const auto row_ink = [&](std::size_t y) {
+        for (std::size_t x = 0; x < width; ++x)
+            if (long n = ink_at(pixel(x, y)); n >= 0) return n;
+        return -1L;
+    };
+
+    result_first = line_objects.size();
+    std::size_t y = 0;
+    while (y < height) {
+        const long n = row_ink(y);
+        std::size_t end = y + 1;
+        while (end < height && row_ink(end) == n) ++end;
+        if (n >= 0 && end - y >= min_line_height) {
+            // The line's columns, then its words: runs parted by 6 or more blank columns.
+            std::vector<bool> inked(width, false);
+            for (std::size_t r = y; r < end; ++r)
+                for (std::size_t x = 0; x < width; ++x)
+                    if (ink_at(pixel(x, r)) == n) inked[x] = true;
+            std::vector<FakeWord> words;
+            std::size_t x = 0;
+            while (x < width) {
+                if (!inked[x]) {
+                    ++x;
+                    continue;
+                }
+                std::size_t last = x;
+                for (std::size_t probe = x; probe < width && probe <= last + 6; ++probe)
+                    if (inked[probe]) last = probe;
+                // "line", then the number, then "w3", "w4", ... for any further run.
+                const std::size_t index = words.size();
+                const std::string word = index == 0   ? std::string("line")
+                                         : index == 1 ? std::to_string(n)
+                                                      : fmt::format("w{}", index + 1);
+                const std::u16string text = utf8_to_utf16_lossy(word);
+                words.push_back({text, {float(x), float(y), float(last + 1 - x), float(end - y)}});
+                x = last + 1;
+            }
+            std::u16string text;
+            for (const FakeWord& word : words) text += (text.empty() ? u"" : u" ") + word.text;
+            add_line(text, words);
+        }
+        y = end;
+    }
+    return S_OK;
 }
 
 std::vector<std::string> FakeOcrWorld::unbalanced() const {
     std::vector<std::string> out;
     add_unbalanced(out, statics, engine, operation, result, lines, writer, buffer, bitmap_statics, bitmap);
-    for (const auto& line : line_objects) add_unbalanced(out, *line);
+    for (const auto& line : line_objects) {
+        add_unbalanced(out, *line, line->word_list);
+        for (const auto& word : line->words) add_unbalanced(out, *word);
+    }
     return out;
 }
 

@@ -1,18 +1,25 @@
 #pragma once
 // Fake Windows.Media.Ocr objects for tests of the recogniser's platform steps:
-// engine statics, engine, operation (with IAsyncInfo), result, line list and
-// lines, the SoftwareBitmap statics and bitmap, and the DataWriter with its
-// buffer (IBufferByteAccess included), written through our own declarations with
-// override on every slot. They share the declarations' slot order, so they cannot
-// catch a slot out of place.
+// engine statics, engine, operation (with IAsyncInfo), result, line list, lines,
+// their word lists and words, the SoftwareBitmap statics and bitmap, and the
+// DataWriter with its buffer (IBufferByteAccess included), written through our
+// own declarations with override on every slot. They share the declarations' slot
+// order, so they cannot catch a slot out of place.
 //
 // A FakeOcrWorld owns one of each, journals the calls in order (each entry is
 // also the name of its step for fail_step), counts references, and gives the
 // OcrHooks that hand them out. The operation completes at once, inside
 // put_Completed, or later from a thread of its own.
+//
+// Its engine gives the lines a test sets, or, with read_pixels, reads them from
+// the bitmap it is handed (see ink_colour): then it refuses (E_INVALIDARG) a
+// bitmap with a side over MaxImageDimension, the largest the platform's engine
+// supports, and a line too low for it to read is not found.
 #include <windows.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -26,6 +33,12 @@
 #include "support/fake_com_win.h"
 
 class FakeOcrWorld;
+
+// The ink of line n in a picture the engine reads with read_pixels: R and G the
+// low and high bytes of n, B 0x40, opaque. Anything else is paper.
+inline std::array<std::uint8_t, 4> ink_colour(std::uint32_t n) {
+    return {std::uint8_t(n & 0xFF), std::uint8_t((n >> 8) & 0xFF), 0x40, 0xFF};
+}
 
 // Runtime errors the MinGW headers do not name.
 inline constexpr HRESULT e_bounds = HRESULT(0x8000000B);
@@ -78,12 +91,52 @@ protected:
     IUnknown* find_interface(REFIID iid) override;
 };
 
+class FakeOcrWord final : public OcrFake<wrt::IOcrWord> {
+public:
+    FakeOcrWord(FakeOcrWorld& world, std::string name, std::u16string text, wrt::Rect box)
+        : FakeInspectable(world, std::move(name)), text_(std::move(text)), box_(box) {}
+    HRESULT STDMETHODCALLTYPE get_BoundingRect(wrt::Rect* value) override;
+    HRESULT STDMETHODCALLTYPE get_Text(HSTRING* text) override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+
+private:
+    std::u16string text_;
+    wrt::Rect box_;
+};
+
+class FakeOcrWordList final : public OcrFake<wrt::IOcrWordList> {
+public:
+    FakeOcrWordList(FakeOcrWorld& world, std::string name, const std::vector<std::unique_ptr<FakeOcrWord>>& words)
+        : FakeInspectable(world, std::move(name)), words_(words) {}
+    HRESULT STDMETHODCALLTYPE GetAt(UINT32 index, wrt::IOcrWord** item) override;
+    HRESULT STDMETHODCALLTYPE get_Size(UINT32* size) override;
+    HRESULT STDMETHODCALLTYPE IndexOf(wrt::IOcrWord* value, UINT32* index, boolean* found) override;
+    HRESULT STDMETHODCALLTYPE GetMany(UINT32 start, UINT32 capacity, wrt::IOcrWord** items, UINT32* actual) override;
+
+protected:
+    IUnknown* find_interface(REFIID iid) override;
+
+private:
+    const std::vector<std::unique_ptr<FakeOcrWord>>& words_;
+};
+
+// A word of a fake line: its text and box in the bitmap's pixels.
+struct FakeWord {
+    std::u16string text;
+    wrt::Rect box;
+};
+
+// A line named "lineN" whose words are "lineN.word1", ... in the list "lineN.words".
 class FakeOcrLine final : public OcrFake<wrt::IOcrLine> {
 public:
-    FakeOcrLine(FakeOcrWorld& world, std::string name, std::u16string text)
-        : FakeInspectable(world, std::move(name)), text_(std::move(text)) {}
-    HRESULT STDMETHODCALLTYPE get_Words(IInspectable** words) override;
+    FakeOcrLine(FakeOcrWorld& world, std::string name, std::u16string text, const std::vector<FakeWord>& words);
+    HRESULT STDMETHODCALLTYPE get_Words(wrt::IOcrWordList** words) override;
     HRESULT STDMETHODCALLTYPE get_Text(HSTRING* text) override;
+
+    std::vector<std::unique_ptr<FakeOcrWord>> words;
+    FakeOcrWordList word_list;
 
 protected:
     IUnknown* find_interface(REFIID iid) override;
@@ -237,8 +290,18 @@ public:
     // Steps (for fail_step and give_nothing) are the journal's entries:
     // "statics.TryCreateFromUserProfileLanguages", "writer.QI IDataWriter",
     // "writer.WriteBytes", "lines.GetAt 1", "line2.get_Text", ...
-    // The lines the result holds, named line1, line2, ...
+    // The lines the result holds, named line1, line2, ...; each word of a line (its
+    // text split at spaces) gets a box of its own on the line's row.
     void set_lines(const std::vector<std::u16string>& texts);
+
+    // The engine reads its lines from the bitmap's pixels instead: a line is a run
+    // of at least min_line_height rows whose first ink pixel has one line's colour
+    // (ink_colour), its words the runs of that colour along the rows, parted by
+    // gaps of at least 6 columns. Word boxes are those runs, cut at the bitmap's
+    // edges; a line's text is "line {n}" with its number n. Lines are given top to
+    // bottom, as the platform gives them in reading order.
+    bool read_pixels = false;
+    std::uint32_t min_line_height = 10;
 
     enum class Completion { AtOnce, Later };
     Completion completion = Completion::AtOnce;
@@ -263,6 +326,8 @@ public:
         std::vector<std::uint8_t> bytes;
     };
     std::optional<BitmapArguments> bitmap_made;
+    // The size of every bitmap made, in order.
+    std::vector<std::pair<INT32, INT32>> bitmap_sizes;
     bool recognised_our_bitmap = false;
     // The handler answered IAgileObject, IMarshal and its own id.
     bool handler_agile = false;
@@ -278,11 +343,17 @@ public:
     FakeBuffer buffer{*this, "buffer"};
     FakeBitmapStatics bitmap_statics{*this, "bitmap_statics"};
     FakeBitmap bitmap{*this, "bitmap"};
+    // Every line made, so that each one's count is checked at the end; the result
+    // holds the last recognition's, from result_first on.
     std::vector<std::unique_ptr<FakeOcrLine>> line_objects;
+    std::size_t result_first = 0;
 
     // Used by the fakes. QueryInterface journals "name.QI Interface".
     HRESULT answer_query(const std::string& name, REFIID iid);
     void complete_later(wrt::IOcrCompletedHandler* handler);
+    // A recognition of the bitmap last made; a failure is RecognizeAsync's answer.
+    HRESULT recognise_bitmap();
+    void add_line(std::u16string text, const std::vector<FakeWord>& words);
 
 private:
     std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "core/base/winapi.h"
 #include "core/ocr/completion_win.h"
@@ -66,6 +67,11 @@ std::optional<std::uint32_t> WinRtRecognizer::max_image_dimension() {
 }
 
 Status WinRtRecognizer::start(const RasterImage& image) {
+    // A band's read forgets the one before it.
+    lines_.reset();
+    result_.reset();
+    completion_.reset();
+    operation_.reset();
     // The bitmap's sides are signed 32-bit, a row is written in one 32-bit length.
     constexpr auto int_max = std::uint32_t(std::numeric_limits<INT32>::max());
     if (image.width > int_max || image.height > int_max || image.stride() > std::numeric_limits<UINT32>::max())
@@ -109,12 +115,29 @@ Result<std::uint32_t> WinRtRecognizer::line_count() {
     return count;
 }
 
-Result<std::u16string> WinRtRecognizer::line_text(std::uint32_t index) {
+Result<RecognizedLine> WinRtRecognizer::line(std::uint32_t index) {
     ComPtr<wrt::IOcrLine> line;
     if (Status ok = given(lines_->GetAt(index, line.put()), line); !ok) return fail(ok.error());
     HSTRING text = nullptr;
     if (Status ok = checked(line->get_Text(&text)); !ok) return fail(ok.error());
-    return take_hstring(text);
+    Result<std::u16string> units = take_hstring(text);
+    if (!units) return fail(units.error());
+
+    // The line has no box of its own: its words' boxes make it.
+    ComPtr<wrt::IOcrWordList> words;
+    if (Status ok = given(line->get_Words(words.put()), words); !ok) return fail(ok.error());
+    UINT32 count = 0;
+    if (Status ok = checked(words->get_Size(&count)); !ok) return fail(ok.error());
+    std::vector<OcrBox> boxes;
+    boxes.reserve(count);
+    for (UINT32 i = 0; i < count; ++i) {
+        ComPtr<wrt::IOcrWord> word;
+        if (Status ok = given(words->GetAt(i, word.put()), word); !ok) return fail(ok.error());
+        wrt::Rect rect;
+        if (Status ok = checked(word->get_BoundingRect(&rect)); !ok) return fail(ok.error());
+        boxes.push_back({rect.x, rect.y, rect.width, rect.height});
+    }
+    return RecognizedLine{.text = std::move(*units), .box = ocr_line_box(boxes)};
 }
 
 Result<std::string> recognize_text(const RasterImage& image, const OcrHooks& hooks) {

@@ -2,7 +2,8 @@
 // The Windows Runtime's recogniser behind TextRecognizer (_win.cpp only):
 // OcrEngine for the user's profile languages, the RGBA bytes through a
 // DataWriter's buffer into a SoftwareBitmap (Rgba8), RecognizeAsync waited on
-// through an agile completion handler, and the result's lines.
+// through an agile completion handler, and the result's lines with their words'
+// boxes.
 #include "core/ocr/ocr_hooks_win.h"
 #include "core/ocr/recognizer.h"
 #include "platform/com_ptr.h"
@@ -20,7 +21,7 @@ public:
     Status start(const RasterImage& image) override;
     Status wait() override;
     Result<std::uint32_t> line_count() override;
-    Result<std::u16string> line_text(std::uint32_t index) override;
+    Result<RecognizedLine> line(std::uint32_t index) override;
 
 private:
     const OcrHooks& hooks_;

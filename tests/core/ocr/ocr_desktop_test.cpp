@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "core/ocr/winrt_recognizer_win.h"
 #include "support/clipboard_holder_win.h"
+#include "support/desktop_win.h"
 #include "support/fake_ocr_win.h"
 
 namespace {
@@ -77,9 +79,34 @@ TEST(CopyImageText, PutsTheTextAloneOnTheClipboard) {
     world.set_lines({u"first line", u"caf\u00e9 \U0001F600"});
     fill_clipboard(L"before");
     ASSERT_TRUE(copy_image_text(blank_raster(8, 8), world.hooks()));
-    // The units and one zero unit.
-    EXPECT_EQ(clipboard_text(), std::wstring(L"first line\ncaf\u00e9 \U0001F600", 19));
+    // The units, the lines parted by CR-LF, and one zero unit.
+    EXPECT_EQ(clipboard_text(), std::wstring(L"first line\r\ncaf\u00e9 \U0001F600", 20));
     EXPECT_FALSE(mark_present());
+    EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+}
+
+TEST(CopyImageText, PastesAsLinesIntoAMultiLineEditControl) {
+    FakeOcrWorld world;
+    world.set_lines({u"first line", u"second line", u"third line"});
+    ASSERT_TRUE(copy_image_text(blank_raster(8, 8), world.hooks()));
+    // A classic multi-line edit control, as older programs and dialogs have: it
+    // breaks lines at CR-LF only.
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_BORDER | WS_VISIBLE | ES_MULTILINE, 100, 100, 420, 160,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    SendMessageW(edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 3);
+    const wchar_t* expected[] = {L"first line", L"second line", L"third line"};
+    for (int i = 0; i < 3; ++i) {
+        wchar_t line[64] = {};
+        line[0] = WORD(std::size(line) - 1);  // EM_GETLINE reads the room from the first unit
+        const LRESULT units = SendMessageW(edit, EM_GETLINE, WPARAM(i), LPARAM(line));
+        EXPECT_EQ(std::wstring(line, std::size_t(units)), expected[i]) << i;
+    }
+    UpdateWindow(edit);
+    for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&msg);
+    EXPECT_TRUE(save_screenshot_of("ocr-pasted-into-edit.png", edit));
+    DestroyWindow(edit);
     EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,32 @@ RasterImage numbered_image(std::uint32_t width, std::uint32_t height) {
     RasterImage image = blank_raster(width, height);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = std::uint8_t(i * 13 + 5);
     return image;
+}
+
+// A long page on white: lines 16 to 24 rows high every 37 rows, each in its own
+// ink and of two words, which the pixel-reading engine reads as "line 1", ...
+struct LongPage {
+    RasterImage image;
+    std::string text;
+    std::size_t lines = 0;
+};
+
+LongPage long_page(std::uint32_t width, std::uint32_t height) {
+    LongPage page{.image = blank_raster(width, height), .text = {}, .lines = 0};
+    std::fill(page.image.pixels.begin(), page.image.pixels.end(), std::uint8_t(0xFF));
+    for (std::uint32_t n = 1;; ++n) {
+        const std::uint32_t top = 5 + 37 * (n - 1);
+        const std::uint32_t bottom = top + 16 + (n % 3) * 4;
+        if (bottom > height) break;
+        const std::uint32_t words[][2] = {{20, 220}, {240, 300 + (n % 5) * 40}};
+        for (std::uint32_t y = top; y < bottom; ++y)
+            for (const auto& word : words)
+                for (std::uint32_t x = word[0]; x < word[1]; ++x)
+                    std::copy_n(ink_colour(n).begin(), 4, page.image.row(y) + x * 4);
+        page.text += fmt::format("{}line {}", n == 1 ? "" : "\n", n);
+        page.lines = n;
+    }
+    return page;
 }
 
 const Calls full_run = {
@@ -41,10 +68,26 @@ const Calls full_run = {
     "lines.get_Size",
     "lines.GetAt 0",
     "line1.get_Text",
+    "line1.get_Words",
+    "line1.words.get_Size",
+    "line1.words.GetAt 0",
+    "line1.word1.get_BoundingRect",
+    "line1.words.GetAt 1",
+    "line1.word2.get_BoundingRect",
     "lines.GetAt 1",
     "line2.get_Text",
+    "line2.get_Words",
+    "line2.words.get_Size",
     "lines.GetAt 2",
     "line3.get_Text",
+    "line3.get_Words",
+    "line3.words.get_Size",
+    "line3.words.GetAt 0",
+    "line3.word1.get_BoundingRect",
+    "line3.words.GetAt 1",
+    "line3.word2.get_BoundingRect",
+    "line3.words.GetAt 2",
+    "line3.word3.get_BoundingRect",
 };
 
 }  // namespace
@@ -68,7 +111,7 @@ TEST(OcrRecognizer, HandsTheRgbaBytesToTheEngineAndJoinsTheLines) {
     EXPECT_EQ(world.unbalanced(), Calls{});
 }
 
-TEST(OcrRecognizer, ScalesToTheEngineLimitOr2600) {
+TEST(OcrRecognizer, ScalesAWidthToTheEngineLimitOr2600) {
     struct Case {
         std::uint32_t width, height;
         UINT32 limit;
@@ -95,6 +138,29 @@ TEST(OcrRecognizer, ScalesToTheEngineLimitOr2600) {
                 ? image
                 : resize_image(image, c.expected_width, c.expected_height, ResampleFilter::CatmullRom);
         EXPECT_EQ(world.bitmap_made->bytes, expected.pixels);
+        EXPECT_EQ(world.unbalanced(), Calls{});
+    }
+}
+
+TEST(OcrRecognizer, ReadsALongCaptureWholeInBandsWithinTheLimit) {
+    const LongPage page = long_page(1000, 20000);
+    for (UINT32 limit : {2600u, 10000u}) {
+        SCOPED_TRACE(limit);
+        FakeOcrWorld world;
+        world.read_pixels = true;
+        world.max_dimension = limit;
+        Result<std::string> text = recognize_text(page.image, world.hooks());
+        ASSERT_TRUE(text) << one_line(text.error());
+        // Every line once, in order, none lost at a band's edge.
+        EXPECT_EQ(*text, page.text);
+        // Read at full size, in several bitmaps, none over the limit.
+        ASSERT_GT(world.bitmap_sizes.size(), 1u);
+        for (const auto& [width, height] : world.bitmap_sizes) {
+            EXPECT_EQ(width, 1000);
+            EXPECT_LE(height, INT32(limit));
+        }
+        // The overlaps were read twice, cut lines included, and each kept once.
+        EXPECT_GT(world.line_objects.size(), page.lines);
         EXPECT_EQ(world.unbalanced(), Calls{});
     }
 }
@@ -161,6 +227,12 @@ TEST(OcrRecognizer, EachFailureKeepsItsCodeAndOnlyItsOwnContext) {
         {"lines.GetAt 1", e_bounds, nullptr, e_bounds},
         {"lines.GetAt 1", S_OK, nullptr, E_POINTER},
         {"line2.get_Text", E_OUTOFMEMORY, nullptr, E_OUTOFMEMORY},
+        {"line2.get_Words", E_FAIL, nullptr, E_FAIL},
+        {"line2.get_Words", S_OK, nullptr, E_POINTER},
+        {"line2.words.get_Size", E_FAIL, nullptr, E_FAIL},
+        {"line2.words.GetAt 0", e_bounds, nullptr, e_bounds},
+        {"line2.words.GetAt 0", S_OK, nullptr, E_POINTER},
+        {"line2.word1.get_BoundingRect", E_FAIL, nullptr, E_FAIL},
     };
     for (const Case& c : cases) {
         FakeOcrWorld world;
