@@ -114,7 +114,9 @@ TEST(RecdoneScreens, EveryButtonShowsWholeOnThisScreen) {
     GetClientRect(window, &client);
     const FrameSize frame = window_frame(window);
     const Rect expected = recdone_window_rect(scale, frame, work);
-    EXPECT_EQ((Rect{outer.left, outer.top, outer.right, outer.bottom}), expected);
+    EXPECT_EQ((Rect{outer.left, outer.top, outer.right, outer.bottom}), expected)
+        << "opens at (" << outer.left << ", " << outer.top << ", " << outer.right << ", " << outer.bottom << "), not ("
+        << expected.left << ", " << expected.top << ", " << expected.right << ", " << expected.bottom << ")";
     EXPECT_EQ(client.right, expected.width() - frame.width);
     EXPECT_EQ(client.bottom, expected.height() - frame.height);
     EXPECT_GE(outer.left, work.left);
