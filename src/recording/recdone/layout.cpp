@@ -43,7 +43,9 @@ RecdoneLayout layout_recdone(float scale, std::int32_t width, std::int32_t heigh
         layout.buttons.push_back({{left, top, left + s.width, bottom}, s.action, s.label});
         left = left + s.width + g;
     }
-    layout.strip = {m, t(112), width - m, height - t(104)};
+    // The texts above and the block below (trim label, status, buttons) keep their
+    // sizes; on a lower or narrower client the strip alone gives way, down to nothing.
+    layout.strip = {m, t(112), std::max(width - m, m), std::max(height - t(104), t(112))};
     return layout;
 }
 

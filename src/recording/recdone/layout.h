@@ -40,6 +40,10 @@ std::int32_t recdone_client_height(float scale);
 std::int32_t recdone_min_width(float scale);
 std::int32_t recdone_min_height(float scale);
 
+// The buttons sit at the client's bottom and the texts at its top, each at its
+// design size; the strip takes the height between them, and never less than none.
+// Every control stays whole on a client of at least 540 x 216 units: the buttons'
+// row, and the texts and the block below them with no strip between.
 RecdoneLayout layout_recdone(float scale, std::int32_t width, std::int32_t height);
 
 // The index of the first button whose rectangle holds the point, or -1.

@@ -11,16 +11,17 @@
 #include "core/base/handles.h"
 #include "recording/recdone/model.h"
 
-// Opens the window for a finished recording with the real services; every failure
-// is swallowed.
+// Opens the window for a finished recording with the real services, centred in the
+// work area of the monitor it was recorded on (the primary's when that monitor is
+// gone) and never larger than that work area; every failure is swallowed.
 void open_recdone_window(const std::u16string& mp4_path, const std::optional<std::u16string>& gif_path,
-                         std::uint32_t frames_written, std::uint64_t seconds);
+                         std::uint32_t frames_written, std::uint64_t seconds, MonitorHandle monitor);
 
 // The same over the given services (tests pass fakes); the window keeps its own
 // copy. Returns the window, or none when it could not be made.
 WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16string& mp4_path,
                                       const std::optional<std::u16string>& gif_path, std::uint32_t frames_written,
-                                      std::uint64_t seconds);
+                                      std::uint64_t seconds, MonitorHandle monitor);
 
 // The model of an open "Recording saved" window, for tests that look at its trim
 // range and status; null for any other window.

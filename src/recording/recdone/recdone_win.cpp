@@ -21,6 +21,7 @@
 #include "core/output/clipboard.h"
 #include "core/output/shell_actions.h"
 #include "core/theme/theme.h"
+#include "recording/recdone/placement.h"
 
 namespace {
 
@@ -128,10 +129,13 @@ LRESULT CALLBACK recdone_window_proc(HWND window, UINT message, WPARAM wparam, L
 
     switch (message) {
     case WM_GETMINMAXINFO:
+        // An outer size: the minimum client with the frame the window has, within the
+        // work area of the monitor it is on.
         if (lparam != 0) {
             const float scale = float(system_dpi()) / 96.0f;
-            auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-            info->ptMinTrackSize = {recdone_min_width(scale), recdone_min_height(scale)};
+            const Rect work = monitor_work_area(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)).value_or(Rect{});
+            const WindowSize least = recdone_min_track_size(scale, window_frame(window), work);
+            reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.width, least.height};
         }
         return 0;
     case WM_ERASEBKGND: return 1;  // painting covers the whole client
@@ -179,6 +183,13 @@ std::optional<std::uint64_t> file_size(const std::u16string& path) {
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// The work area of the monitor the recording was made on; the primary monitor's when
+// that one is gone (unplugged since), or none when even that cannot be read.
+Rect recording_work_area(MonitorHandle monitor) {
+    if (Result<Rect> work = monitor_work_area(to_hmonitor(monitor))) return *work;
+    return monitor_work_area(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY)).value_or(Rect{});
+}
+
 }  // namespace
 
 const RecdoneModel* recdone_window_model(WindowHandle window) {
@@ -201,7 +212,7 @@ RecdoneServices recdone_file_services() {
 
 WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16string& mp4_path,
                                       const std::optional<std::u16string>& gif_path, std::uint32_t frames_written,
-                                      std::uint64_t seconds) {
+                                      std::uint64_t seconds, MonitorHandle monitor) {
     const float scale = float(system_dpi()) / 96.0f;
     auto state = std::make_unique<RecdoneState>();
     state->model = make_recdone_model(services, scale, mp4_path, gif_path, frames_written, seconds);
@@ -222,11 +233,13 @@ WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16st
                                    .cursor = arrow,
                                    .icon = app_icon()});
 
-    // Resizable with a maximise box and no minimise box. Made hidden at the system
-    // DPI's outer size, then sized by the frame it has on its monitor and shown.
+    // Resizable with a maximise box and no minimise box. Made hidden on the monitor
+    // the recording was made on, by the frame the system DPI gives; then placed by the
+    // frame it has there and shown.
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
-    const WindowSize client{state->model.client_width, state->model.client_height};
-    const WindowSize outer = outer_size(expected_frame(style, WS_EX_APPWINDOW), client);
+    const Rect work = recording_work_area(monitor);
+    auto place = [&](FrameSize frame) { return recdone_window_rect(scale, frame, work); };
+    const Rect first = place(expected_frame(style, WS_EX_APPWINDOW));
 
     const Palette palette = state->palette;
     // The window releases the state at its WM_NCDESTROY, also when the creation fails
@@ -236,16 +249,13 @@ WindowHandle open_recdone_window_with(RecdoneServices services, const std::u16st
                                         .class_name = recdone_class,
                                         .title = L"Zandroval \u2014 recording",
                                         .style = style,
-                                        .x = 160,
-                                        .y = 160,
-                                        .width = outer.width,
-                                        .height = outer.height},
+                                        .x = first.left,
+                                        .y = first.top,
+                                        .width = first.width(),
+                                        .height = first.height()},
                                        std::move(state));
     if (window == nullptr) return WindowHandle::none;
-    show_sized_window(window, [&](FrameSize frame) {
-        const WindowSize sized = outer_size(frame, client);
-        return Rect{160, 160, 160 + sized.width, 160 + sized.height};
-    });
+    show_sized_window(window, place);
     apply_title_bar_theme(from_hwnd(window), palette.background, palette.is_light != 0);
     SetForegroundWindow(window);
     return from_hwnd(window);

@@ -15,6 +15,6 @@ RecdoneServices real_recdone_services() {
 }
 
 void open_recdone_window(const std::u16string& mp4_path, const std::optional<std::u16string>& gif_path,
-                         std::uint32_t frames_written, std::uint64_t seconds) {
-    (void)open_recdone_window_with(real_recdone_services(), mp4_path, gif_path, frames_written, seconds);
+                         std::uint32_t frames_written, std::uint64_t seconds, MonitorHandle monitor) {
+    (void)open_recdone_window_with(real_recdone_services(), mp4_path, gif_path, frames_written, seconds, monitor);
 }

@@ -29,7 +29,7 @@ struct SessionFinishServices {
     std::function<void(const std::string& line)> print_line;
     std::function<Status(const std::u16string& file)> copy_file_to_clipboard;
     std::function<void(const std::u16string& mp4, const std::optional<std::u16string>& gif,
-                       std::uint32_t frames_written, std::uint64_t seconds)>
+                       std::uint32_t frames_written, std::uint64_t seconds, MonitorHandle monitor)>
         open_recdone_window;
     // The monotonic clock the state's start was taken with.
     std::function<std::chrono::nanoseconds()> now;
@@ -38,11 +38,11 @@ struct SessionFinishServices {
 // After the recorder has ended: its stored error is the session's; otherwise the GIF
 // (when frames came back; a failed export is dropped), "recorded {} frames -> {}",
 // the MP4 on the clipboard (a failure is dropped) and the "Recording saved" window
-// with the length in whole seconds from the state's start to now. While the user's
-// session ends, the GIF and the window are left out.
+// with the length in whole seconds from the state's start to now, on the monitor the
+// toolbar was on. While the user's session ends, the GIF and the window are left out.
 Status finish_recording_session(const RecordingState& state, const std::optional<std::vector<GifFrame>>& gif_frames,
                                 const RecordingFiles& files, const SessionFinishServices& services,
-                                bool session_ending = false);
+                                bool session_ending = false, MonitorHandle monitor = MonitorHandle::none);
 
 // --- Windows ---
 

@@ -10,6 +10,7 @@
 #include "core/base/diag.h"
 #include "core/base/session_end.h"
 #include "core/base/winapi.h"
+#include "core/base/winapi_handles.h"
 #include "core/config/config.h"
 #include "core/output/clipboard.h"
 #include "core/output/output.h"
@@ -78,7 +79,9 @@ Status run_recording_session(const CaptureTarget& target, bool record_gif, const
         *result = recorder_thread(std::move(job), recorder_hooks);
     });
 
-    if (Status shown = run_recording_toolbar(state, toolbar_monitor(target), hooks.toolbar); !shown) {
+    // "Recording saved" opens on the same monitor as the toolbar.
+    const HMONITOR monitor = toolbar_monitor(target);
+    if (Status shown = run_recording_toolbar(state, monitor, hooks.toolbar); !shown) {
         // The recorder sees stop and ends by itself, leaving its file.
         state->stop = true;
         recorder.detach();
@@ -92,5 +95,5 @@ Status run_recording_session(const CaptureTarget& target, bool record_gif, const
         return {};
     }
     recorder.join();
-    return finish_recording_session(*state, *result, files, hooks.finish, session_end.ending());
+    return finish_recording_session(*state, *result, files, hooks.finish, session_end.ending(), from_hmonitor(monitor));
 }

@@ -36,7 +36,7 @@ struct PickerOutcome {
 };
 
 struct PickerModel {
-    // Hit rectangles of the tile images, in style order (at least one).
+    // Hit rectangles of the tiles (each image's slot), in style order (at least one).
     std::vector<PickerTileRect> tiles;
     std::optional<PickerOutcome> outcome;
     std::chrono::steady_clock::time_point opened_at;

@@ -28,13 +28,11 @@ struct PickerState {
     Palette palette{};
     int width = 0;
     int height = 0;
+    Rect footer;
 };
 
 constexpr wchar_t picker_class[] = L"zandroval_picker";
 constexpr wchar_t picker_title[] = L"Zandroval \u2014 pick a matte";
-constexpr wchar_t footer_text[] =
-    L"\u2713 copied \u2014 1\u20137 or click to switch   \u00b7   T tweak   \u00b7   C copy text   \u00b7   "
-    L"P pin   \u00b7   E edit   \u00b7   PrtScn snip again   \u00b7   Esc";
 
 // Stores the answer and destroys the window, which ends the loop.
 void finish_picker(HWND window, PickerState& state, PickerOutcome outcome) {
@@ -83,10 +81,28 @@ void draw_strip(HDC dc, const PickerState& state) {
             fill_rect(dc, {t.x + t.width + 1, t.y - 3, t.x + t.width + 3, t.y + t.height + 3}, palette.accent);
         }
         draw_text_line(dc, state.label_font.get(), selected ? palette.accent : palette.text,
-                       {t.x, t.y + t.height + 2, t.x + t.width, t.y + t.height + 22}, t.label, DT_CENTER);
+                       {t.slot_x, t.y + t.height + 2, t.slot_x + t.slot_width, t.y + t.height + 22}, t.label,
+                       DT_CENTER | DT_NOPREFIX);
     }
-    draw_text_line(dc, state.footer_font.get(), palette.text_hint,
-                   {0, state.height - 24, state.width, state.height - 4}, footer_text, DT_CENTER);
+    // Where the work area is narrower than the footer, its end gives way to an ellipsis.
+    draw_text_line(dc, state.footer_font.get(), palette.text_hint, state.footer, picker_footer_text,
+                   DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+// A text's width as the strip draws it, in one of its fonts.
+std::int32_t text_width(HFONT font, std::u16string_view text) {
+    HDC dc = GetDC(nullptr);
+    if (dc == nullptr) return 0;
+    std::int32_t width = 0;
+    {
+        SelectedObject with_font(dc, font);
+        RECT r{0, 0, 0, 0};
+        const std::wstring wide = to_wide(text);
+        if (DrawTextW(dc, wide.data(), int(wide.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT) != 0)
+            width = r.right - r.left;
+    }
+    ReleaseDC(nullptr, dc);
+    return width;
 }
 
 void paint(HWND window, const PickerState& state) {
@@ -133,19 +149,30 @@ Result<PickerOutcome> run_picker(std::vector<RasterImage> previews, const std::v
     Result<Rect> work = monitor_work_area(to_hmonitor(monitor));
     if (!work) return fail(std::move(work).error().context("monitor info"));
 
-    std::vector<PreviewExtent> extents;
-    for (const RasterImage& p : previews) extents.push_back({p.width, p.height});
-    PickerLayout layout = layout_picker_strip(*work, extents);
-
     auto state = std::make_unique<PickerState>();
-    state->tiles = make_picker_tiles(previews, styles, layout);
-    previews.clear();
-    for (const PickerTile& t : state->tiles)
-        state->model.tiles.push_back({.x = t.x, .y = t.y, .width = t.width, .height = t.height});
     state->label_font = create_ui_font(14, FW_NORMAL);
     state->footer_font = create_ui_font(12, FW_NORMAL);
+
+    std::vector<PreviewExtent> extents;
+    std::vector<std::u16string> labels;
+    for (std::size_t i = 0; i < previews.size(); ++i) {
+        extents.push_back({previews[i].width, previews[i].height});
+        labels.push_back(picker_tile_label(i, i < styles.size() ? styles[i].name : std::string_view()));
+    }
+    const PickerState& fonts = *state;
+    PickerLayout layout =
+        layout_picker_strip(*work, extents, labels, [&fonts](PickerFont font, std::u16string_view text) {
+            return text_width(font == PickerFont::Label ? fonts.label_font.get() : fonts.footer_font.get(), text);
+        });
+
+    state->tiles = make_picker_tiles(previews, styles, layout);
+    previews.clear();
+    // The pointer's targets are the slots: a label wider than its image is part of it.
+    for (const PickerTile& t : state->tiles)
+        state->model.tiles.push_back({.x = t.slot_x, .y = t.y, .width = t.slot_width, .height = t.height});
     state->width = clamp_to_i32(layout.width);
     state->height = clamp_to_i32(layout.height);
+    state->footer = layout.footer;
     state->model.opened_at = std::chrono::steady_clock::now();
     state->palette = current_palette();
     state->model.selected =

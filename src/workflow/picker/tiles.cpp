@@ -15,6 +15,10 @@ std::vector<std::uint32_t> dib_words(const RasterImage& image) {
     return words;
 }
 
+std::u16string picker_tile_label(std::size_t index, std::string_view name) {
+    return utf8_to_utf16_lossy(fmt::format("{}  {}", index + 1, name));
+}
+
 std::vector<PickerTile> make_picker_tiles(const std::vector<RasterImage>& previews,
                                           const std::vector<MatteStyle>& styles, const PickerLayout& layout) {
     std::vector<PickerTile> tiles;
@@ -28,11 +32,13 @@ std::vector<PickerTile> make_picker_tiles(const std::vector<RasterImage>& previe
         tiles.push_back(PickerTile{
             .pixels = resized.pixels.empty() ? std::vector<std::uint32_t>(std::size_t(width) * height, 0xFF000000u)
                                              : dib_words(resized),
-            .label = utf8_to_utf16_lossy(fmt::format("{}  {}", i + 1, name)),
+            .label = picker_tile_label(i, name),
             .width = rect.width,
             .height = rect.height,
             .x = clamp_to_i32(rect.x),
             .y = clamp_to_i32(rect.y),
+            .slot_x = i < layout.slots.size() ? clamp_to_i32(layout.slots[i].x) : clamp_to_i32(rect.x),
+            .slot_width = i < layout.slots.size() ? layout.slots[i].width : rect.width,
         });
     }
     return tiles;

@@ -3,6 +3,7 @@
 // words, with its caption.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/raster.h"
@@ -18,11 +19,17 @@ struct PickerTile {
     std::int32_t height = 0;
     std::int32_t x = 0;
     std::int32_t y = 0;
+    // The column the image is centred in and the label drawn across.
+    std::int32_t slot_x = 0;
+    std::int32_t slot_width = 0;
 };
 
+// A tile's caption: its 1-based number, two spaces and the style's name.
+std::u16string picker_tile_label(std::size_t index, std::string_view name);
+
 // One tile per preview, in order: the preview resized with the triangle filter to
-// the layout's tile size (alpha dropped, 255 used) and labelled with its 1-based
-// number and the style's name.
+// the layout's tile size (alpha dropped, 255 used), in the layout's slot, labelled
+// with picker_tile_label.
 std::vector<PickerTile> make_picker_tiles(const std::vector<RasterImage>& previews,
                                           const std::vector<MatteStyle>& styles, const PickerLayout& layout);
 

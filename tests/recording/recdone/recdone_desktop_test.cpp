@@ -167,7 +167,8 @@ protected:
         };
         services.open_file = [](const std::u16string&) {};  // no viewer windows left behind
         services.show_in_folder = [](const std::u16string&) {};
-        window = to_hwnd(open_recdone_window_with(std::move(services), mp4, gif, 1950, 65));
+        window = to_hwnd(open_recdone_window_with(std::move(services), mp4, gif, 1950, 65,
+                                                  from_hmonitor(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY))));
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(window, FindWindowW(L"zandroval_recdone", L"Zandroval \u2014 recording"));
         pump_until([] { return false; }, 300ms);  // first paint

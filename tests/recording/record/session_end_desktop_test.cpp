@@ -70,9 +70,8 @@ struct SessionRig {
                 note(nullptr, "copy");
                 return {};
             },
-            [this](const std::u16string&, const std::optional<std::u16string>&, std::uint32_t, std::uint64_t) {
-                note(nullptr, "window");
-            },
+            [this](const std::u16string&, const std::optional<std::u16string>&, std::uint32_t, std::uint64_t,
+                   MonitorHandle) { note(nullptr, "window"); },
             monotonic_now,
         };
     }

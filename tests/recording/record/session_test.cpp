@@ -13,6 +13,7 @@ struct Finish {
     bool copy_fails = false;
     std::optional<std::u16string> recdone_gif;
     std::uint64_t recdone_seconds = 0;
+    MonitorHandle recdone_monitor = MonitorHandle::none;
     std::chrono::nanoseconds now = 72s + 900ms;
 
     SessionFinishServices services() {
@@ -29,10 +30,11 @@ struct Finish {
                 return {};
             },
             [&](const std::u16string&, const std::optional<std::u16string>& gif, std::uint32_t frames,
-                std::uint64_t seconds) {
+                std::uint64_t seconds, MonitorHandle monitor) {
                 calls.push_back(fmt::format("window {}", frames));
                 recdone_gif = gif;
                 recdone_seconds = seconds;
+                recdone_monitor = monitor;
             },
             [&] { return now; },
         };
@@ -52,12 +54,15 @@ TEST(RecordingSession, FinishingWritesTheGifSummaryClipboardAndWindowInOrder) {
     Finish finish;
     finish.state.frames_written = 42;
     const std::vector<GifFrame> frames(2);
-    ASSERT_TRUE(finish_recording_session(finish.state, frames, files, finish.services()).has_value());
+    const auto toolbar_monitor = MonitorHandle(0x10003);
+    ASSERT_TRUE(
+        finish_recording_session(finish.state, frames, files, finish.services(), false, toolbar_monitor).has_value());
     EXPECT_EQ(finish.calls, (std::vector<std::string>{
                                 "gif 2", "recorded 42 frames -> C:\\Videos\\Zandroval\\zandroval-20261216-142501.mp4",
                                 "copy", "window 42"}));
     EXPECT_EQ(finish.recdone_gif, files.gif);
-    EXPECT_EQ(finish.recdone_seconds, 62u);  // 72.9 s - 10 s, whole seconds
+    EXPECT_EQ(finish.recdone_seconds, 62u);              // 72.9 s - 10 s, whole seconds
+    EXPECT_EQ(finish.recdone_monitor, toolbar_monitor);  // the window opens where the recording was made
 }
 
 TEST(RecordingSession, AFailedGifOrCopyIsSilentAndNoFramesMeansNoGif) {

@@ -261,6 +261,43 @@ TEST(OnceCommand, ThinStripCaptureStillShowsThePicker) {
     EXPECT_EQ(rect.bottom - rect.top, 24 + 66);
 }
 
+// The footer's width as the picker draws it: Segoe UI, 12 px.
+LONG footer_width() {
+    HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    const wchar_t footer[] =
+        L"\u2713 copied \u2014 1\u20137 or click to switch   \u00b7   T tweak   \u00b7   C copy text   \u00b7   "
+        L"P pin   \u00b7   E edit   \u00b7   PrtScn snip again   \u00b7   Esc";
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, footer, -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return r.right - r.left;
+}
+
+TEST(OnceCommand, ATallCapturesPickerShowsItsFooterWhole) {
+    // 160 x 640: its tiles are far narrower than their labels and the footer.
+    PaintedWindow window({.title = target_title, .rect = {60, 60, 220, 700}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    start_with_config(0);
+    auto running = start_once({L"--window", L"flow target"});
+    ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+    std::this_thread::sleep_for(700ms);
+    RECT rect{};
+    HWND picker = FindWindowW(L"zandroval_picker", nullptr);
+    GetWindowRect(picker, &rect);
+    save_screenshot("picker-tall-capture.png");
+    press(L"Escape");
+    ProcessResult run = running.get();
+    ASSERT_EQ(run.exit_code, 0u) << run.stderr_text;
+    // The strip holds the footer with 16 px either side.
+    EXPECT_GE(rect.right - rect.left, footer_width() + 32);
+    EXPECT_EQ(rect.bottom - rect.top, 168 + 66);
+}
+
 }  // namespace
 
 namespace {
