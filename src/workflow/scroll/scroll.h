@@ -12,7 +12,8 @@
 
 // The stitched picture, or an error: "cancelled" (of kind Cancelled) for Esc before
 // any step was accepted, "first frame" over the capture error, "target too short to
-// scroll-capture", or the pill's platform error.
+// scroll-capture", "scroll capture: the content moved too far to follow", or the
+// pill's platform error.
 Result<RasterImage> run_scroll_capture(const CaptureTarget& target);
 
 // One frame of the target: the window's capture, or the region cut out of its

@@ -61,6 +61,20 @@ public:
     HeldEscape& operator=(const HeldEscape&) = delete;
 };
 
+// "" when every row of the picture is the expected one, else the first that is not.
+std::string differing_rows(const unsigned char* pixels, const std::vector<std::uint8_t>& expected, int w, int h) {
+    int wrong_rows = 0, first_wrong = -1;
+    for (int y = 0; y < h; ++y) {
+        if (std::memcmp(pixels + std::size_t(y) * w * 4, expected.data() + std::size_t(y) * w * 4,
+                        std::size_t(w) * 4) != 0) {
+            ++wrong_rows;
+            if (first_wrong < 0) first_wrong = y;
+        }
+    }
+    if (wrong_rows == 0) return "";
+    return fmt::format("{} rows differ, the first is {}", wrong_rows, first_wrong);
+}
+
 POINT cursor_position() {
     POINT at{};
     GetCursorPos(&at);
@@ -112,9 +126,11 @@ TEST_F(ScrollTestDesktop, StitchesTheScrolledPageWithHeaderAndFooterOnce) {
     const ScrollPageOptions& o = page.options();
     const int rows = o.header + o.content_rows + o.footer;
     EXPECT_NE(out.find("scroll: chrome \u2014 40px top, 30px bottom\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("step 0: shift=30 score=0.00"), std::string::npos) << out;
+    // One notch first, then three a step.
+    EXPECT_NE(out.find("step 0: shift=10 score=0.00"), std::string::npos) << out;
+    EXPECT_NE(out.find("step 1: shift=30 score=0.00"), std::string::npos) << out;
     EXPECT_NE(out.find("view=40..370\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(fmt::format("scroll capture: 13 steps, 320x{}\n", rows)), std::string::npos) << out;
+    EXPECT_NE(out.find(fmt::format("scroll capture: 14 steps, 320x{}\n", rows)), std::string::npos) << out;
     EXPECT_NE(out.find(fmt::format("saved 320x{} -> {}\n", rows, utf8_from_wide_lossy(png_path))), std::string::npos)
         << out;
 
@@ -128,16 +144,7 @@ TEST_F(ScrollTestDesktop, StitchesTheScrolledPageWithHeaderAndFooterOnce) {
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(w, o.width);
     ASSERT_EQ(h, rows);
-    const std::vector<std::uint8_t> expected = page.whole_page();
-    int wrong_rows = 0, first_wrong = -1;
-    for (int y = 0; y < h; ++y) {
-        if (std::memcmp(pixels + std::size_t(y) * w * 4, expected.data() + std::size_t(y) * w * 4,
-                        std::size_t(w) * 4) != 0) {
-            ++wrong_rows;
-            if (first_wrong < 0) first_wrong = y;
-        }
-    }
-    EXPECT_EQ(wrong_rows, 0) << "first differing row " << first_wrong;
+    EXPECT_EQ(differing_rows(pixels, page.whole_page(), w, h), "");
     stbi_image_free(pixels);
 }
 
@@ -159,3 +166,4 @@ TEST_F(ScrollTestDesktop, EscHeldBeforeTheFirstStepIsCancelled) {
     EXPECT_EQ(cursor_position().x, pointer_.x);
     EXPECT_EQ(cursor_position().y, pointer_.y);
 }
+
