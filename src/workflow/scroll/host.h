@@ -46,7 +46,7 @@ struct ScrollHost {
     // Dispatches the thread's waiting messages (no translation).
     std::function<void()> pump;
     std::function<std::chrono::nanoseconds()> now;
-    // True while Esc is held down.
+    // True once Esc was pressed since the pill was shown, or while it is held down.
     std::function<bool()> escape_pressed;
     std::function<void(std::string_view line)> print_line;
     // ZANDROVAL_SCROLL_DEBUG is set: one line per step.

@@ -2,7 +2,7 @@
 // The scrolling capture of a window or a screen region: scrolls the target with
 // synthetic wheel input and stitches its frames into one tall picture. Runs on the
 // calling (main) thread and blocks it for the whole capture, pumping its messages
-// at fixed points; holding Esc ends it.
+// at fixed points; Esc, pressed at any moment, ends it at the next step.
 //
 // Declared for portable callers; the definition is scroll_win.cpp, which runs the
 // loop of host.h on the real pointer, keyboard, screen and pill.
