@@ -23,6 +23,9 @@ LRESULT CALLBACK scroll_pill_proc(HWND window, UINT message, WPARAM wparam, LPAR
     auto* state = window_state<ScrollPillState>(window);
     switch (message) {
     case WM_ERASEBKGND: return 1;
+    case WM_HOTKEY:
+        if (state != nullptr && wparam == scroll_escape_hotkey_id) state->escape_pressed = true;
+        return 0;
     case WM_PAINT:
         if (state == nullptr) break;
         paint(window, *state);
@@ -58,6 +61,8 @@ Result<std::unique_ptr<ScrollPill>> ScrollPill::show(HMONITOR monitor, std::u16s
                                             .height = scroll_pill_height},
                                            &state);
     if (pill->window_ == nullptr) return fail(last_win32_error());
+    // No repeats: one press is enough, and the flag stays set.
+    pill->holds_escape_ = RegisterHotKey(pill->window_, scroll_escape_hotkey_id, MOD_NOREPEAT, VK_ESCAPE) != FALSE;
     return pill;
 }
 
@@ -69,6 +74,15 @@ void ScrollPill::set_text(std::u16string_view text) {
 }
 
 void ScrollPill::destroy_window() {
+    if (holds_escape_) UnregisterHotKey(window_, scroll_escape_hotkey_id);
+    holds_escape_ = false;
     if (window_ != nullptr) DestroyWindow(window_);
     window_ = nullptr;
+}
+
+bool ScrollPill::escape_pressed() {
+    // The hotkey may still wait in the queue: the capture pumps only at fixed points.
+    MSG msg;
+    while (window_ != nullptr && PeekMessageW(&msg, window_, WM_HOTKEY, WM_HOTKEY, PM_REMOVE)) DispatchMessageW(&msg);
+    return state_->escape_pressed;
 }

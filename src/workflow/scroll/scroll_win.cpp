@@ -49,18 +49,18 @@ bool scroll_debug_enabled() {
     return is_valid_utf16(to_u16(value));
 }
 
-// No TranslateMessage: the capture wants no character messages, and hotkeys that
-// arrive have no window and are dropped.
+// No TranslateMessage: the capture wants no character messages. Esc's hotkey goes
+// to the pill's window; the tray's hotkeys have no window and are dropped.
 void pump_messages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
-void send_wheel() {
+void send_wheel(std::int32_t notches) {
     INPUT input{};
     input.type = INPUT_MOUSE;
-    // Three notches toward the user: the content moves up.
-    input.mi.mouseData = DWORD(-360);
+    // Toward the user is negative: the content moves up.
+    input.mi.mouseData = DWORD(-WHEEL_DELTA * notches);
     input.mi.dwFlags = MOUSEEVENTF_WHEEL;
     SendInput(1, &input, sizeof input);  // failure ignored: the next frame shows no movement
 }
@@ -100,7 +100,12 @@ ScrollHost windows_scroll_host(Session& session) {
     host.sleep = [](std::chrono::milliseconds ms) { Sleep(DWORD(ms.count())); };
     host.pump = pump_messages;
     host.now = monotonic_now;
-    host.escape_down = [] { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; };
+    // The key's state as well: it shows Esc held since before the pill took it, and
+    // is all there is when another program holds Esc.
+    host.escape_pressed = [&session] {
+        if (session.pill && session.pill->escape_pressed()) return true;
+        return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+    };
     host.print_line = [](std::string_view line) { write_stderr_line(line); };
     host.debug = scroll_debug_enabled();
     return host;

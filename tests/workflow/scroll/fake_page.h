@@ -1,11 +1,13 @@
 #pragma once
 // A synthetic scrolling target for the scroll tests and benchmarks: a tall page of
 // pseudo-random rows (every pixel varies across x) seen through a viewport, with a
-// static header above and footer below it. Each wheel input scrolls the content
-// by three notches of rows_per_notch rows, stopping at the page's end.
+// static header above and footer below it. Each wheel notch scrolls the content
+// by rows_per_notch rows (from a chosen wheel input on, by grown_rows_per_notch),
+// stopping at the page's top and end.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "core/base/raster.h"
@@ -19,6 +21,10 @@ struct FakePage {
     RasterImage content;
     RasterImage chrome;  // header rows, then footer rows
     std::uint32_t rows_per_notch = 10;
+    // From this wheel input on (counted from 0), a notch scrolls grown_rows_per_notch rows.
+    std::optional<std::size_t> grows_at_wheel;
+    std::uint32_t grown_rows_per_notch = 0;
+    std::size_t wheels = 0;
     std::uint32_t offset = 0;
 
     FakePage(std::uint32_t width, std::uint32_t content_rows, std::uint32_t viewport, std::uint32_t header,
@@ -44,7 +50,14 @@ struct FakePage {
 
     std::uint32_t frame_height() const { return header + viewport + footer; }
     std::uint32_t last_offset() const { return content.height > viewport ? content.height - viewport : 0; }
-    void wheel() { offset = std::min(offset + 3 * rows_per_notch, last_offset()); }
+    // Notches toward the user scroll down, negative ones back up.
+    void wheel(std::int32_t notches) {
+        const bool grown = grows_at_wheel && wheels >= *grows_at_wheel;
+        ++wheels;
+        const std::int64_t to =
+            std::int64_t(offset) + std::int64_t(notches) * (grown ? grown_rows_per_notch : rows_per_notch);
+        offset = std::uint32_t(std::clamp<std::int64_t>(to, 0, last_offset()));
+    }
 
     // What the target shows now.
     RasterImage frame() const { return frame_at(offset); }
