@@ -77,15 +77,17 @@ struct AnnotationDrag {
     friend bool operator==(const AnnotationDrag&, const AnnotationDrag&) = default;
 };
 
-// The last matte composition of the preview, keyed by what it depends on, so that
+// The last matte background of the preview, keyed by what it depends on, so that
 // annotation edits copy it instead of composing again.
 struct ComposeCache {
     std::uint64_t style_index = 0;
     float padding = 0;  // compared bit for bit
     std::uint64_t aspect_index = 0;
-    std::optional<RasterImage> image;  // the matte with the preview placed, no annotations
-    // The picture annotations were last drawn on, kept so that its memory is reused.
+    std::optional<RasterImage> image;  // the matte with its shadow, before the preview is placed
+    // The picture shown and the reduced capture annotations were last drawn on, kept
+    // so that their memory is reused.
     RasterImage scratch;
+    RasterImage annotated;
 };
 
 // A font the window made (an HFONT as a number); the window owns and deletes it.
