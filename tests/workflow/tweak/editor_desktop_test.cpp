@@ -305,14 +305,18 @@ TEST_F(TweakEditorDesktop, ASliderDragEndsWhenTheMouseIsTaken) {
     EXPECT_EQ(screen_pixel({s.left + 120, cy}), dark_palette.accent) << "the padding followed the pointer";
     EXPECT_TRUE(save_screenshot_of("tweak-editor-drag-ended.png", window));
     drive({L"mouseup", L"1"});
-    key(L"Escape");
+    key(L"Escape");  // the padding moved: Esc asks first
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = owned_box(window)) != nullptr; }, 10s)) << process->output();
+    PostMessageW(box, WM_COMMAND, IDYES, 0);
     std::optional<DWORD> code = process->wait_for_exit(20s);
     ASSERT_TRUE(code) << process->output();
     EXPECT_EQ(*code, 0u) << process->output();
 }
 
-// The light theme: the same window in its other palette, with an arrow selected and a
-// tool armed; Esc closes it without saving anything.
+// The light theme: the same window in its other palette, with an arrow drawn and a
+// tool armed. Esc asks before the arrow is thrown away: No keeps it, and a second Esc
+// answered Yes closes without saving anything.
 TEST_F(TweakEditorDesktop, LightThemeAndEscAsksBeforeDiscarding) {
     open(L"light");
     const auto before = capture_files();
