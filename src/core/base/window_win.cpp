@@ -75,9 +75,17 @@ bool run_window_loop(HWND window, const WindowLoopRules& rules) {
     MSG msg{};
     bool quit = false;
     for (;;) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == -1) break;
-        if (got == 0) {
+        // GetMessageW, except that the loop never waits once its window is gone. A
+        // loop nested in this one (a menu, a message box, a dialog) may take the quit
+        // that the window's WM_DESTROY posted, and nothing else may ever come: the
+        // tray's hotkeys and commands would wait behind this loop for good. What was
+        // queued before the window went is still handled here, as it always was.
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsWindow(window)) break;
+            WaitMessage();
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
             quit = true;
             break;
         }
@@ -92,9 +100,10 @@ bool run_window_loop(HWND window, const WindowLoopRules& rules) {
         DispatchMessageW(&msg);
     }
     if (!IsWindow(window)) return false;
-    // The caller releases the state next: no message may reach it after this.
+    // The quit was meant for a loop outside this one. The caller releases the state
+    // next: no message may reach it after this.
     detach_window_state(window);
     DestroyWindow(window);
-    if (quit && rules.repost_foreign_quit) PostQuitMessage(int(msg.wParam));
+    if (quit) PostQuitMessage(int(msg.wParam));
     return true;
 }

@@ -151,14 +151,12 @@ struct WindowLoopRules {
     UINT hotkey_message = 0;
     // Thread messages are dropped rather than dispatched.
     bool drop_thread_messages = false;
-    // For a window whose WM_DESTROY posts no quit once its state is detached: a quit
-    // that was not the window's own is posted again, with its exit code, after the
-    // window is destroyed.
-    bool repost_foreign_quit = false;
 };
 
 // Runs the calling thread's messages until a quit (the window's WM_DESTROY posts
-// one) or a failed GetMessageW. When the window still stands then (the quit was
-// meant for an outer loop), it is destroyed without its state, so that the caller
-// may release the state at once. True when the window was still standing.
+// one), or until the window is gone and nothing is queued (a loop nested in this
+// one took its quit). When the window still stands at a quit, the quit was meant
+// for an outer loop: the window is destroyed without its state, so that the caller
+// may release the state at once, and the quit is posted again with its exit code.
+// True when the window was still standing.
 bool run_window_loop(HWND window, const WindowLoopRules& rules);

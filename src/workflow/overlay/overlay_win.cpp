@@ -178,7 +178,7 @@ Result<std::optional<OverlayResult>> run_overlay_after_click(std::optional<Openi
 
     // The global hotkeys are dropped while the overlay is open. Without its state the
     // window's WM_DESTROY posts nothing, so a quit meant for an outer loop is passed on.
-    if (run_window_loop(window, {.drop_thread_messages = true, .repost_foreign_quit = true}))
+    if (run_window_loop(window, {.drop_thread_messages = true}))
         state->model.result.reset();  // closed without a choice
 
     const MonitorHandle monitor = nearest_monitor(cursor_position());

@@ -67,6 +67,7 @@ TweakEffects undo(TweakState& state, const TweakServices& services) {
 TweakEffects clear(TweakState& state, const TweakServices& services) {
     while (!state.annotations.empty()) remove_annotation(state, state.annotations.size() - 1);
     state.editing.reset();
+    state.edit_began_with.reset();
     state.selected.reset();
     state.hovered.reset();
     state.next_step = 1;

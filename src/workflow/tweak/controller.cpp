@@ -92,6 +92,7 @@ TweakEffects start_annotation(TweakEditor& editor, CapturePoint p) {
     const std::size_t added = state.annotations.size() - 1;
     if (kind == tool_text) {
         state.editing = added;
+        state.edit_began_with.reset();
         state.selected = added;
         state.caret_on = true;
         editor.pending_high_surrogate = 0;
@@ -109,11 +110,16 @@ TweakEffects start_annotation(TweakEditor& editor, CapturePoint p) {
     return {.capture_mouse = true};  // nothing shows until the pointer moves
 }
 
-// Esc while typing: the text goes whatever it holds; the tool stays armed.
+// Esc while typing: a new text goes whatever it holds, and the tool stays armed; a
+// text typed into again gets back what it said when that began.
 TweakEffects cancel_typing(TweakEditor& editor) {
     TweakState& state = editor.state;
     const std::size_t edited = *std::exchange(state.editing, std::nullopt);
-    remove_annotation(state, edited);
+    if (std::optional<std::string> began = std::exchange(state.edit_began_with, std::nullopt)) {
+        if (annotation::Text* text = text_at(state, edited)) text->text = std::move(*began);
+    } else {
+        remove_annotation(state, edited);
+    }
     return rendered_and_repainted(editor);
 }
 
@@ -249,6 +255,7 @@ TweakEffects tweak_double_clicked(TweakEditor& editor, ClientPoint point) {
     const std::optional<std::size_t> i = hit_annotation(state.annotations, hit.point, tweak_hit_tolerance(state));
     if (!i || text_at(state, *i) == nullptr) return {};
     state.drag = AnnotationDrag{};
+    state.edit_began_with = text_at(state, *i)->text;
     state.editing = *i;
     state.selected = *i;
     state.caret_on = true;
@@ -275,7 +282,7 @@ TweakEffects tweak_key(TweakEditor& editor, std::uint32_t vk, TweakModifiers mod
     }
     switch (vk) {
     case tweak_vk_return: return run_command(editor, TweakCommand::CopyAndClose, 0);
-    case tweak_vk_escape: return {.close = true};
+    case tweak_vk_escape: return tweak_close_requested(editor);
     case tweak_vk_delete: {
         if (!state.selected) return {};
         const std::size_t selected = *std::exchange(state.selected, std::nullopt);
@@ -352,6 +359,17 @@ TweakCursor tweak_cursor(const TweakState& state, ClientPoint point) {
     const std::optional<std::size_t> i = hit_annotation(state.annotations, hit.point, t);
     if (!i) return TweakCursor::Arrow;
     return by_handle(hit_handle(state.annotations[*i], hit.point, t));
+}
+
+TweakEffects tweak_close_requested(TweakEditor& editor) {
+    TweakState& state = editor.state;
+    if (state.asking) return {};  // the question is open already
+    if (!tweak_has_changes(state) || !editor.services.confirm_discard) return {.close = true};
+    state.asking = true;
+    const bool discard = editor.services.confirm_discard(editor.window);
+    state.asking = false;
+    if (discard) return {.close = true};
+    return {};
 }
 
 TweakEffects tweak_reshoot(TweakEditor& editor) {

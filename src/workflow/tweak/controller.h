@@ -52,7 +52,9 @@ struct TweakModifiers {
     bool alt = false;
 };
 
-// WM_KEYDOWN with the virtual-key code. Ctrl+Z (Alt up) undoes; the letter and digit
+// WM_KEYDOWN with the virtual-key code. Esc while typing a new text removes it; while
+// typing into an existing one (a double-click) it gives the text back as it was;
+// otherwise it asks to close (tweak_close_requested). Ctrl+Z (Alt up) undoes; the letter and digit
 // shortcuts act only with neither Ctrl nor Alt held, so an AltGr letter (Ctrl+Alt+Z
 // types "ż" on a Polish keyboard) does nothing here and reaches tweak_char as typed.
 TweakEffects tweak_key(TweakEditor& editor, std::uint32_t vk, TweakModifiers modifiers);
@@ -64,6 +66,11 @@ TweakEffects tweak_caret_timer(TweakEditor& editor);
 TweakEffects tweak_resized(TweakEditor& editor, std::int32_t width, std::int32_t height);
 // WM_SETCURSOR over the client, with the pointer's client position.
 TweakCursor tweak_cursor(const TweakState& state, ClientPoint point);
+// WM_CLOSE, and Esc while not typing. With a change (tweak_has_changes) the user is
+// asked first, in a box owned by the editor: Yes closes, No leaves everything as it
+// was. With none the editor closes at once. While the question is open a second
+// request does nothing. The end of the session and a re-shoot close without it.
+TweakEffects tweak_close_requested(TweakEditor& editor);
 // WM_RESHOOT: runs the overlay unless one already runs for a re-shoot. A selection
 // becomes the outcome and closes the editor; a cancel or a failure (dropped) brings
 // the editor back to the front.

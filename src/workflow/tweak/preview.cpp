@@ -50,31 +50,40 @@ void to_screen_pixels(const RasterImage& picture, std::vector<std::uint8_t>& out
 
 Status render_preview(TweakState& state, const TweakServices& services) {
     const MatteStyle& style = chosen_style(state);
-    RasterImage& picture = state.compose_cache.scratch;
-    float off_x = 0, off_y = 0;
+    ComposeCache& cache = state.compose_cache;
+    RasterImage& picture = cache.scratch;
+    const std::optional<std::size_t> caret = state.caret_on ? state.editing : std::nullopt;
+    // At the saved picture's sizes times the preview's scale, with no floor above 1 pixel.
+    auto draw = [&](RasterImage& target) {
+        draw_annotations(target, state.annotations, state.preview_scale, 0.0f, 0.0f, caret, services.rasterize_text,
+                         AnnotationSizing::Preview);
+    };
     if (style.fill.is_none()) {
         copy_into(picture, state.preview);
+        draw(picture);
     } else {
         const MatteParams params = preview_params(state);
         if (!cache_matches(state)) {
-            Result<RasterImage> canvas =
+            Result<RasterImage> background =
                 render_matte_background(state.preview.width, state.preview.height, style, params);
-            if (!canvas) return std::unexpected(std::move(canvas).error().context("render preview"));
-            place_capture_on_matte(*canvas, state.preview, params);
-            state.compose_cache.image = std::move(*canvas);
-            state.compose_cache.style_index = state.style_index;
-            state.compose_cache.padding = state.padding;
-            state.compose_cache.aspect_index = state.aspect_index;
+            if (!background) return std::unexpected(std::move(background).error().context("render preview"));
+            cache.image = std::move(*background);
+            cache.style_index = state.style_index;
+            cache.padding = state.padding;
+            cache.aspect_index = state.aspect_index;
         }
-        copy_into(picture, *state.compose_cache.image);
-        const MatteGeometry geometry = matte_geometry(state.preview.width, state.preview.height, params);
-        off_x = float(geometry.pad_x);
-        off_y = float(geometry.pad_y);
+        // As the saved picture is made: the annotations on the capture itself, then the
+        // capture on the matte, so that its edges and rounded corners cut them where the
+        // file cuts them. The selection marks are the window's and are not cut.
+        const RasterImage* placed = &state.preview;
+        if (!state.annotations.empty()) {
+            copy_into(cache.annotated, state.preview);
+            draw(cache.annotated);
+            placed = &cache.annotated;
+        }
+        copy_into(picture, *cache.image);
+        place_capture_on_matte(picture, *placed, params);
     }
-    const std::optional<std::size_t> caret = state.caret_on ? state.editing : std::nullopt;
-    // At the saved picture's sizes times the preview's scale, with no floor above 1 pixel.
-    draw_annotations(picture, state.annotations, state.preview_scale, off_x, off_y, caret, services.rasterize_text,
-                     AnnotationSizing::Preview);
     state.last_render = services.now();
     state.rendered_width = picture.width;
     state.rendered_height = picture.height;

@@ -1,6 +1,6 @@
 #pragma once
-// The editor's live preview: the reduced capture composed on the chosen matte,
-// cached by (style, padding, aspect), with the annotations drawn over it.
+// The editor's live preview: the reduced capture with its annotations, placed on the
+// chosen matte, whose background is cached by (style, padding, aspect).
 #include <cstdint>
 
 #include "workflow/tweak/geometry.h"

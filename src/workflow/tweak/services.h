@@ -37,6 +37,9 @@ struct TweakServices {
     // The error box (caption "Zandroval") with the error's one-line form, owned by the
     // editor's window: modal to it, so no second box stacks and no command runs under it.
     std::function<void(WindowHandle owner, const Error& error)> show_error_box;
+    // Asks whether to throw the editor's changes away: "Discard the changes to this
+    // capture?" in a Yes/No box owned by the editor, No by default. True for Yes.
+    std::function<bool(WindowHandle owner)> confirm_discard;
     // Glyphs of annotation text and step numbers.
     TextRasterizer rasterize_text;
 

@@ -1,5 +1,6 @@
 // The tweak editor over the platform's services: the clock, the settings file, PNG
-// files, the clipboard, the shell, the error box, the GDI text mask and the overlay.
+// files, the clipboard, the shell, the error box, the question before changes are
+// thrown away, the GDI text mask and the overlay.
 #include "workflow/tweak/editor.h"
 
 #include "core/base/winapi.h"
@@ -34,6 +35,10 @@ TweakServices platform_tweak_services() {
     s.show_error_box = [](WindowHandle owner, const Error& error) {
         const std::u16string text = utf8_to_utf16_lossy(fmt::format("{:#}", error));
         MessageBoxW(to_hwnd(owner), to_wide(text).c_str(), L"Zandroval", MB_ICONERROR);
+    };
+    s.confirm_discard = [](WindowHandle owner) {
+        return MessageBoxW(to_hwnd(owner), L"Discard the changes to this capture?", L"Zandroval",
+                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
     };
     s.rasterize_text = render_text_mask;
     s.run_overlay = run_overlay;

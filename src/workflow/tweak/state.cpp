@@ -1,6 +1,7 @@
 #include "workflow/tweak/state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -41,6 +42,9 @@ TweakState make_tweak_state(RasterImage capture, std::vector<MatteStyle> styles,
     state.preview_scale = preview.scale;
     state.matte_styles = std::move(styles);
     state.style_index = start_style;
+    state.opened_style_index = start_style;
+    state.opened_aspect_index = state.aspect_index;
+    state.opened_padding = state.padding;
     state.ui_scale = ui_scale;
     state.panel_scale = ui_scale;
     state.font_scale = ui_scale;
@@ -55,6 +59,7 @@ void remove_annotation(TweakState& state, std::size_t i) {
     if (i >= state.annotations.size()) return;
     state.annotations.erase(state.annotations.begin() + std::ptrdiff_t(i));
     shift_after_removal(state.editing, i);
+    if (!state.editing) state.edit_began_with.reset();
     shift_after_removal(state.selected, i);
     shift_after_removal(state.hovered, i);
     shift_after_removal(state.drag.index, i);
@@ -63,6 +68,7 @@ void remove_annotation(TweakState& state, std::size_t i) {
 
 void end_text_edit(TweakState& state) {
     const std::optional<std::size_t> edited = std::exchange(state.editing, std::nullopt);
+    state.edit_began_with.reset();
     if (!edited) return;
     if (*edited < state.annotations.size()) {
         const auto* text = std::get_if<annotation::Text>(&state.annotations[*edited].kind);
@@ -72,6 +78,19 @@ void end_text_edit(TweakState& state) {
         }
     }
     state.tool.reset();
+}
+
+bool tweak_has_changes(const TweakState& state) {
+    if (state.style_index != state.opened_style_index || state.aspect_index != state.opened_aspect_index ||
+        std::bit_cast<std::uint32_t>(state.padding) != std::bit_cast<std::uint32_t>(state.opened_padding))
+        return true;
+    for (std::size_t i = 0; i < state.annotations.size(); ++i) {
+        const auto* text = std::get_if<annotation::Text>(&state.annotations[i].kind);
+        const bool new_and_empty =
+            state.editing == i && !state.edit_began_with && text != nullptr && text->text.empty();
+        if (!new_and_empty) return true;
+    }
+    return false;
 }
 
 float size_factor(std::uint64_t size_index) {

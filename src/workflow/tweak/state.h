@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/annotate/annotate.h"
@@ -77,15 +78,17 @@ struct AnnotationDrag {
     friend bool operator==(const AnnotationDrag&, const AnnotationDrag&) = default;
 };
 
-// The last matte composition of the preview, keyed by what it depends on, so that
+// The last matte background of the preview, keyed by what it depends on, so that
 // annotation edits copy it instead of composing again.
 struct ComposeCache {
     std::uint64_t style_index = 0;
     float padding = 0;  // compared bit for bit
     std::uint64_t aspect_index = 0;
-    std::optional<RasterImage> image;  // the matte with the preview placed, no annotations
-    // The picture annotations were last drawn on, kept so that its memory is reused.
+    std::optional<RasterImage> image;  // the matte with its shadow, before the preview is placed
+    // The picture shown and the reduced capture annotations were last drawn on, kept
+    // so that their memory is reused.
     RasterImage scratch;
+    RasterImage annotated;
 };
 
 // A font the window made (an HFONT as a number); the window owns and deletes it.
@@ -96,6 +99,9 @@ using TweakClock = std::chrono::steady_clock;
 struct TweakState {
     std::optional<std::size_t> tool;     // armed drawing tool: an AnnotationKind index
     std::optional<std::size_t> editing;  // the Text being typed into
+    // The text that Text had when typing into it began again (a double-click); none
+    // for a new one. Esc gives it back.
+    std::optional<std::string> edit_began_with;
     std::optional<std::size_t> selected;
     std::optional<std::size_t> hovered;
     RasterImage capture;                   // full size
@@ -136,6 +142,12 @@ struct TweakState {
     // The annotation being drawn while creating is set; none once it was removed
     // (the gesture still lasts until the button is released).
     std::optional<std::size_t> created;
+    // The matte choices the editor opened with: choosing others is a change that a
+    // close asks about.
+    std::uint64_t opened_style_index = 0;
+    std::uint64_t opened_aspect_index = 0;
+    float opened_padding = 0.1f;
+    bool asking = false;  // the question whether to discard the changes is open
 };
 
 // The capture reduced for the preview: its scale min(1200 / larger side, 1), and the
@@ -160,9 +172,15 @@ TweakState make_tweak_state(RasterImage capture, std::vector<MatteStyle> styles,
 // That covers editing, selected, hovered, the drag's index and created.
 void remove_annotation(TweakState& state, std::size_t i);
 
-// Ends typing: editing becomes none. When it was set and named an empty Text, that
-// annotation is removed and the armed tool stays; otherwise the tool is disarmed.
+// Ends typing: editing (and the text it began with) becomes none. When it was set and
+// named an empty Text, that annotation is removed and the armed tool stays; otherwise
+// the tool is disarmed.
 void end_text_edit(TweakState& state);
+
+// Whether closing now would lose work: an annotation (a new caption still empty does
+// not count; end_text_edit would drop it), or a style, padding or aspect other than
+// the ones the editor opened with.
+bool tweak_has_changes(const TweakState& state);
 
 // The size factor of a size index; an index beyond the table gives the last one.
 float size_factor(std::uint64_t size_index);

@@ -142,7 +142,6 @@ LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPA
         }
         return 0;
     case WM_ERASEBKGND: return 1;  // painting covers the whole client
-    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: break;
     }
@@ -151,6 +150,7 @@ LRESULT CALLBACK tweak_window_proc(HWND window, UINT message, WPARAM wparam, LPA
 
     switch (message) {
     case WM_PAINT: paint(window, editor->state); return 0;
+    case WM_CLOSE: carry_out(window, tweak_close_requested(*editor)); return 0;
     case WM_SIZE: {
         const TweakEffects effects = tweak_resized(*editor, LOWORD(lparam), HIWORD(lparam));
         if (editor->state.panel_scale != editor->state.font_scale) make_tweak_fonts(editor->state);

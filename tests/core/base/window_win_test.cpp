@@ -1,7 +1,8 @@
-// The nested window loop: how it ends, what it does with a window left standing, and
-// the hotkey rule. The window is the test's own; like the overlay's, its WM_DESTROY
-// posts the quit only while its state is attached. Also the effects every window
-// carries out alike.
+// The nested window loop: how it ends, also when a loop nested in it took the quit
+// its window posted, what it does with a window left standing and a quit meant for
+// an outer loop, and the hotkey rule. The window is the test's own; like the
+// overlay's, its WM_DESTROY posts the quit only while its state is attached. Also the
+// effects every window carries out alike.
 #include "core/base/window_win.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,11 @@ namespace {
 
 constexpr wchar_t probe_class[] = L"zandroval_test_loop";
 constexpr UINT probe_hotkey = WM_APP + 1;
+// Posted to the probe after its close: a nested loop that takes the thread's quit,
+// as a menu's or a message box's may.
+constexpr UINT probe_take_quit = WM_APP + 2;
+constexpr UINT_PTR watchdog_timer = 7;
+bool watchdog_fired = false;
 
 struct Probe {
     std::vector<UINT> seen;
@@ -26,6 +32,18 @@ LRESULT CALLBACK probe_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     if (message == WM_DESTROY) {
         if (probe != nullptr) PostQuitMessage(0);
         else destroyed_without_state = true;
+        return 0;
+    }
+    if (message == WM_TIMER && wparam == watchdog_timer) {
+        // A loop that waits for a quit nobody will post again: end it, and fail.
+        KillTimer(window, watchdog_timer);
+        watchdog_fired = true;
+        PostQuitMessage(99);
+        return 0;
+    }
+    if (message == probe_take_quit) {
+        MSG quit;
+        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
         return 0;
     }
     if (message == probe_hotkey && probe != nullptr) {
@@ -43,7 +61,7 @@ std::optional<WPARAM> pending_quit() {
     return std::nullopt;
 }
 
-enum class Before { Close, ForeignQuit, Hotkey };
+enum class Before { Close, CloseQuitTaken, ForeignQuit, Hotkey };
 
 struct LoopCase {
     const char* name;
@@ -57,32 +75,60 @@ struct LoopCase {
 TEST(WindowLoop, EndsAndLeavesNoWindowBehind) {
     const LoopCase cases[] = {
         {"own close", Before::Close, {}, false, std::nullopt, {}},
-        {"foreign quit, posted again", Before::ForeignQuit, {.repost_foreign_quit = true}, true, WPARAM(7), {}},
-        {"foreign quit, left to the window", Before::ForeignQuit, {}, true, std::nullopt, {}},
+        {"own close, its quit taken by a nested loop", Before::CloseQuitTaken, {}, false, std::nullopt, {}},
+        {"own close, its quit taken, hotkeys for the window",
+         Before::CloseQuitTaken,
+         {.hotkey_message = probe_hotkey},
+         false,
+         std::nullopt,
+         {}},
+        {"foreign quit, posted again", Before::ForeignQuit, {}, true, WPARAM(7), {}},
+        {"foreign quit, thread messages dropped",
+         Before::ForeignQuit,
+         {.drop_thread_messages = true},
+         true,
+         WPARAM(7),
+         {}},
         {"hotkey", Before::Hotkey, {.hotkey_message = probe_hotkey}, false, std::nullopt, {probe_hotkey}},
     };
     HINSTANCE instance = GetModuleHandleW(nullptr);
     register_window_class(instance, {.name = probe_class, .procedure = probe_proc});
+    // Another window of the thread, without state: it outlives each case's window and
+    // runs the nested loop and the watchdog.
+    HWND other =
+        create_window(instance, {.class_name = probe_class, .style = WS_POPUP, .width = 20, .height = 20}, nullptr);
+    ASSERT_NE(other, nullptr) << GetLastError();
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
         (void)pending_quit();
         destroyed_without_state = false;
+        watchdog_fired = false;
         Probe probe;
         HWND window =
             create_window(instance, {.class_name = probe_class, .style = WS_POPUP, .width = 20, .height = 20}, &probe);
         ASSERT_NE(window, nullptr) << GetLastError();
+        // On a timer, so that it is generated only once the queue is empty.
+        SetTimer(other, watchdog_timer, 3000, nullptr);
         switch (c.before) {
         case Before::Close: PostMessageW(window, WM_CLOSE, 0, 0); break;
+        case Before::CloseQuitTaken:
+            // The window goes with the close, then the message after it takes its quit.
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            PostMessageW(other, probe_take_quit, 0, 0);
+            break;
         case Before::ForeignQuit: PostQuitMessage(7); break;
         case Before::Hotkey: PostThreadMessageW(GetCurrentThreadId(), WM_HOTKEY, 2, 0); break;
         }
         EXPECT_EQ(run_window_loop(window, c.rules), c.still_standing);
+        EXPECT_FALSE(watchdog_fired) << "the loop waited on after its window was gone";
         EXPECT_FALSE(IsWindow(window));
         // A window left standing went without its state: its state may go next.
         EXPECT_EQ(destroyed_without_state, c.still_standing);
         EXPECT_EQ(pending_quit(), c.quit_left);
         EXPECT_EQ(probe.seen, c.seen);
+        KillTimer(other, watchdog_timer);
     }
+    DestroyWindow(other);
     UnregisterClassW(probe_class, instance);
 }
 

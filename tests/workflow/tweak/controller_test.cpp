@@ -208,19 +208,24 @@ TEST(TweakController, TypingATextWithEscEnterAndDoubleClick) {
     tweak_double_clicked(e, at(e, 550, 400));
     EXPECT_FALSE(e.state.editing);
     EXPECT_EQ(e.state.selected, 2u);
-    // On the text in the middle of the list: typing again; Esc removes it, and
-    // nothing is left pointing at the box after it.
+    // On the text in the middle of the list: typing again; Esc gives the text back as
+    // it was when the typing began, and keeps it selected.
     const ClientPoint on_text = at(e, 305, 305);
     click(e, on_text);
     EXPECT_EQ(tweak_double_clicked(e, on_text), (TweakEffects{.repaint = true, .release_mouse = true}));
     ASSERT_EQ(e.state.editing, 1u);
-    tweak_key(e, tweak_vk_escape, {});
-    ASSERT_EQ(e.state.annotations.size(), 2u);
+    type(e, u"\b\b\bnew");
+    EXPECT_EQ(text_of(e, 1).text, "new");
+    EXPECT_EQ(tweak_key(e, tweak_vk_escape, {}), (TweakEffects{.repaint = true}));
+    ASSERT_EQ(e.state.annotations.size(), 3u);
+    EXPECT_EQ(text_of(e, 1).text, "T&t");
     EXPECT_FALSE(e.state.editing);
-    EXPECT_FALSE(e.state.selected);
-    EXPECT_EQ(box_of(e, 1), (annotation::Box{500, 400, 600, 500}));
-    // Esc when not typing closes the editor.
+    EXPECT_EQ(e.state.selected, 1u);
+    EXPECT_EQ(box_of(e, 2), (annotation::Box{500, 400, 600, 500}));
+    // Esc when not typing asks before the box is thrown away.
+    world.discard_answer = true;
     EXPECT_EQ(tweak_key(e, tweak_vk_escape, {}), (TweakEffects{.close = true}));
+    EXPECT_EQ(world.discard_questions.size(), 1u);
 }
 
 TEST(TweakController, CharactersOutsideTheBmpArePairedAndBackspaceTakesOneScalar) {
@@ -636,4 +641,139 @@ TEST(TweakController, ReshootKeepsTheSelectionAndGuardsAgainstNesting) {
     ASSERT_TRUE(e.state.outcome);
     EXPECT_EQ(e.state.outcome->monitor, MonitorHandle{7});
     EXPECT_FALSE(e.state.reshooting);
+}
+
+// Closing asks first when work would be lost: Esc and WM_CLOSE with each kind of
+// change, and none; Esc while typing ends only the typing. Yes closes; No leaves the
+// editor as it was, and asking again asks again.
+TEST(TweakController, ClosingWithChangesAsksAndEscWhileTypingEndsOnlyTheTyping) {
+    enum class Change { None, Arrow, Style, Padding, Aspect, StyleAndBack };
+    enum class Action { Esc, Close, EscTypingNew, EscEditingExisting };
+    struct Case {
+        const char* name;
+        Change change;
+        Action action;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing, Esc", Change::None, Action::Esc, false},
+        {"nothing, close", Change::None, Action::Close, false},
+        {"style chosen and chosen back, Esc", Change::StyleAndBack, Action::Esc, false},
+        {"an arrow, Esc", Change::Arrow, Action::Esc, true},
+        {"an arrow, close", Change::Arrow, Action::Close, true},
+        {"a style, Esc", Change::Style, Action::Esc, true},
+        {"a style, close", Change::Style, Action::Close, true},
+        {"padding, Esc", Change::Padding, Action::Esc, true},
+        {"padding, close", Change::Padding, Action::Close, true},
+        {"an aspect, Esc", Change::Aspect, Action::Esc, true},
+        {"an aspect, close", Change::Aspect, Action::Close, true},
+        {"nothing, Esc typing a new caption", Change::None, Action::EscTypingNew, false},
+        {"an arrow, Esc typing a new caption", Change::Arrow, Action::EscTypingNew, false},
+        {"a style, Esc editing a caption", Change::Style, Action::EscEditingExisting, false},
+        {"nothing, Esc editing a caption", Change::None, Action::EscEditingExisting, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (yes ? ", Yes" : ", No"));
+            FakeEditorWorld world;
+            world.discard_answer = yes;
+            TweakEditor e = make_editor(world, {.style = 0});
+            e.window = WindowHandle{42};
+            switch (c.change) {
+            case Change::None: break;
+            case Change::Arrow:
+                tweak_key(e, 'A', {});
+                drag(world, e, at(e, 100, 100), at(e, 200, 150));
+                break;
+            case Change::Style: click(e, control_centre(e, TweakCommand::SetStyle, 2)); break;
+            case Change::Padding: {
+                const ClientPoint knob{e.state.slider.right - 2, (e.state.slider.top + e.state.slider.bottom) / 2};
+                click(e, knob);
+                break;
+            }
+            case Change::Aspect: click(e, control_centre(e, TweakCommand::SetAspect, 1)); break;
+            case Change::StyleAndBack:
+                click(e, control_centre(e, TweakCommand::SetStyle, 2));
+                click(e, control_centre(e, TweakCommand::SetStyle, 0));
+                break;
+            }
+            if (c.action == Action::EscEditingExisting) {
+                click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
+                click(e, at(e, 300, 300));
+                type(e, u"Old");
+                tweak_key(e, tweak_vk_return, {});
+            }
+            const std::vector<Annotation> before = e.state.annotations;
+            const auto style = e.state.style_index, aspect = e.state.aspect_index;
+            const float padding = e.state.padding;
+            switch (c.action) {
+            case Action::Esc: {
+                const TweakEffects effects = tweak_key(e, tweak_vk_escape, {});
+                EXPECT_EQ(effects.close, !c.asks || yes);
+                break;
+            }
+            case Action::Close: {
+                const TweakEffects effects = tweak_close_requested(e);
+                EXPECT_EQ(effects.close, !c.asks || yes);
+                break;
+            }
+            case Action::EscTypingNew: {
+                click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
+                click(e, at(e, 400, 400));
+                type(e, u"new");
+                EXPECT_FALSE(tweak_key(e, tweak_vk_escape, {}).close);
+                EXPECT_FALSE(e.state.editing);
+                EXPECT_EQ(e.state.tool, tool_text);  // the tool stays armed for another try
+                break;
+            }
+            case Action::EscEditingExisting: {
+                const ClientPoint on_text = at(e, 305, 305);
+                click(e, on_text);
+                tweak_double_clicked(e, on_text);
+                ASSERT_TRUE(e.state.editing);
+                type(e, u"\bX");  // "OlX"
+                EXPECT_EQ(text_of(e, e.state.annotations.size() - 1).text, "OlX");
+                EXPECT_FALSE(tweak_key(e, tweak_vk_escape, {}).close);
+                EXPECT_FALSE(e.state.editing);
+                break;
+            }
+            }
+            EXPECT_EQ(world.discard_questions.size(), c.asks ? 1u : 0u);
+            if (c.asks) {
+                EXPECT_EQ(world.discard_questions[0], WindowHandle{42});  // owned by the editor
+            }
+            EXPECT_FALSE(e.state.asking);
+            // Whatever did not close left the editor as it was: the typing undone.
+            EXPECT_EQ(e.state.annotations, before);
+            EXPECT_EQ(e.state.style_index, style);
+            EXPECT_EQ(e.state.aspect_index, aspect);
+            EXPECT_EQ(e.state.padding, padding);
+            if (c.action == Action::EscTypingNew || c.action == Action::EscEditingExisting) {
+                // Typing over, a second Esc asks only about what is left to lose.
+                e.state.tool.reset();
+                const bool left = c.change != Change::None || c.action == Action::EscEditingExisting;
+                EXPECT_EQ(tweak_key(e, tweak_vk_escape, {}).close, !left || yes);
+                EXPECT_EQ(world.discard_questions.size(), left ? 1u : 0u);
+            }
+        }
+    }
+}
+
+// A new caption not typed into yet is no work to lose; a typed one is. While the
+// question is open, another close does nothing.
+TEST(TweakController, AnEmptyNewCaptionIsNoChangeAndOneQuestionAtATime) {
+    FakeEditorWorld world;
+    TweakEditor e = make_editor(world);
+    click(e, control_centre(e, TweakCommand::ToggleTool, tool_text));
+    click(e, at(e, 300, 300));
+    ASSERT_TRUE(e.state.editing);
+    EXPECT_FALSE(tweak_has_changes(e.state));
+    EXPECT_TRUE(tweak_close_requested(e).close);
+    type(e, u"a");
+    EXPECT_TRUE(tweak_has_changes(e.state));
+    EXPECT_FALSE(tweak_close_requested(e).close);
+    EXPECT_EQ(world.discard_questions.size(), 1u);
+    e.state.asking = true;
+    EXPECT_EQ(tweak_close_requested(e), TweakEffects{});
+    EXPECT_EQ(world.discard_questions.size(), 1u);
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/compose/compose.h"
 #include "core/config/config.h"
 #include "core/theme/theme.h"
 #include "support/decoded_png.h"
@@ -304,30 +305,82 @@ TEST_F(TweakEditorDesktop, ASliderDragEndsWhenTheMouseIsTaken) {
     EXPECT_EQ(screen_pixel({s.left + 120, cy}), dark_palette.accent) << "the padding followed the pointer";
     EXPECT_TRUE(save_screenshot_of("tweak-editor-drag-ended.png", window));
     drive({L"mouseup", L"1"});
-    key(L"Escape");
+    key(L"Escape");  // the padding moved: Esc asks first
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = owned_box(window)) != nullptr; }, 10s)) << process->output();
+    PostMessageW(box, WM_COMMAND, IDYES, 0);
     std::optional<DWORD> code = process->wait_for_exit(20s);
     ASSERT_TRUE(code) << process->output();
     EXPECT_EQ(*code, 0u) << process->output();
 }
 
-// The light theme: the same window in its other palette, with an arrow selected and a
-// tool armed; Esc closes it without saving anything.
-TEST_F(TweakEditorDesktop, LightThemeAndEscCloses) {
+// The light theme: the same window in its other palette, with an arrow drawn and a
+// tool armed. Esc asks before the arrow is thrown away: No keeps it, and a second Esc
+// answered Yes closes without saving anything.
+TEST_F(TweakEditorDesktop, LightThemeAndEscAsksBeforeDiscarding) {
     open(L"light");
     const auto before = capture_files();
     EXPECT_TRUE(wait_until([&] { return screen_pixel({5, 5}) == light_palette.background; }, 10s));
+    click(control(TweakCommand::SetStyle, 6));  // "None": the capture shows where on_capture says
     click(control(TweakCommand::ToggleTool, 0));
     drag(on_capture(60, 250), on_capture(300, 80));
-    click(control(TweakCommand::SetAspect, 3));
-    click(control(TweakCommand::ToggleTool, 7));
-    click(on_capture(330, 60));
+    const ClientPoint on_arrow = capture_to_client(none_mapping, 1.0f, {180, 165});
+    ASSERT_EQ(screen_pixel(on_arrow), RGB(239, 68, 68));
     click(control(TweakCommand::ToggleTool, 4));
     EXPECT_TRUE(save_screenshot_of("tweak-editor-light.png", window));
-    key(L"Escape");  // disarms nothing: Esc closes when not typing
+
+    // Esc with an arrow drawn asks, in a box owned by the editor; No keeps the arrow.
+    key(L"Escape");
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = owned_box(window)) != nullptr; }, 10s)) << process->output();
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-discard-question.png", box));
+    EXPECT_NE(child_texts(box).find(L"Discard the changes to this capture?"), std::wstring::npos) << child_texts(box);
+    EXPECT_FALSE(IsWindowEnabled(window));
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(wait_until([&] { return owned_box(window) == nullptr; }, 10s));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ(screen_pixel(on_arrow), RGB(239, 68, 68));
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-light-kept.png", window));
+
+    // A second Esc asks again; Yes closes without a file.
+    ASSERT_TRUE(focus_when_shown(L"zandroval_tweak", L" tweak$")) << process->output();
+    key(L"Escape");
+    ASSERT_TRUE(wait_until([&] { return (box = owned_box(window)) != nullptr; }, 10s)) << process->output();
+    PostMessageW(box, WM_COMMAND, IDYES, 0);
     std::optional<DWORD> code = process->wait_for_exit(20s);
     ASSERT_TRUE(code) << process->output();
     EXPECT_EQ(*code, 0u);
     EXPECT_EQ(capture_files(), before);
+}
+
+// A step put on the capture's bottom edge shows cut there, as the saved picture has
+// it: the matte below the edge shows no part of the disc.
+TEST_F(TweakEditorDesktop, AStepOnTheBottomEdgeIsCutWhereTheFileCutsIt) {
+    open(L"dark");
+    click(control(TweakCommand::SetStyle, 0));  // a matte, with rounded corners
+    const MatteParams params{0, 0.0f, 1.0f, 0.1f};
+    const MatteGeometry g = matte_geometry(capture_w, capture_h, params);
+    const PreviewMapping m =
+        preview_mapping(layout.preview_area, std::uint32_t(g.canvas_width), std::uint32_t(g.canvas_height), capture_w,
+                        capture_h, false, 0, 0.0f, 1.0f, 0.1f);
+    ASSERT_EQ(m.factor, 1.0f);  // shown at its own size: screen pixels are the picture's
+    click(control(TweakCommand::ToggleTool, 7));
+    click(screen(capture_to_client(m, 1.0f, {200, capture_h - 1})));
+    click(screen(capture_to_client(m, 1.0f, {40, 40})));  // off the step: no outline over it
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(save_screenshot_of("tweak-editor-step-on-bottom-edge.png", window));
+    auto red = [&](float x, float y) { return screen_pixel(capture_to_client(m, 1.0f, {x, y})) == RGB(239, 68, 68); };
+    // Beside the digit: the half on the capture, and none of the matte under the edge.
+    EXPECT_TRUE(red(190, capture_h - 4));
+    EXPECT_FALSE(red(190, capture_h + 4));
+    EXPECT_FALSE(red(210, capture_h + 3));
+    key(L"Escape");
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = owned_box(window)) != nullptr; }, 10s)) << process->output();
+    PostMessageW(box, WM_COMMAND, IDYES, 0);
+    std::optional<DWORD> code = process->wait_for_exit(20s);
+    ASSERT_TRUE(code) << process->output();
 }
 
 // The picker's T opens the editor on the same capture, in the picker's style.

@@ -16,9 +16,13 @@
 #include "workflow/tweak/layout.h"
 #include "workflow/tweak/preview.h"
 
-// The commands' fake services with the overlay of a re-shoot added.
+// The commands' fake services with the overlay of a re-shoot and the question before
+// changes are thrown away added.
 struct FakeEditorWorld : FakeTweakWorld {
     int overlay_runs = 0;
+    // The owners of the questions asked, and what the user answers (true: Yes).
+    std::vector<WindowHandle> discard_questions;
+    bool discard_answer = false;
     // What the next overlay run answers.
     Result<std::optional<OverlayResult>> overlay_answer = std::optional<OverlayResult>{};
 
@@ -27,6 +31,10 @@ struct FakeEditorWorld : FakeTweakWorld {
         s.run_overlay = [this] {
             ++overlay_runs;
             return overlay_answer;
+        };
+        s.confirm_discard = [this](WindowHandle owner) {
+            discard_questions.push_back(owner);
+            return discard_answer;
         };
         return s;
     }

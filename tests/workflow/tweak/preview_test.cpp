@@ -1,9 +1,11 @@
-// The live preview: what it shows with and without a matte, the caret, and when the
-// composition cache is reused or made anew.
+// The live preview: what it shows with and without a matte, where the capture's edges
+// and rounded corners cut the annotations, the caret, and when the composition cache
+// is reused or made anew.
 #include "workflow/tweak/preview.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/annotate/raster.h"
@@ -64,17 +66,96 @@ TEST_F(TweakPreviewRender, WithAMatteTheAnnotationsLandWhereTheCaptureLies) {
     state.padding = 0.15f;
     ASSERT_TRUE(render_preview(state, services));
     const MatteParams params{1, 16.0f / 9.0f, 1.0f, 0.15f};
+    // As the export: the annotations on the capture, then the capture on the matte.
+    RasterImage annotated = state.preview;
+    draw_annotations(annotated, state.annotations, 1.0f, 0, 0, std::nullopt, FakeTextRasterizer::render,
+                     AnnotationSizing::Preview);
     RasterImage expected = *render_matte_background(160, 90, state.matte_styles[adaptive], params);
-    place_capture_on_matte(expected, state.preview, params);
+    place_capture_on_matte(expected, annotated, params);
     const MatteGeometry g = matte_geometry(160, 90, params);
-    draw_annotations(expected, state.annotations, 1.0f, float(g.pad_x), float(g.pad_y), std::nullopt,
-                     FakeTextRasterizer::render, AnnotationSizing::Preview);
     EXPECT_EQ(state.rendered_width, expected.width);
     EXPECT_EQ(state.rendered_height, expected.height);
     EXPECT_EQ(state.preview_pixels, screen_bytes(expected));
     const PreviewMapping m = tweak_preview_mapping(state);
     EXPECT_EQ(m.off_x, float(g.pad_x));
     EXPECT_EQ(m.off_y, float(g.pad_y));
+}
+
+// An annotation lying across an edge of the capture, or in a rounded corner, is cut
+// where the saved picture cuts it: under the capture's rounded shape the preview is
+// what it was when annotations were drawn over the composed picture; around it, the
+// matte shows as if there were no annotation. Points are whole pixels at preview
+// scale 1, so drawing at the capture's offset or at 0 lands on the same pixels.
+TEST_F(TweakPreviewRender, TheCapturesEdgesAndRoundedCornersCutAnnotations) {
+    struct Case {
+        const char* name;
+        Annotation annotation;
+    };
+    // The capture is 200 x 120.
+    const Case cases[] = {
+        {"step on the left edge", {annotation::Step{8, 60, 1}, 0, 1.4f}},
+        {"step on the top edge", {annotation::Step{100, 8, 2}, 1, 1.4f}},
+        {"step on the right edge", {annotation::Step{198, 60, 3}, 2, 1.4f}},
+        {"step on the bottom edge", {annotation::Step{100, 118, 4}, 3, 1.4f}},
+        {"arrow over the left edge", {annotation::Arrow{60, 40, -12, 40}, 0, 1.0f}},
+        {"arrow over the top edge", {annotation::Arrow{50, 60, 50, -12}, 1, 1.0f}},
+        {"arrow over the right edge", {annotation::Arrow{140, 80, 212, 80}, 2, 1.0f}},
+        {"arrow over the bottom edge", {annotation::Arrow{150, 60, 150, 132}, 3, 1.0f}},
+        {"text over the left edge", {annotation::Text{"Left", -10, 70}, 0, 1.0f}},
+        {"text over the top edge", {annotation::Text{"Top", 120, -9}, 1, 1.0f}},
+        {"text over the right edge", {annotation::Text{"Right", 180, 30}, 2, 1.0f}},
+        {"text over the bottom edge", {annotation::Text{"Bottom", 20, 108}, 3, 1.0f}},
+        {"step in the rounded corner", {annotation::Step{8, 12, 5}, 0, 1.4f}},
+    };
+    const RasterImage picture = noise(200, 120, 5, true);
+    TweakState s = make_tweak_state(picture, build_matte_styles(picture), adaptive, 1.0f, 900, 600, dark_palette, {});
+    const MatteParams params{0, 0.0f, 1.0f, s.padding};
+    const MatteGeometry g = matte_geometry(200, 120, params);
+    RasterImage composed = *render_matte_background(200, 120, s.matte_styles[adaptive], params);
+    place_capture_on_matte(composed, s.preview, params);
+    ASSERT_TRUE(render_preview(s, services));
+    const std::vector<std::uint8_t> bare = s.preview_pixels;
+    ASSERT_EQ(bare, screen_bytes(composed));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.annotations = {c.annotation};
+        ASSERT_TRUE(render_preview(s, services));
+        ASSERT_EQ(s.rendered_width, composed.width);
+        ASSERT_EQ(s.rendered_height, composed.height);
+        // What the preview showed when annotations were drawn over the composed picture.
+        RasterImage over = composed;
+        draw_annotations(over, s.annotations, 1.0f, float(g.pad_x), float(g.pad_y), std::nullopt,
+                         FakeTextRasterizer::render, AnnotationSizing::Preview);
+        const std::vector<std::uint8_t> over_bytes = screen_bytes(over);
+        std::size_t inside_marked = 0, outside_reached = 0, inside_wrong = 0, outside_wrong = 0;
+        for (std::uint32_t y = 0; y < composed.height; ++y) {
+            for (std::uint32_t x = 0; x < composed.width; ++x) {
+                const std::int64_t i = std::int64_t(x) - g.pad_x, j = std::int64_t(y) - g.pad_y;
+                const bool on_capture = i >= 0 && j >= 0 && i < 200 && j < 120;
+                const float cover =
+                    on_capture ? rounded_rect_coverage(200, 120, g.corner_radius, std::uint32_t(i), std::uint32_t(j))
+                               : 0.0f;
+                if (cover > 0.0f && cover < 1.0f) continue;  // the anti-aliased rim blends both
+                const std::size_t at = (std::size_t(y) * composed.width + x) * 4;
+                const bool marked =
+                    !std::equal(over_bytes.begin() + at, over_bytes.begin() + at + 4, bare.begin() + at);
+                const std::vector<std::uint8_t>& want = cover == 1.0f ? over_bytes : bare;
+                const bool right = std::equal(want.begin() + at, want.begin() + at + 4, s.preview_pixels.begin() + at);
+                if (cover == 1.0f) {
+                    inside_marked += marked;
+                    inside_wrong += !right;
+                } else {
+                    outside_reached += marked;
+                    outside_wrong += !right;
+                }
+            }
+        }
+        // The annotation shows on the capture and reached past its shape.
+        EXPECT_GT(inside_marked, 0u);
+        EXPECT_GT(outside_reached, 0u);
+        EXPECT_EQ(inside_wrong, 0u);
+        EXPECT_EQ(outside_wrong, 0u);
+    }
 }
 
 TEST_F(TweakPreviewRender, AReducedPreviewDrawsAnnotationsShrunk) {
