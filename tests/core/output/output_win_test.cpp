@@ -132,6 +132,9 @@ TEST(SaveCapture, AFailedMoveLeavesNoFileAndKeepsTheError) {
     ASSERT_TRUE(save_capture_png(*png, "Aurora", folder, time));
     EXPECT_EQ(names_in(folder), std::vector<std::u16string>{name});
     EXPECT_EQ(decode_file(join_path(folder, name)), sample_image());
+    // Process ids come round again under Wine: a later run must find no folder here.
+    DeleteFileW(to_wide(join_path(folder, name)).c_str());
+    RemoveDirectoryW(to_wide(folder).c_str());
 }
 
 // A virus scanner or sync client that has the finished file open, without delete
@@ -177,6 +180,8 @@ TEST(SaveCapture, AFileHeldOpenForAMomentIsStillReplaced) {
     EXPECT_EQ(given_up.error().code, refused);
     EXPECT_EQ(read_file_whole(path), (std::vector<std::uint8_t>{2, 3}));
     EXPECT_EQ(names_in(folder), std::vector<std::u16string>{u"held.png"});
+    DeleteFileW(to_wide(path).c_str());
+    RemoveDirectoryW(to_wide(folder).c_str());
 }
 
 TEST(PngFile, WritesAndReplaces) {
