@@ -2,7 +2,14 @@
 // The auto-copy worker: while the picker is open, a detached thread composes the
 // capture on the last used style at full size, saves it as a PNG file and puts it
 // on the clipboard, so that keeping that style costs nothing. The flow calls it off
-// or takes over its file through the shared AutoCopyState.
+// or takes over its file through the shared AutoCopyState; when the user leaves the
+// auto-copy standing, the flow waits there for the worker to end and reports what
+// failed in it.
+//
+// The worker holds the state's lock across its save and copy, and a save waits up
+// to 2 s for a file that another program holds (retrying_replace) and a copy up to
+// 1 s for a clipboard that another program holds: a choice made meanwhile waits as
+// long.
 //
 // The process must not end while a worker writes: every worker is counted from
 // before its thread starts until it has finished, and every exit path waits for
