@@ -359,6 +359,7 @@ TEST(OnceCommand, ASaveFolderThatCannotBeWrittenStillCopiesAndNamesTheFolder) {
         if (c.key) {
             ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
             std::this_thread::sleep_for(700ms);
+            save_screenshot("picker-unwritable-folder.png");
             press(c.key);
         }
         ProcessResult run = running.get();
