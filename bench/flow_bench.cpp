@@ -96,7 +96,7 @@ void BM_auto_copy(benchmark::State& state) {
         return std::u16string(u"zandroval-bench.png");
     };
     ports.copy_if_current = [](std::uint64_t, const RasterImage& image, std::span<const std::uint8_t>,
-                               const std::u16string&) -> Result<bool> {
+                               const std::optional<std::u16string>&) -> Result<bool> {
         Result<std::size_t> size = dib_block_size(image);
         if (!size) return std::unexpected(std::move(size).error());
         std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[*size]);

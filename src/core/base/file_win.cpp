@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
+
+#include "core/base/clock.h"
 
 #include "core/base/winapi.h"
 
@@ -47,10 +50,15 @@ ReplaceFileOps windows_replace_file_ops(FileFlush flush) {
             if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
             return fail(win32_error(code));
         },
-        .replace = [move_flags](const std::u16string& from, const std::u16string& to) -> Status {
-            if (MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), move_flags)) return {};
-            return fail(last_win32_error());
-        },
+        .replace = retrying_replace(
+            [move_flags](const std::u16string& from, const std::u16string& to) -> Status {
+                if (MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), move_flags)) return {};
+                return fail(last_win32_error());
+            },
+            {
+                .now = monotonic_now,
+                .sleep = [](std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); },
+            }),
         .process_id = GetCurrentProcessId(),
     };
 }

@@ -41,7 +41,9 @@ Status write_all(HANDLE file, std::span<const std::uint8_t> bytes);
 enum class FileFlush : std::uint8_t { no, yes };
 
 // CREATE_NEW, DeleteFileW and MoveFileExW with MOVEFILE_REPLACE_EXISTING (and
-// MOVEFILE_WRITE_THROUGH with FileFlush::yes), on exact UTF-16 paths.
+// MOVEFILE_WRITE_THROUGH with FileFlush::yes), on exact UTF-16 paths. A move that
+// another program blocks for a moment is tried again for up to move_retry_limit
+// (retrying_replace), on the calling thread.
 ReplaceFileOps windows_replace_file_ops(FileFlush flush = FileFlush::no);
 // The bytes as the whole content of path, written through a temporary file beside
 // it (write_via_temporary): an existing file is replaced, and a failure leaves it

@@ -10,6 +10,7 @@
 #include "core/base/session_end.h"
 #include "core/base/utf.h"
 #include "core/compose/compose.h"
+#include "workflow/flow/failed_save.h"
 
 namespace {
 
@@ -96,19 +97,46 @@ namespace {
 
 // Steps 2 to 5 of the worker, under the state's lock.
 void save_and_copy(AutoCopyJob& job, const AutoCopyPorts& ports, const RasterImage& composed) {
-    std::lock_guard lock(job.state->mutex);
-    if (job.state->cancelled) return;
+    AutoCopyState& state = *job.state;
+    std::lock_guard lock(state.mutex);
+    if (state.cancelled) return;
     // The file is named for the moment before the encoding, as a save that encodes
     // itself would be.
     const LocalTime time = ports.capture_time();
     Result<std::vector<std::uint8_t>> png = ports.encode_png(composed);
-    if (!png) return;
+    // Without the PNG bytes there is neither a file nor a clipboard copy to make.
+    if (!png) {
+        state.failure = failed_save_error(job.folder, std::move(png).error().context("write png"), std::nullopt);
+        return;
+    }
     Result<std::u16string> path = ports.save_png(*png, job.style.name, job.folder, time);
-    if (!path) return;
-    Result<bool> copied = ports.copy_if_current(job.clipboard_generation, composed, *png, *path);
+    // A save that failed still gives the picture to the clipboard: the frozen screen
+    // is gone, so the clipboard is all the user has left of it.
+    const std::optional<std::u16string> file = path ? std::optional(*path) : std::nullopt;
+    Result<bool> copied = ports.copy_if_current(job.clipboard_generation, composed, *png, file);
+    state.copied = copied.has_value() && *copied;
+    if (!path) {
+        // A copy skipped for a newer clipboard write goes unmentioned: whoever made
+        // that write knows what the clipboard holds.
+        std::optional<Status> copy;
+        if (!copied) {
+            copy = fail(std::move(copied).error());
+        } else if (*copied) {
+            copy = Status();
+        }
+        state.failure = failed_save_error(job.folder, std::move(path).error(), copy);
+        return;
+    }
     ports.print_line(fmt::format("auto-copy [{}]: {}", job.style.name, utf16_to_utf8_lossy(*path)));
-    job.state->saved_path = std::move(*path);
-    job.state->copied = copied.has_value() && *copied;
+    state.saved_path = std::move(*path);
+    if (!copied) state.failure = as_later_step(std::move(copied).error().context("clipboard failed"));
+}
+
+void end_auto_copy(AutoCopyState& state, std::optional<Error> failure) {
+    std::lock_guard lock(state.mutex);
+    if (failure && !state.cancelled) state.failure = std::move(failure);
+    state.ended = true;
+    state.ended_signal.notify_all();
 }
 
 }  // namespace
@@ -116,11 +144,25 @@ void save_and_copy(AutoCopyJob& job, const AutoCopyPorts& ports, const RasterIma
 void auto_copy_worker(AutoCopyJob job, const AutoCopyPorts& ports) {
     // Composing takes the longest; a choice made meanwhile must not wait for it.
     Result<RasterImage> composed = ports.compose(job.image, job.style, job.export_scale);
-    if (!composed) return;
+    if (!composed) {
+        end_auto_copy(*job.state, failed_save_error(job.folder, std::move(composed).error(), std::nullopt));
+        return;
+    }
     save_and_copy(job, ports, *composed);
+    end_auto_copy(*job.state, std::nullopt);
     // The clipboard and the file hold their own copies: the next capture's
     // composition reuses this memory.
     recycle_capture_canvas(std::move(*composed));
+}
+
+AutoCopyEnd wait_for_auto_copy_end(AutoCopyState& state, std::chrono::milliseconds limit) {
+    std::unique_lock lock(state.mutex);
+    AutoCopyEnd end;
+    end.ended = state.ended_signal.wait_for(lock, limit, [&] { return state.ended; });
+    end.saved = state.saved_path.has_value();
+    end.copied = state.copied;
+    if (end.ended) end.failure = std::exchange(state.failure, std::nullopt);
+    return end;
 }
 
 Status start_auto_copy(AutoCopyJob job, AutoCopyPorts ports) {

@@ -2,12 +2,20 @@
 // The auto-copy worker: while the picker is open, a detached thread composes the
 // capture on the last used style at full size, saves it as a PNG file and puts it
 // on the clipboard, so that keeping that style costs nothing. The flow calls it off
-// or takes over its file through the shared AutoCopyState.
+// or takes over its file through the shared AutoCopyState; when the user leaves the
+// auto-copy standing, the flow waits there for the worker to end and reports what
+// failed in it.
+//
+// The worker holds the state's lock across its save and copy, and a save waits up
+// to 2 s for a file that another program holds (retrying_replace) and a copy up to
+// 1 s for a clipboard that another program holds: a choice made meanwhile waits as
+// long.
 //
 // The process must not end while a worker writes: every worker is counted from
 // before its thread starts until it has finished, and every exit path waits for
 // the count to reach zero (wait_for_auto_copy_workers).
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,13 +37,21 @@
 // either a finished auto-copy or none at all.
 struct AutoCopyState {
     std::mutex mutex;
+    // Signalled once the worker has ended.
+    std::condition_variable ended_signal;
     // The file the worker saved; none until then, and none again once the flow took it.
     std::optional<std::u16string> saved_path;
-    // Whether that file also went onto the clipboard. A failed or skipped copy leaves
-    // the file but not the clipboard, and the flow must not reuse it as copied.
+    // Whether the composition went onto the clipboard: with the file drop when it was
+    // saved, without it when the save failed. A failed or skipped copy leaves the file
+    // but not the clipboard, and the flow must not reuse it as copied.
     bool copied = false;
     // Set once by the flow when a choice settles the auto-copy; never cleared.
     bool cancelled = false;
+    // Set once by the worker when it has finished, whatever it did.
+    bool ended = false;
+    // What went wrong in the worker, for the flow to report when the user leaves the
+    // auto-copy standing (the picker dismissed, a pin, the editor closed).
+    std::optional<Error> failure;
 };
 
 // Everything one worker needs, owned by its thread.
@@ -63,10 +79,10 @@ struct AutoCopyPorts {
     std::function<Result<std::u16string>(std::span<const std::uint8_t> png, std::string_view style_name,
                                          const std::u16string& folder, const LocalTime& time)>
         save_png;
-    // Copies image, PNG and file drop only while generation is still the latest:
-    // true when copied, false when skipped.
+    // Copies image, PNG and, with a saved file, its file drop only while generation is
+    // still the latest: true when copied, false when skipped.
     std::function<Result<bool>(std::uint64_t generation, const RasterImage& image, std::span<const std::uint8_t> png,
-                               const std::u16string& path)>
+                               const std::optional<std::u16string>& path)>
         copy_if_current;
     std::function<std::uint64_t()> take_clipboard_generation;
     std::function<void(std::string_view line)> print_line;
@@ -94,10 +110,26 @@ struct TakenAutoCopy {
 // the worker is saving at that moment this waits until it has finished.
 TakenAutoCopy settle_auto_copy(AutoCopyState& state);
 
+// What a worker left, as the flow finds it once it has waited for the worker.
+struct AutoCopyEnd {
+    // False when the worker was still at work when the wait ran out.
+    bool ended = false;
+    bool saved = false;
+    bool copied = false;
+    // Taken out of the state, so that it is reported once.
+    std::optional<Error> failure;
+};
+
+// Blocks until the worker has ended or the limit has passed.
+AutoCopyEnd wait_for_auto_copy_end(AutoCopyState& state, std::chrono::milliseconds limit);
+
 // The worker's body: compose outside the lock; then under the lock, unless
 // cancelled, take the time, encode, save, copy and print "auto-copy [{}]: {}" and
-// record the path.
-// Failures are dropped without a report.
+// record the path. The copy does not depend on the file: a failed save still puts
+// the picture on the clipboard, without a file drop. Every failure is recorded in
+// the state for the flow (failed_save_error for a picture not saved, "clipboard
+// failed" for one saved but not copied); the worker itself reports nothing. It marks
+// the state ended last.
 void auto_copy_worker(AutoCopyJob job, const AutoCopyPorts& ports);
 
 // Takes the job's clipboard generation, counts the worker as live and starts its

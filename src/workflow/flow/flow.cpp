@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/base/utf.h"
+#include "workflow/flow/failed_save.h"
 
 namespace {
 
@@ -40,23 +41,42 @@ Status finish_with_style(const FlowPorts& ports, FlowRun& run, std::size_t style
         return {};
     }
 
+    const std::u16string folder = ports.save_folder(run.config);
     Result<RasterImage> composed = ports.compose(run.capture, chosen, run.config.export_scale);
-    if (!composed) return fail(std::move(composed).error());
+    if (!composed) return fail(failed_save_error(folder, std::move(composed).error(), std::nullopt));
     // The file is named for the moment before the encoding.
     const LocalTime time = ports.capture_time();
     Result<std::vector<std::uint8_t>> png = ports.encode_png(*composed);
     // The same context as a failed save: to the user both are the PNG not written.
-    if (!png) return fail(std::move(png).error().context("write png"));
-    Result<std::u16string> path = ports.save_png(*png, chosen.name, ports.save_folder(run.config), time);
-    if (!path) return fail(std::move(path).error());
-    Status copied = with_context(ports.copy_image(*composed, *png, *path), "clipboard failed");
-    if (!copied) return copied;
+    if (!png) return fail(failed_save_error(folder, std::move(png).error().context("write png"), std::nullopt));
+    Result<std::u16string> path = ports.save_png(*png, chosen.name, folder, time);
+    // The copy does not wait on the file: with the save failed, the clipboard is
+    // what the user keeps of the capture.
+    Status copied = ports.copy_image(*composed, *png, path ? std::optional(*path) : std::nullopt);
+    if (!path) return fail(failed_save_error(folder, std::move(path).error(), std::move(copied)));
+    if (!copied) return fail(as_later_step(std::move(copied).error().context("clipboard failed")));
 
     if (taken.path && !same_path(*taken.path, *path)) ports.delete_file(*taken.path);
     write_last_style(ports, run, style);
     if (open_after) ports.open_file(*path);
     ports.print_line(fmt::format("done [{}]: {}x{} -> clipboard + {}", chosen.name, composed->width, composed->height,
                                  path_text(*path)));
+    return {};
+}
+
+// What the dismissed picker leaves standing, once the worker has ended.
+std::string_view cancel_line(const AutoCopyEnd& end) {
+    // A worker still at work when the wait ran out finishes on its own.
+    if (!end.ended || end.saved) return "cancelled (auto-copy stands)";
+    if (end.copied) return "cancelled (the picture is on the clipboard; it could not be saved)";
+    return "cancelled (nothing was saved or copied)";
+}
+
+// For the outcomes that leave the auto-copy standing: the worker may still be at
+// work, so its failure is waited for, then reported as the flow's own.
+Status auto_copy_report(const FlowPorts& ports, FlowRun& run) {
+    AutoCopyEnd end = ports.wait_for_auto_copy(*run.auto_copy);
+    if (end.failure) return fail(std::move(*end.failure));
     return {};
 }
 
@@ -69,17 +89,24 @@ Status act_on_outcome(const FlowPorts& ports, FlowRun& run, PickerOutcome outcom
         Status operator()(PickerOutcome::Pick& pick) { return finish_with_style(ports, run, pick.index, false); }
         Status operator()(PickerOutcome::Edit& edit) { return finish_with_style(ports, run, edit.index, true); }
         Status operator()(PickerOutcome::Cancel&) {
-            ports.print_line("cancelled (auto-copy stands)");
+            AutoCopyEnd end = ports.wait_for_auto_copy(*run.auto_copy);
+            ports.print_line(cancel_line(end));
+            if (end.failure) return fail(std::move(*end.failure));
             return {};
         }
         Status operator()(PickerOutcome::Tweak& tweak) {
             Result<std::optional<OverlayResult>> edited =
                 ports.run_tweak_editor(run.capture, run.styles, tweak.index, monitor);
             if (!edited) return fail(std::move(edited).error());
-            if (!*edited) return {};
+            if (!*edited) return auto_copy_report(ports, run);
+            // A re-shoot's own flow replaces the clipboard: nothing to say of this one.
             return route_overlay_result(ports, std::move(**edited), run.config.record_gif);
         }
-        Status operator()(PickerOutcome::Pin&) { return ports.show_pin(run.capture, monitor); }
+        Status operator()(PickerOutcome::Pin&) {
+            Status pinned = ports.show_pin(run.capture, monitor);
+            if (!pinned) return pinned;
+            return auto_copy_report(ports, run);
+        }
         Status operator()(PickerOutcome::CopyText&) {
             TakenAutoCopy taken = settle_auto_copy(*run.auto_copy);
             Status copied = ports.copy_image_text(run.capture);

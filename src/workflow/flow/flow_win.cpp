@@ -41,7 +41,7 @@ AutoCopyPorts windows_auto_copy_ports() {
     ports.capture_time = local_time_now;
     ports.save_png = save_png_bytes;
     ports.copy_if_current = [](std::uint64_t generation, const RasterImage& image, std::span<const std::uint8_t> png,
-                               const std::u16string& path) {
+                               const std::optional<std::u16string>& path) {
         return copy_image_if_current(generation, image, png, path);
     };
     ports.take_clipboard_generation = take_clipboard_generation;
@@ -61,13 +61,15 @@ FlowPorts windows_flow_ports() {
     ports.encode_png = encode_capture_png;
     ports.capture_time = local_time_now;
     ports.save_png = save_png_bytes;
-    ports.copy_image = [](const RasterImage& image, std::span<const std::uint8_t> png, const std::u16string& path) {
+    ports.copy_image = [](const RasterImage& image, std::span<const std::uint8_t> png,
+                          const std::optional<std::u16string>& path) {
         return copy_image_to_clipboard(image, png, path);
     };
     ports.open_file = open_file;
     ports.delete_file = [](const std::u16string& path) { DeleteFileW(to_wide(path).c_str()); };
     ports.copy_image_text = [](const RasterImage& capture) { return copy_image_text(capture); };
     ports.start_auto_copy = [](AutoCopyJob job) { return start_auto_copy(std::move(job), windows_auto_copy_ports()); };
+    ports.wait_for_auto_copy = [](AutoCopyState& state) { return wait_for_auto_copy_end(state, auto_copy_exit_wait); };
     ports.render_previews = render_previews;
     ports.run_picker = run_picker;
     ports.show_pin = show_pin;

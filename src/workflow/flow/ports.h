@@ -41,8 +41,9 @@ struct FlowPorts {
     std::function<Result<std::u16string>(std::span<const std::uint8_t> png, std::string_view style_name,
                                          const std::u16string& folder, const LocalTime& time)>
         save_png;
-    // Image formats and the file drop, from the main thread.
-    std::function<Status(const RasterImage& image, std::span<const std::uint8_t> png, const std::u16string& path)>
+    // Image formats and, with a saved file, its file drop, from the main thread.
+    std::function<Status(const RasterImage& image, std::span<const std::uint8_t> png,
+                         const std::optional<std::u16string>& path)>
         copy_image;
     std::function<void(const std::u16string& path)> open_file;
     // Failures are never reported.
@@ -51,6 +52,9 @@ struct FlowPorts {
     std::function<Status(const RasterImage& capture)> copy_image_text;
 
     std::function<Status(AutoCopyJob job)> start_auto_copy;
+    // Blocks until the worker of this state has ended, at most auto_copy_exit_wait
+    // (wait_for_auto_copy_end).
+    std::function<AutoCopyEnd(AutoCopyState& state)> wait_for_auto_copy;
     std::function<Result<std::vector<RasterImage>>(const RasterImage& capture, const std::vector<MatteStyle>& styles)>
         render_previews;
     std::function<Result<PickerOutcome>(std::vector<RasterImage> previews, const std::vector<MatteStyle>& styles,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,8 +54,9 @@ struct FakeFolder {
         };
     }
 
-    Status save(const std::string& content) {
-        return write_via_temporary(destination, ops(), [&](const std::u16string& temporary) -> Status {
+    Status save(const std::string& content) { return save(content, ops()); }
+    Status save(const std::string& content, const ReplaceFileOps& with) {
+        return write_via_temporary(destination, with, [&](const std::u16string& temporary) -> Status {
             calls.push_back("write " + utf16_to_utf8_lossy(temporary));
             // A write that fails has written part of the file.
             files[temporary] = write_fails ? content.substr(0, 3) : content;
@@ -166,4 +168,104 @@ TEST(ReplaceFile, TemporaryPathKeepsTheFolderAndAnEnding) {
     EXPECT_EQ(temporary_path(u"C:\\v\\rec-trim.mp4", 17, 3, u".mp4"), u"C:\\v\\rec-trim.mp4.17-3.partial.mp4");
     EXPECT_EQ(temporary_path(u"C:\\a\\config.json", 4294967295u, 18446744073709551615ull),
               u"C:\\a\\config.json.4294967295-18446744073709551615.partial");
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The folder's move behind the retry, with a fake clock that only the pauses and
+// the tries themselves advance. The first `blocked` tries fail with `code`.
+struct BlockedMove {
+    FakeFolder folder;
+    std::uint32_t code = 0;
+    int blocked = 0;
+    std::chrono::nanoseconds try_takes{0};
+    std::chrono::nanoseconds clock{0};
+    std::vector<std::chrono::nanoseconds> tries;  // when each try began
+    std::vector<std::chrono::nanoseconds> pauses;
+
+    Status save() {
+        ReplaceFileOps ops = folder.ops();
+        ops.replace = retrying_replace(
+            [this, move = ops.replace](const std::u16string& from, const std::u16string& to) -> Status {
+                tries.push_back(clock);
+                clock += try_takes;
+                if (int(tries.size()) <= blocked) {
+                    return fail(
+                        make_platform_error(fmt::format("refused (os error {})", code), ErrorCodeKind::Win32, code));
+                }
+                return move(from, to);
+            },
+            {
+                .now = [this] { return clock; },
+                .sleep =
+                    [this](std::chrono::nanoseconds pause) {
+                        pauses.push_back(pause);
+                        clock += pause;
+                    },
+            });
+        return folder.save("new picture", ops);
+    }
+};
+
+std::vector<std::chrono::nanoseconds> ms(std::initializer_list<int> values) {
+    std::vector<std::chrono::nanoseconds> out;
+    for (int v : values) out.push_back(std::chrono::milliseconds(v));
+    return out;
+}
+
+}  // namespace
+
+// A scanner or sync client that holds the new file for a moment: the move is tried
+// again after growing pauses, for at most two seconds from the first try; any other
+// failure ends it at once. A move that still fails gives its own error and leaves no
+// temporary file; the earlier picture stays.
+TEST(ReplaceFile, AMoveThatAnotherProgramHoldsUpIsTriedAgainForAtMostTwoSeconds) {
+    constexpr std::uint32_t access_denied = 5, sharing_violation = 32, lock_violation = 33, path_not_found = 3;
+    struct Case {
+        const char* what;
+        std::uint32_t code;
+        int blocked;
+        std::chrono::nanoseconds try_takes;
+        bool moved;
+        std::vector<std::chrono::nanoseconds> pauses;
+    };
+    const auto forever = ms({10, 20, 40, 80, 160, 200, 200, 200, 200, 200, 200, 200, 200, 90});
+    const Case cases[] = {
+        {"access denied three times", access_denied, 3, 0ns, true, ms({10, 20, 40})},
+        {"sharing violation three times", sharing_violation, 3, 0ns, true, ms({10, 20, 40})},
+        {"lock violation three times", lock_violation, 3, 0ns, true, ms({10, 20, 40})},
+        {"blocked until after the pauses grew to their longest", sharing_violation, 8, 0ns, true,
+         ms({10, 20, 40, 80, 160, 200, 200, 200})},
+        {"held longer than two seconds", sharing_violation, 1000, 0ns, false, forever},
+        // The limit counts from the first try, the tries' own time included.
+        {"held, each try taking 700 ms", access_denied, 1000, 700ms, false, ms({10, 20})},
+        {"another error", path_not_found, 1000, 0ns, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlockedMove move;
+        move.code = c.code;
+        move.blocked = c.blocked;
+        move.try_takes = c.try_takes;
+        move.folder.files[destination] = "earlier picture";
+        Status saved = move.save();
+        EXPECT_EQ(move.pauses, c.pauses);
+        EXPECT_EQ(move.tries.size(), c.pauses.size() + 1);
+        EXPECT_TRUE(move.folder.leftovers().empty());
+        if (c.moved) {
+            ASSERT_TRUE(saved) << one_line(saved.error());
+            EXPECT_EQ(move.folder.files[destination], "new picture");
+            continue;
+        }
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(one_line(saved.error()), fmt::format("refused (os error {})", c.code));
+        EXPECT_EQ(saved.error().code, c.code);
+        EXPECT_EQ(move.folder.files[destination], "earlier picture");
+        // The final try comes at the limit, not after it.
+        if (c.try_takes == 0ns && !c.pauses.empty()) {
+            EXPECT_EQ(move.tries.back(), move_retry_limit);
+        }
+    }
 }

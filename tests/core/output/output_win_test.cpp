@@ -4,7 +4,9 @@
 #include <stb_image.h>
 #include <windows.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "core/base/file_win.h"
 #include "core/base/utf.h"
@@ -130,6 +132,56 @@ TEST(SaveCapture, AFailedMoveLeavesNoFileAndKeepsTheError) {
     ASSERT_TRUE(save_capture_png(*png, "Aurora", folder, time));
     EXPECT_EQ(names_in(folder), std::vector<std::u16string>{name});
     EXPECT_EQ(decode_file(join_path(folder, name)), sample_image());
+    // Process ids come round again under Wine: a later run must find no folder here.
+    DeleteFileW(to_wide(join_path(folder, name)).c_str());
+    RemoveDirectoryW(to_wide(folder).c_str());
+}
+
+// A virus scanner or sync client that has the finished file open, without delete
+// sharing, for a moment: the move over it is refused while it is held, and the write
+// waits for it instead of failing. Held past the limit, the write fails with the
+// platform's error and leaves the old file and no temporary one.
+TEST(SaveCapture, AFileHeldOpenForAMomentIsStillReplaced) {
+    const std::u16string folder = unique_temp_folder("held");
+    ASSERT_TRUE(create_folder_all(folder));
+    const std::u16string path = join_path(folder, u"held.png");
+    ASSERT_TRUE(write_file_whole(path, std::vector<std::uint8_t>{1}));
+    auto hold = [&] {
+        return CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+
+    HANDLE held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    // The platform refuses the move while the file is held.
+    const std::u16string other = join_path(folder, u"other.bin");
+    ASSERT_TRUE(write_file_whole(other, std::vector<std::uint8_t>{9}));
+    EXPECT_FALSE(MoveFileExW(to_wide(other).c_str(), to_wide(path).c_str(), MOVEFILE_REPLACE_EXISTING));
+    const DWORD refused = GetLastError();
+    EXPECT_TRUE(refused == ERROR_SHARING_VIOLATION || refused == ERROR_ACCESS_DENIED) << refused;
+    DeleteFileW(to_wide(other).c_str());
+
+    std::thread release([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CloseHandle(held);
+    });
+    const Status written = write_file_whole(path, std::vector<std::uint8_t>{2, 3});
+    release.join();
+    ASSERT_TRUE(written) << one_line(written.error());
+    EXPECT_EQ(read_file_whole(path), (std::vector<std::uint8_t>{2, 3}));
+    EXPECT_EQ(names_in(folder), std::vector<std::u16string>{u"held.png"});
+
+    held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const Status given_up = write_file_whole(path, std::vector<std::uint8_t>{4});
+    CloseHandle(held);
+    ASSERT_FALSE(given_up);
+    EXPECT_EQ(given_up.error().code_kind, ErrorCodeKind::Win32);
+    EXPECT_EQ(given_up.error().code, refused);
+    EXPECT_EQ(read_file_whole(path), (std::vector<std::uint8_t>{2, 3}));
+    EXPECT_EQ(names_in(folder), std::vector<std::u16string>{u"held.png"});
+    DeleteFileW(to_wide(path).c_str());
+    RemoveDirectoryW(to_wide(folder).c_str());
 }
 
 TEST(PngFile, WritesAndReplaces) {

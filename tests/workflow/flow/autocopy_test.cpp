@@ -19,6 +19,7 @@ struct FakeServices {
     std::mutex mutex;
     std::vector<std::string> lines;
     std::vector<std::uint64_t> copy_generations;
+    std::vector<bool> copy_files;    // whether each copy carried a file
     std::vector<std::string> steps;  // time, encode and save, in order
     int saves = 0;
     bool compose_fails = false;
@@ -59,9 +60,10 @@ struct FakeServices {
             return folder + u"\\zandroval-1-" + std::u16string(name.begin(), name.end()) + u".png";
         };
         p.copy_if_current = [this](std::uint64_t generation, const RasterImage&, std::span<const std::uint8_t>,
-                                   const std::u16string&) -> Result<bool> {
+                                   const std::optional<std::u16string>& file) -> Result<bool> {
             std::lock_guard lock(mutex);
             copy_generations.push_back(generation);
+            copy_files.push_back(file.has_value());
             return copy_result;
         };
         p.take_clipboard_generation = [] { return std::uint64_t(41); };
@@ -89,16 +91,26 @@ TEST(AutoCopy, OutcomesOfTheWorkersSteps) {
         const char* name;
         bool compose_fails, save_fails;
         Result<bool> copy;
-        bool saved, copied, printed;
+        bool saved, copy_tried, copied, printed;
+        const char* failure;  // what the flow is left to report
     };
     const Case cases[] = {
-        {"all well", false, false, true, true, true, true},
-        {"copy failed: the file stands, but not as copied", false, false, fail("open clipboard"), true, false, true},
-        {"copy skipped for a newer clipboard", false, false, false, true, false, true},
-        {"save failed: nothing recorded or said", false, true, true, false, false, false},
-        {"composition failed", true, false, true, false, false, false},
+        {"all well", false, false, true, true, true, true, true, nullptr},
+        {"copy failed: the file stands, but not as copied", false, false, fail("open clipboard"), true, true, false,
+         true, "clipboard failed: open clipboard"},
+        {"copy skipped for a newer clipboard", false, false, false, true, true, false, true, nullptr},
+        // The picture still goes onto the clipboard, without a file drop.
+        {"save failed", false, true, true, false, true, true, false,
+         "Could not save to C:\\pics: write png. The picture is on the clipboard."},
+        {"save and copy failed", false, true, fail("open clipboard"), false, true, false, false,
+         "Could not save to C:\\pics: write png. The picture could not be copied either: open clipboard"},
+        {"save failed, copy skipped for a newer clipboard", false, true, false, false, true, false, false,
+         "Could not save to C:\\pics: write png"},
+        {"composition failed", true, false, true, false, false, false, false,
+         "Could not save to C:\\pics: image too large: 1x1"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeServices services;
         services.compose_fails = c.compose_fails;
         services.save_fails = c.save_fails;
@@ -106,21 +118,34 @@ TEST(AutoCopy, OutcomesOfTheWorkersSteps) {
         auto state = std::make_shared<AutoCopyState>();
         auto_copy_worker(make_job(state), services.ports());
 
+        AutoCopyEnd end = wait_for_auto_copy_end(*state, 0ms);
+        EXPECT_TRUE(end.ended);
+        EXPECT_EQ(end.saved, c.saved);
+        EXPECT_EQ(end.copied, c.copied);
+        ASSERT_EQ(end.failure.has_value(), c.failure != nullptr);
+        if (c.failure) {
+            EXPECT_EQ(one_line(*end.failure), c.failure);
+            EXPECT_TRUE(end.failure->is_later_step());
+        }
+        // The failure is handed out once.
+        EXPECT_FALSE(wait_for_auto_copy_end(*state, 0ms).failure);
+
         TakenAutoCopy taken = settle_auto_copy(*state);
-        EXPECT_EQ(taken.path.has_value(), c.saved) << c.name;
-        EXPECT_EQ(taken.copied, c.copied) << c.name;
-        EXPECT_EQ(services.lines.size(), c.printed ? 1u : 0u) << c.name;
+        EXPECT_EQ(taken.path.has_value(), c.saved);
+        EXPECT_EQ(taken.copied, c.copied);
+        EXPECT_EQ(services.lines.size(), c.printed ? 1u : 0u);
         if (c.printed) {
             EXPECT_EQ(services.lines[0], "auto-copy [Deep]: C:\\pics\\zandroval-1-Deep.png");
         }
-        // The copy names the job's own generation; a failed save copies nothing.
-        EXPECT_EQ(services.copy_generations, c.saved ? std::vector<std::uint64_t>{7} : std::vector<std::uint64_t>{})
-            << c.name;
+        // The copy names the job's own generation, and the file only once it is saved.
+        EXPECT_EQ(services.copy_generations,
+                  c.copy_tried ? std::vector<std::uint64_t>{7} : std::vector<std::uint64_t>{});
+        EXPECT_EQ(services.copy_files, c.copy_tried ? std::vector<bool>{c.saved} : std::vector<bool>{});
         // The path is handed out once.
-        EXPECT_FALSE(settle_auto_copy(*state).path) << c.name;
+        EXPECT_FALSE(settle_auto_copy(*state).path);
         // The file's name carries the time taken before the encoding.
         if (!c.compose_fails) {
-            EXPECT_EQ(services.steps, (std::vector<std::string>{"time", "encode", "save 26"})) << c.name;
+            EXPECT_EQ(services.steps, (std::vector<std::string>{"time", "encode", "save 26"}));
         }
     }
 }
@@ -142,6 +167,8 @@ TEST(AutoCopy, CancelWhileComposingLeavesNoFile) {
     EXPECT_TRUE(services.copy_generations.empty());
     EXPECT_TRUE(services.lines.empty());
     EXPECT_FALSE(state->saved_path);
+    EXPECT_TRUE(state->ended);
+    EXPECT_FALSE(state->failure);  // called off: nothing to report
 }
 
 TEST(AutoCopy, SettleDuringSaveWaitsForTheFinishedFile) {

@@ -1,6 +1,8 @@
 #pragma once
 // Fake services for the after-capture flow: an in-memory folder, clipboard and
 // configuration, a scripted picker and overlay, and a log of what happened in order.
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <set>
@@ -17,7 +19,8 @@ struct FakeFlow {
     int config_loads = 0;
     std::set<std::u16string> files;
     int next_file = 1;
-    std::string clipboard;  // "image <path>" or "text"
+    // "image <path>", "image of <style>, no file" or "text"
+    std::string clipboard;
     std::uint64_t clipboard_generation = 0;
     std::vector<std::string> log;  // lines on standard error and service calls, in order
     int compositions = 0;
@@ -30,14 +33,21 @@ struct FakeFlow {
     Result<RasterImage> capture_answer = blank_raster(8, 6);
     Status recording_answer = {};
     Status text_answer = {};
+    // Failures of the flow's own steps for a chosen style, and of the worker's.
+    bool compose_fails = false;
     bool save_fails = false;
     bool copy_fails = false;
+    bool worker_compose_fails = false;
+    bool worker_encode_fails = false;
+    bool worker_save_fails = false;
     bool worker_copy_fails = false;
     // During the picker, another part of the program changes the configuration.
     std::function<void(Config&)> change_during_picker;
 
-    // Auto-copy jobs: run at once, or kept to run later.
+    // Auto-copy jobs: run at once, or kept to run later. A kept job runs while the
+    // flow waits for it, unless it outlives the wait.
     bool run_worker_at_once = true;
+    bool worker_outlives_wait = false;
     bool encode_fails = false;
     std::vector<AutoCopyJob> pending_jobs;
     std::vector<std::string> worker_styles;
@@ -53,27 +63,48 @@ struct FakeFlow {
     }
     static std::string text(const std::u16string& path) { return utf16_to_utf8_lossy(path); }
 
+    // A composition carries its style's name in its first bytes, so the clipboard
+    // can say which picture it holds.
+    static RasterImage composition(const RasterImage& image, const MatteStyle& style, std::uint32_t scale) {
+        RasterImage out = blank_raster(image.width * scale + 2, image.height * scale + 2);
+        std::copy(style.name.begin(), style.name.end(), out.pixels.begin());
+        return out;
+    }
+    static std::string style_of(const RasterImage& image) {
+        return std::string(reinterpret_cast<const char*>(image.pixels.data()));
+    }
+    static std::string clipboard_image(const RasterImage& image, const std::optional<std::u16string>& path) {
+        return path ? "image " + text(*path) : "image of " + style_of(image) + ", no file";
+    }
+    static Error folder_gone() {
+        return make_platform_error("The system cannot find the path specified. (os error 3)", ErrorCodeKind::Win32, 3);
+    }
+
     AutoCopyPorts worker_ports() {
         AutoCopyPorts p;
-        p.compose = [this](const RasterImage& image, const MatteStyle&, std::uint32_t scale) -> Result<RasterImage> {
+        p.compose = [this](const RasterImage& image, const MatteStyle& style,
+                           std::uint32_t scale) -> Result<RasterImage> {
             ++compositions;
-            return blank_raster(image.width * scale + 2, image.height * scale + 2);
+            if (worker_compose_fails) return fail("image too large: 90000x90000");
+            return composition(image, style, scale);
         };
-        p.encode_png = [](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
+        p.encode_png = [this](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
+            if (worker_encode_fails) return fail("image too wide for the encoder");
             return std::vector<std::uint8_t>{1};
         };
         p.capture_time = [] { return LocalTime{}; };
         p.save_png = [this](std::span<const std::uint8_t>, std::string_view style, const std::u16string&,
                             const LocalTime&) -> Result<std::u16string> {
+            if (worker_save_fails) return fail(folder_gone());
             std::u16string path = new_path(style);
             files.insert(path);
             return path;
         };
-        p.copy_if_current = [this](std::uint64_t generation, const RasterImage&, std::span<const std::uint8_t>,
-                                   const std::u16string& path) -> Result<bool> {
+        p.copy_if_current = [this](std::uint64_t generation, const RasterImage& image, std::span<const std::uint8_t>,
+                                   const std::optional<std::u16string>& path) -> Result<bool> {
             if (worker_copy_fails) return fail("open clipboard");
             if (generation != clipboard_generation) return false;
-            clipboard = "image " + text(path);
+            clipboard = clipboard_image(image, path);
             return true;
         };
         p.take_clipboard_generation = [this] { return ++clipboard_generation; };
@@ -100,9 +131,11 @@ struct FakeFlow {
         p.window_title = [](WindowHandle) { return std::string("Notes"); };
         p.capture_window = [this](WindowHandle) { return capture_answer; };
         p.build_styles = [](const RasterImage& capture) { return build_matte_styles(capture); };
-        p.compose = [this](const RasterImage& image, const MatteStyle&, std::uint32_t scale) -> Result<RasterImage> {
+        p.compose = [this](const RasterImage& image, const MatteStyle& style,
+                           std::uint32_t scale) -> Result<RasterImage> {
             ++compositions;
-            return blank_raster(image.width * scale + 2, image.height * scale + 2);
+            if (compose_fails) return fail("image too large: 90000x90000");
+            return composition(image, style, scale);
         };
         p.encode_png = [this](const RasterImage&) -> Result<std::vector<std::uint8_t>> {
             if (encode_fails) return fail("image too wide for the encoder");
@@ -121,10 +154,11 @@ struct FakeFlow {
             files.insert(path);
             return path;
         };
-        p.copy_image = [this](const RasterImage&, std::span<const std::uint8_t>, const std::u16string& path) -> Status {
+        p.copy_image = [this](const RasterImage& image, std::span<const std::uint8_t>,
+                              const std::optional<std::u16string>& path) -> Status {
             if (copy_fails) return fail("open clipboard");
             ++clipboard_generation;
-            clipboard = "image " + text(path);
+            clipboard = clipboard_image(image, path);
             return {};
         };
         p.open_file = [this](const std::u16string& path) { log.push_back("open " + text(path)); };
@@ -148,6 +182,11 @@ struct FakeFlow {
                 pending_jobs.push_back(std::move(job));
             }
             return {};
+        };
+        p.wait_for_auto_copy = [this](AutoCopyState& state) {
+            log.emplace_back("wait for auto-copy");
+            if (!worker_outlives_wait) run_pending_workers();
+            return wait_for_auto_copy_end(state, std::chrono::milliseconds(0));
         };
         p.render_previews = [](const RasterImage&,
                                const std::vector<MatteStyle>& styles) -> Result<std::vector<RasterImage>> {

@@ -99,6 +99,7 @@ TEST(Flow, FailuresWhileFinishingKeepFilesAndLastStyle) {
         Status result = run_with(fake, PickerOutcome{PickerOutcome::Pick{2}});
         ASSERT_FALSE(result);
         EXPECT_EQ(one_line(result.error()), "clipboard failed: open clipboard");
+        EXPECT_TRUE(result.error().is_later_step());
         // The auto-copied file and the new one both stay: the copy gave up only after
         // waiting for a clipboard that another program held.
         EXPECT_EQ(fake.files, (std::set<std::u16string>{u"C:\\pics\\zandroval-1-Adaptive.png",
@@ -106,33 +107,56 @@ TEST(Flow, FailuresWhileFinishingKeepFilesAndLastStyle) {
         EXPECT_EQ(fake.find("config"), -1);
     }
     {
+        // The picture still reaches the clipboard, without a file; the auto-copied
+        // file stays.
         FakeFlow fake;
         fake.save_fails = true;
         Status result = run_with(fake, PickerOutcome{PickerOutcome::Pick{2}});
         ASSERT_FALSE(result);
-        EXPECT_EQ(one_line(result.error()), "write png: disk full");
+        EXPECT_EQ(one_line(result.error()),
+                  "Could not save to C:\\pics: write png: disk full. The picture is on the clipboard.");
+        EXPECT_TRUE(result.error().is_later_step());
+        EXPECT_EQ(fake.clipboard, "image of Aurora, no file");
         EXPECT_EQ(fake.files, std::set<std::u16string>{u"C:\\pics\\zandroval-1-Adaptive.png"});
         EXPECT_EQ(fake.find("config"), -1);
     }
     {
-        // An encoder failure reads like the save's own failures.
+        // An encoder failure reads like the save's own failures; without the PNG bytes
+        // nothing is copied.
         FakeFlow fake;
         fake.encode_fails = true;
         Status result = run_with(fake, PickerOutcome{PickerOutcome::Pick{2}});
         ASSERT_FALSE(result);
-        EXPECT_EQ(one_line(result.error()), "write png: image too wide for the encoder");
+        EXPECT_EQ(one_line(result.error()), "Could not save to C:\\pics: write png: image too wide for the encoder");
         EXPECT_EQ(fake.files, std::set<std::u16string>{u"C:\\pics\\zandroval-1-Adaptive.png"});
+        EXPECT_EQ(fake.clipboard, "image C:\\pics\\zandroval-1-Adaptive.png");
         EXPECT_EQ(fake.find("config"), -1);
+    }
+    {
+        // Both fail: the report says the picture is not on the clipboard either.
+        FakeFlow fake;
+        fake.save_fails = true;
+        fake.copy_fails = true;
+        Status result = run_with(fake, PickerOutcome{PickerOutcome::Pick{2}});
+        ASSERT_FALSE(result);
+        EXPECT_EQ(one_line(result.error()),
+                  "Could not save to C:\\pics: write png: disk full. The picture could not "
+                  "be copied either: open clipboard");
     }
 }
 
 TEST(Flow, CancelPinAndTweakLeaveTheAutoCopy) {
-    {
+    // Esc waits for a worker still at work, then says what stands; one that outlives
+    // the wait finishes on its own.
+    for (bool outlives : {false, true}) {
+        SCOPED_TRACE(outlives);
         FakeFlow fake;
         fake.run_worker_at_once = false;
+        fake.worker_outlives_wait = outlives;
         ASSERT_TRUE(run_with(fake, PickerOutcome{PickerOutcome::Cancel{}}));
-        EXPECT_TRUE(fake.logged("cancelled (auto-copy stands)"));
-        fake.run_pending_workers();  // still running when the flow returned
+        EXPECT_LT(fake.find("wait for auto-copy"), fake.find("cancelled (auto-copy stands)"));
+        EXPECT_EQ(fake.files.empty(), outlives);
+        fake.run_pending_workers();
         EXPECT_EQ(fake.files, std::set<std::u16string>{u"C:\\pics\\zandroval-1-Adaptive.png"});
         EXPECT_EQ(fake.clipboard, "image C:\\pics\\zandroval-1-Adaptive.png");
     }

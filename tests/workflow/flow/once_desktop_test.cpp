@@ -9,6 +9,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -319,6 +320,101 @@ TEST(OnceCommand, ClickOnATilePicksIt) {
     ASSERT_EQ(added.size(), 1u) << run.stderr_text;
     EXPECT_TRUE(added[0].ends_with(L"-adaptive.png"));
     EXPECT_EQ(load_config().last_style, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Text on the clipboard, so that a test can tell whether a capture replaced it.
+void put_clipboard_text(const wchar_t* text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(memory), text, bytes);
+    GlobalUnlock(memory);
+    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+    CloseClipboard();
+}
+
+// The width and height in the clipboard's CF_DIB header, or 0 x 0.
+std::pair<LONG, LONG> clipboard_dib_size() {
+    std::pair<LONG, LONG> size{0, 0};
+    if (!OpenClipboard(nullptr)) return size;
+    if (HANDLE dib = GetClipboardData(CF_DIB)) {
+        if (const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib))) {
+            size = {header->biWidth, header->biHeight};
+            GlobalUnlock(dib);
+        }
+    }
+    CloseClipboard();
+    return size;
+}
+
+// A drive letter that names no drive here.
+std::wstring missing_drive() {
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'Q'; letter <= L'Y'; ++letter)
+        if ((drives & (1u << (letter - L'A'))) == 0) return std::wstring(1, letter) + L":";
+    return {};
+}
+
+// The save folder is on a drive that is not there (a USB stick pulled out): the
+// picture still reaches the clipboard, without a file, and the error names the
+// folder. Picked on the command line, and after Esc in the picker, where the
+// auto-copy's own failure is reported.
+TEST(OnceCommand, ASaveFolderThatCannotBeWrittenStillCopiesAndNamesTheFolder) {
+    PaintedWindow window({.title = target_title, .rect = {160, 100, 360, 250}});
+    ASSERT_TRUE(window.wait_until_on_screen());
+    const std::wstring drive = missing_drive();
+    ASSERT_FALSE(drive.empty());
+    const std::wstring folder = drive + L"\\zandroval-shots";
+    const std::string folder_text(folder.begin(), folder.end());
+    Config config;
+    config.save_dir = std::u16string(folder.begin(), folder.end());
+    const MatteGeometry geometry = matte_geometry(200, 150, MatteParams{0, 1.0f, 1.0f, 0.1f});
+
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> args;
+        const wchar_t* key;  // in the picker, or none with a pick
+        const char* line;
+    };
+    const Case cases[] = {
+        {"pick", {L"--window", L"flow target", L"--pick", L"2"}, nullptr, nullptr},
+        {"Esc",
+         {L"--window", L"flow target"},
+         L"Escape",
+         "cancelled (the picture is on the clipboard; it could not be saved)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        save_config(config);
+        put_clipboard_text(L"what the user copied before");
+        auto running = start_once(c.args);
+        if (c.key) {
+            ASSERT_TRUE(focus_when_shown(L"zandroval_picker", L"pick a matte"));
+            std::this_thread::sleep_for(700ms);
+            save_screenshot("picker-unwritable-folder.png");
+            press(c.key);
+        }
+        ProcessResult run = running.get();
+        EXPECT_EQ(run.exit_code, 1u) << run.stderr_text;
+        EXPECT_TRUE(has_text(run.stderr_text, "Error: Could not save to " + folder_text)) << run.stderr_text;
+        EXPECT_TRUE(has_text(run.stderr_text, ". The picture is on the clipboard.")) << run.stderr_text;
+        if (c.line) {
+            EXPECT_TRUE(has_text(run.stderr_text, c.line)) << run.stderr_text;
+        }
+        // The matte picture, in both image formats, and no file drop.
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+        EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"PNG")));
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_HDROP));
+        EXPECT_EQ(clipboard_dib_size(),
+                  (std::pair<LONG, LONG>(LONG(geometry.canvas_width), LONG(geometry.canvas_height))));
+        EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    start_with_config(0);
 }
 
 }  // namespace
