@@ -14,6 +14,8 @@
 namespace {
 
 constexpr std::uint32_t frame_count = 240, frame_width = 480, frame_height = 270;
+// The frames 50 ms apart, as a recording's first 12 s of motion gives them.
+constexpr std::int64_t frame_spacing = 500'000;
 
 void put(GifFrame& frame, std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     std::uint8_t* p = &frame.pixels[(std::size_t(y) * frame.width + x) * 4];
@@ -75,7 +77,10 @@ GifFrame photo_frame(std::uint32_t index) {
 const std::vector<GifFrame>& frames(bool photo) {
     static const auto make = [](bool p) {
         std::vector<GifFrame> list;
-        for (std::uint32_t i = 0; i < frame_count; ++i) list.push_back(p ? photo_frame(i) : screen_frame(i));
+        for (std::uint32_t i = 0; i < frame_count; ++i) {
+            list.push_back(p ? photo_frame(i) : screen_frame(i));
+            list.back().time = std::int64_t(i) * frame_spacing;
+        }
         return list;
     };
     static const std::vector<GifFrame> screen = make(false), photos = make(true);
@@ -88,7 +93,7 @@ void run(benchmark::State& state, bool photo, GifSchedule schedule) {
     for (auto _ : state) {
         size = 0;
         const Status status = write_gif(
-            list,
+            list, std::int64_t(list.size()) * frame_spacing,
             [&](std::span<const std::uint8_t> bytes) -> Status {
                 size += bytes.size();
                 return {};

@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput input(data, size);
     const auto count = std::size_t(input.take_in(1, 4));
     std::vector<GifFrame> frames(count);
+    // 100 ms apart, so that every frame shows for 10 hundredths.
     for (GifFrame& frame : frames) {
+        frame.time = (&frame - frames.data()) * std::int64_t(1'000'000);
         frame.width = std::uint32_t(input.take_in(1, 64));
         frame.height = std::uint32_t(input.take_in(1, 64));
         // Few colours (a palette of up to 300 drawn by index) or raw bytes.
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> bytes;
     const Status status = write_gif(
-        frames,
+        frames, std::int64_t(count) * 1'000'000,
         [&](std::span<const std::uint8_t> piece) -> Status {
             bytes.insert(bytes.end(), piece.begin(), piece.end());
             return {};

@@ -97,10 +97,10 @@ struct FakedRecorder {
     // Runs the job on a thread of its own until the clock reaches stop (100-ns
     // units), when the recording is stopped as the user would; without run, the
     // recording is stopped by whoever runs it.
-    std::optional<std::vector<GifFrame>> run(RecorderJob job, std::int64_t stop) {
+    std::optional<GifFrameList> run(RecorderJob job, std::int64_t stop) {
         state = job.state;
         stop_at = stop;
-        std::optional<std::vector<GifFrame>> gifs;
+        std::optional<GifFrameList> gifs;
         std::thread recorder([&] { gifs = recorder_thread(std::move(job), hooks); });
         recorder.join();
         return gifs;

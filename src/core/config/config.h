@@ -43,13 +43,18 @@ std::optional<std::u16string> config_path();
 Config load_config();
 // Writes the record silently. The file is replaced atomically (a temporary file in
 // the same folder, flushed, then moved over config.json), so a crash or a full disk
-// never leaves a truncated file.
+// never leaves a truncated file. A damaged config.json is first kept as
+// config.json.bad (config_file.h).
 void save_config(const Config& config);
 // Loads the record, applies one change and saves it at once, silently like
 // save_config. Use it wherever one field is written, so that a record loaded
 // earlier never undoes changes made meanwhile elsewhere. change must not call
 // update_config itself.
 void update_config(const std::function<void(Config&)>& change);
+// At the tray's start: when config.json is damaged, writes the defaults in its
+// place, marked onboarded (the program has run before), which keeps the damaged
+// file as config.json.bad. True when it was kept, for the tray to say so.
+bool keep_damaged_config();
 // Folder for captures: save_dir, else Pictures\Zandroval. Creates nothing.
 std::u16string save_folder(const Config& config);
 // Folder for recordings: video_dir, else Videos\Zandroval. Creates nothing.

@@ -8,6 +8,7 @@
 #include "core/base/file_win.h"
 #include "core/base/utf.h"
 #include "core/base/winapi.h"
+#include "core/config/config_file.h"
 #include "core/output/output.h"
 
 namespace {
@@ -29,6 +30,33 @@ std::optional<std::u16string> config_folder() {
     return join_path(*roaming, u"zandroval");
 }
 
+const ConfigFilePort& config_files() {
+    static const ConfigFilePort port{
+        [](const std::u16string& path) -> std::optional<std::string> {
+            try {
+                auto bytes = read_file_whole(path);
+                if (!bytes) return std::nullopt;
+                return std::string(bytes->begin(), bytes->end());
+            } catch (const std::bad_alloc&) {
+                return std::nullopt;  // a file too large to hold cannot be a settings file
+            }
+        },
+        [](const std::u16string& folder) { return create_folder_all(folder); },
+        // Flushed before the move, so that the file always holds either the old or
+        // the new record whole, also after a power cut.
+        [](const std::u16string& path, std::span<const std::uint8_t> bytes) {
+            return write_file_replacing(path, bytes, FileFlush::yes);
+        },
+    };
+    return port;
+}
+
+// Serialises the process's own read-change-write steps.
+std::mutex& update_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 std::optional<std::u16string> config_path() {
@@ -38,39 +66,33 @@ std::optional<std::u16string> config_path() {
 }
 
 Config load_config() {
-    const auto path = config_path();
-    if (!path) return {};
-    try {
-        const auto bytes = read_file_whole(*path);
-        if (!bytes) return {};
-        auto config = parse_config({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
-        return config ? std::move(*config) : Config{};
-    } catch (const std::bad_alloc&) {
-        return {};  // a file too large to hold cannot be a settings file
-    }
+    const auto folder = config_folder();
+    if (!folder) return {};
+    return read_config_file(config_files(), *folder).config;
 }
 
 void save_config(const Config& config) {
     const auto folder = config_folder();
     if (!folder) return;
-    // A failure here makes the write below fail, silently too.
-    (void)create_folder_all(*folder);
-    const auto bytes = format_config(config);
-    if (!bytes) return;  // a path that is not valid Unicode: the old file stays
-    // Flushed before the move, so that the file always holds either the old or the
-    // new record whole, also after a power cut.
-    (void)write_file_replacing(join_path(*folder, u"config.json"),
-                               {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, FileFlush::yes);
+    (void)write_config_file(config_files(), *folder, config);
 }
 
 void update_config(const std::function<void(Config&)>& change) {
-    // Serialises the process's own read-change-write steps (change must not call
-    // update_config itself).
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(update_mutex());
     Config config = load_config();
     change(config);
     save_config(config);
+}
+
+bool keep_damaged_config() {
+    const auto folder = config_folder();
+    if (!folder) return false;
+    std::lock_guard lock(update_mutex());
+    LoadedConfig loaded = read_config_file(config_files(), *folder);
+    if (!loaded.damaged) return false;
+    // A settings file existed, so this is not a first run: no welcome balloon.
+    loaded.config.onboarded = true;
+    return write_config_file(config_files(), *folder, loaded.config).kept_damaged;
 }
 
 std::u16string save_folder(const Config& config) {

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "recording/record/gif_selection.h"
+
 namespace {
 
 class FrameLoop {
 public:
     FrameLoop(const FrameLoopSetup& setup, FrameLoopPorts& ports, RecordingState& state)
-        : setup_(setup), ports_(ports), state_(state), gif_(gif_size(setup.geometry.width, setup.geometry.height)) {
+        : setup_(setup),
+          ports_(ports),
+          state_(state),
+          gif_(std::uint32_t(setup.geometry.width), std::uint32_t(setup.geometry.height),
+               gif_size(setup.geometry.width, setup.geometry.height)) {
         if (setup.audio) track_.emplace(*setup.audio, ports.sink);
     }
 
@@ -27,7 +33,7 @@ public:
         return end_tracks();
     }
 
-    std::vector<GifFrame> gif_frames() && { return std::move(gif_frames_); }
+    GifFrameList gif_frames() && { return std::move(gif_).finish(gif_stop_); }
 
 private:
     Status take_frame(std::int64_t time) {
@@ -59,11 +65,9 @@ private:
         if (Status written = ports_.sink.write_video(pixels, sample_time, video_sample_duration); !written)
             return written;
         newest_sample_ = sample_time;
-        const std::uint32_t n = state_.frames_written.fetch_add(1);
+        state_.frames_written.fetch_add(1);
         if (Status audio = write_audio(sample_time, audio_silence_lag); !audio) return audio;
-        const RecordingGeometry& g = setup_.geometry;
-        if (setup_.record_gif && n % 3 == 0 && gif_frames_.size() < gif_frame_limit)
-            gif_frames_.push_back(gif_frame_from(pixels, std::uint32_t(g.width), std::uint32_t(g.height), gif_));
+        if (setup_.record_gif) gif_.written(pixels, sample_time);
         gate_last_ = rel;
         newest_pixels_ = std::move(pixels);
         newest_kept_in_source_ = false;
@@ -89,6 +93,8 @@ private:
             if (Status written = write_captured(std::move(pixels), gate_last_ + frame_gate); !written) return written;
         }
         if (now > *newest_sample_ + still_repeat_interval) {
+            // The screen has come to rest: the GIF shows where the movement ended.
+            if (setup_.record_gif) gif_.hold_newest(newest_pixels_);
             if (Status repeated = write_newest(*newest_sample_ + still_repeat_interval); !repeated) return repeated;
         }
         return write_audio(now, audio_silence_lag);
@@ -105,6 +111,8 @@ private:
         if (track_ && track_->frames() == 0) {
             if (Status s = track_->write_silence_block(); !s) return s;
         }
+        if (setup_.record_gif) gif_.hold_newest(newest_pixels_);
+        gif_stop_ = std::max(stop, *newest_sample_);
         if (stop > *newest_sample_) return write_newest(stop);
         return {};
     }
@@ -139,7 +147,9 @@ private:
     const FrameLoopSetup& setup_;
     FrameLoopPorts& ports_;
     RecordingState& state_;
-    const GifSize gif_;
+    GifFrameSelection gif_;
+    // Where the GIF's last frame ends: the file's last sample.
+    std::int64_t gif_stop_ = 0;
     std::optional<AudioTrack> track_;
     bool started_ = false;
     std::int64_t t0_ = 0;
@@ -151,13 +161,11 @@ private:
     // the source keeps until a repeat reads it.
     std::vector<std::uint8_t> newest_pixels_;
     bool newest_kept_in_source_ = false;
-    std::vector<GifFrame> gif_frames_;
 };
 
 }  // namespace
 
-Result<std::vector<GifFrame>> run_frame_loop(const FrameLoopSetup& setup, FrameLoopPorts& ports,
-                                             RecordingState& state) {
+Result<GifFrameList> run_frame_loop(const FrameLoopSetup& setup, FrameLoopPorts& ports, RecordingState& state) {
     FrameLoop loop(setup, ports, state);
     if (Status ran = loop.run(); !ran) {
         // Keep what was written playable; the loop's own failure is what counts.
@@ -168,6 +176,6 @@ Result<std::vector<GifFrame>> run_frame_loop(const FrameLoopSetup& setup, FrameL
         return fail(std::move(finalized).error().context("finalize mp4"));
     ports.frames.close();
     if (state.frames_written.load() == 0) return fail("no frames captured");
-    if (!setup.record_gif) return std::vector<GifFrame>{};
+    if (!setup.record_gif) return GifFrameList{};
     return std::move(loop).gif_frames();
 }

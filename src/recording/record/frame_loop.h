@@ -11,13 +11,14 @@
 // the newest video sample, when it was captured before that) and a duration of
 // 1/30 s. A kept frame that is still the newest when the gate opens again (1/60 s
 // after the last written frame, at the first poll once the clock has passed that)
-// is read back and written then, at the gate's time, as a captured frame. Every
-// third written frame, up to 240, also becomes a GIF frame.
+// is read back and written then, at the gate's time, as a captured frame. Written
+// frames become GIF frames by time (gif_selection.h).
 //
 // The pool gives frames only when the content changes, so a still screen gives
 // none. Once the clock has passed the newest video sample by 100 ms, an empty
 // poll writes the newest captured frame again, 100 ms after that sample;
-// repeats leave the gate, frames_written and the GIF alone.
+// repeats leave the gate and frames_written alone (and add no picture of their
+// own to the GIF).
 //
 // Sound: after each written frame and on each empty poll (once a frame was
 // written) the waiting blocks, already in the encode format, are placed by their
@@ -42,9 +43,8 @@
 #include "recording/record/geometry.h"
 #include "recording/record/records.h"
 
-inline constexpr std::int64_t frame_gate = 166'666;       // 1/60 s, truncated
-inline constexpr std::int64_t audio_lag_limit = 600'000;  // 60 ms, at the stop
-inline constexpr std::size_t gif_frame_limit = 240;
+inline constexpr std::int64_t frame_gate = 166'666;               // 1/60 s, truncated
+inline constexpr std::int64_t audio_lag_limit = 600'000;          // 60 ms, at the stop
 inline constexpr std::int64_t still_repeat_interval = 1'000'000;  // 100 ms
 
 class RecordingFrameSource {
@@ -100,5 +100,6 @@ struct FrameLoopPorts {
 // the sink ("finalize mp4") and closes the source; "no frames captured" when no
 // frame was written. A failure of a step
 // ends the loop at once; what was written is still finalized (a failure of that is
-// ignored) and the error is the step's own. The GIF frames when record_gif is set.
-Result<std::vector<GifFrame>> run_frame_loop(const FrameLoopSetup& setup, FrameLoopPorts& ports, RecordingState& state);
+// ignored) and the error is the step's own. The GIF frames when record_gif is set,
+// with the time of the file's last sample as their stop.
+Result<GifFrameList> run_frame_loop(const FrameLoopSetup& setup, FrameLoopPorts& ports, RecordingState& state);

@@ -17,7 +17,10 @@ namespace {
 
 // The quantiser's speed, also NeuQuant's sampling factor.
 constexpr std::uint32_t gif_speed = 12;
-constexpr std::uint16_t frame_delay = 10;  // hundredths of a second
+// Delays are hundredths of a second; browsers show one below 2 as 10.
+constexpr std::uint32_t min_delay = 2;
+constexpr std::uint32_t max_delay = 65535;
+constexpr std::int64_t ticks_per_delay = 100'000;  // 100-ns units in 1/100 s
 constexpr std::uint8_t dispose_to_background = 2;
 constexpr std::uint32_t max_side = 65535;
 // Frames encoded between writes. A recording keeps at most 240 GIF frames, so its
@@ -50,6 +53,40 @@ std::vector<std::uint8_t> header(std::uint32_t width, std::uint32_t height) {
     return std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes));
 }
 
+// A time from the first frame's, in hundredths of a second, to the nearest.
+std::int64_t hundredths(std::int64_t ticks) {
+    return ticks <= 0 ? 0 : ticks / ticks_per_delay + (ticks % ticks_per_delay >= ticks_per_delay / 2);
+}
+
+// How long each frame that is written shows, in hundredths of a second: to the next
+// written frame's time, the last to the stop. The running total is rounded, so the
+// sum follows the recording's length; a raised delay is made up by the next.
+std::vector<std::uint32_t> frame_delays(std::span<const GifFrame> frames, std::int64_t stop) {
+    std::vector<std::uint32_t> delays(frames.size(), 0);
+    std::int64_t base = 0;
+    std::int64_t shown = 0;
+    std::optional<std::size_t> previous;
+    const auto ends_at = [&](std::int64_t time) {
+        const std::int64_t delay = std::max<std::int64_t>(min_delay, hundredths(time - base) - shown);
+        delays[*previous] = std::uint32_t(std::min<std::int64_t>(delay, UINT32_MAX));
+        shown += delays[*previous];
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (!has_all_pixels(frames[i])) continue;
+        if (previous) ends_at(frames[i].time);
+        else base = frames[i].time;
+        previous = i;
+    }
+    if (previous) ends_at(stop);
+    return delays;
+}
+
+// The delay a frame's own block carries; what is left of a longer one goes into
+// copies of the block (GifWriter::frame).
+std::uint16_t first_delay(std::uint32_t delay) {
+    return std::uint16_t(delay <= max_delay ? delay : std::min(max_delay, delay - min_delay));
+}
+
 Error too_large(const GifFrame& frame) {
     return make_error(
         fmt::format("GIF frame {}x{} is larger than the format's 65535 pixels", frame.width, frame.height));
@@ -60,12 +97,26 @@ class GifWriter {
 public:
     explicit GifWriter(const GifSink& sink) : sink_(sink) {}
 
-    Status frame(const GifFrame& frame, std::span<const std::uint8_t> block) {
+    // block carries first_delay(delay); a frame that shows longer is written again
+    // for the rest, each copy at most the format's longest delay and at least 2.
+    Status frame(const GifFrame& frame, std::span<const std::uint8_t> block, std::uint32_t delay) {
         if (!header_written_) {
             header_written_ = true;
             if (Status status = sink_(header(frame.width, frame.height)); !status) return status;
         }
-        return sink_(block);
+        if (Status status = sink_(block); !status) return status;
+        std::uint32_t rest = delay - first_delay(delay);
+        if (rest == 0) return {};
+        std::vector<std::uint8_t> copy(block.begin(), block.end());
+        while (rest > 0) {
+            const std::uint16_t piece = first_delay(rest);
+            // The delay sits right after the graphic control extension's flags.
+            copy[4] = std::uint8_t(piece);
+            copy[5] = std::uint8_t(piece >> 8);
+            if (Status status = sink_(copy); !status) return status;
+            rest -= piece;
+        }
+        return {};
     }
 
     // The trailer once the header went out. A failure here is returned only when
@@ -84,16 +135,18 @@ private:
     bool header_written_ = false;
 };
 
-Status write_sequential(std::span<const GifFrame> frames, GifWriter& writer) {
-    for (const GifFrame& frame : frames) {
+Status write_sequential(std::span<const GifFrame> frames, std::span<const std::uint32_t> delays, GifWriter& writer) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const GifFrame& frame = frames[i];
         if (!has_all_pixels(frame)) continue;
         if (frame.width > max_side || frame.height > max_side) return fail(too_large(frame));
-        if (Status status = writer.frame(frame, encode_gif_frame(frame)); !status) return status;
+        if (Status status = writer.frame(frame, encode_gif_frame(frame, first_delay(delays[i])), delays[i]); !status)
+            return status;
     }
     return {};
 }
 
-Status write_parallel(std::span<const GifFrame> frames, GifWriter& writer) {
+Status write_parallel(std::span<const GifFrame> frames, std::span<const std::uint32_t> delays, GifWriter& writer) {
     // The frames up to the first one too large are written; that one ends the export.
     std::size_t end = frames.size();
     for (std::size_t i = 0; i < frames.size(); ++i)
@@ -109,11 +162,12 @@ Status write_parallel(std::span<const GifFrame> frames, GifWriter& writer) {
         const std::size_t pixels = std::size_t(frames[first].width) * frames[first].height;
         for_each_band(count, std::max<std::size_t>(1, pixels), [&](std::size_t begin, std::size_t stop) {
             for (std::size_t i = begin; i < stop; ++i)
-                if (has_all_pixels(frames[first + i])) blocks[i] = encode_gif_frame(frames[first + i]);
+                if (has_all_pixels(frames[first + i]))
+                    blocks[i] = encode_gif_frame(frames[first + i], first_delay(delays[first + i]));
         });
         for (std::size_t i = 0; i < count; ++i) {
             if (!has_all_pixels(frames[first + i])) continue;
-            if (Status status = writer.frame(frames[first + i], blocks[i]); !status) return status;
+            if (Status status = writer.frame(frames[first + i], blocks[i], delays[first + i]); !status) return status;
             std::vector<std::uint8_t>().swap(blocks[i]);
         }
     }
@@ -123,7 +177,7 @@ Status write_parallel(std::span<const GifFrame> frames, GifWriter& writer) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_gif_frame(const GifFrame& frame) {
+std::vector<std::uint8_t> encode_gif_frame(const GifFrame& frame, std::uint16_t delay) {
     const std::size_t bytes = std::size_t(frame.width) * frame.height * 4;
     // Kept per thread, like the compressor's table: one frame after another reuses it.
     thread_local IndexedImage image;
@@ -138,7 +192,7 @@ std::vector<std::uint8_t> encode_gif_frame(const GifFrame& frame) {
     out.reserve(32 + 3 * (std::size_t(1) << table_bits) + image.indices.size() / 2);
     // Graphic control extension: disposal in bits 2..4, no transparency.
     for (std::uint8_t byte : {0x21, 0xF9, 0x04, dispose_to_background << 2}) out.push_back(byte);
-    put16(out, frame_delay);
+    put16(out, delay);
     out.push_back(0);  // transparent index, unused
     out.push_back(0);
     // Image descriptor at (0, 0) with a local table, not interlaced.
@@ -154,9 +208,12 @@ std::vector<std::uint8_t> encode_gif_frame(const GifFrame& frame) {
     return out;
 }
 
-Status write_gif(std::span<const GifFrame> frames, const GifSink& sink, GifSchedule schedule) {
+Status write_gif(std::span<const GifFrame> frames, std::int64_t stop, const GifSink& sink, GifSchedule schedule) {
+    // Before any encoding, and the same for both schedules: a frame's delay depends
+    // on the next one's time, which the parallel encoder does not see in order.
+    const std::vector<std::uint32_t> delays = frame_delays(frames, stop);
     GifWriter writer(sink);
-    Status result =
-        schedule == GifSchedule::Sequential ? write_sequential(frames, writer) : write_parallel(frames, writer);
+    Status result = schedule == GifSchedule::Sequential ? write_sequential(frames, delays, writer)
+                                                        : write_parallel(frames, delays, writer);
     return writer.finish(std::move(result));
 }

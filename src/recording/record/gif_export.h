@@ -1,6 +1,7 @@
 #pragma once
-// The animated GIF of a recording: every collected frame shown for 0.1 s, looping
-// for ever, each frame with its own palette.
+// The animated GIF of a recording, looping for ever, each frame with its own
+// palette. It plays at the speed it was recorded: each frame shows from its own
+// time until the next frame's, the last until the stop.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -20,21 +21,29 @@ enum class GifSchedule : std::uint8_t {
 };
 
 // Writes the frames as a GIF89a. A frame whose pixels are fewer than
-// width * height * 4 bytes is skipped; the first frame that is not sets the logical
-// screen, and the header and loop extension go out just before it. A frame wider or
-// taller than 65,535 ends the export with an error. Once the header is out, the
-// trailer follows the last frame, and also any failure; when no frame was written
-// the sink receives nothing.
-Status write_gif(std::span<const GifFrame> frames, const GifSink& sink, GifSchedule schedule = GifSchedule::Parallel);
+// width * height * 4 bytes is skipped (the frame before it shows on through its
+// time); the first frame that is not sets the logical screen, and the header and
+// loop extension go out just before it. A frame wider or taller than 65,535 ends
+// the export with an error. Once the header is out, the trailer follows the last
+// frame, and also any failure; when no frame was written the sink receives nothing.
+//
+// The delays are worked out first, in hundredths of a second from the frames'
+// times and stop (100-ns units): the running total is rounded, not each delay, so
+// that they add up to the recording's length; a delay below 2 is raised to 2, as
+// browsers show shorter ones as 10, and the excess comes off the next one. A
+// frame that shows longer than the format's 65,535 is written again for the rest.
+Status write_gif(std::span<const GifFrame> frames, std::int64_t stop, const GifSink& sink,
+                 GifSchedule schedule = GifSchedule::Parallel);
 
 // The bytes of one frame as it sits in the file: its graphic control extension
-// (delay 10, restore to background), image descriptor at (0, 0), local palette and
-// compressed indices. Width and height at most 65,535; pixels hold the full frame.
-std::vector<std::uint8_t> encode_gif_frame(const GifFrame& frame);
+// (the delay in hundredths of a second, restore to background), image descriptor
+// at (0, 0), local palette and compressed indices. Width and height at most
+// 65,535; pixels hold the full frame.
+std::vector<std::uint8_t> encode_gif_frame(const GifFrame& frame, std::uint16_t delay);
 
 // --- Windows ---
 
 // Writes the GIF to path, created or emptied. A file that cannot be created is the
 // file system's error as it is; otherwise write_gif's result. A failed export
 // leaves what was written in place.
-Status export_gif(std::span<const GifFrame> frames, const std::u16string& path);
+Status export_gif(const GifFrameList& gif, const std::u16string& path);

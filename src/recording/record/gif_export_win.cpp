@@ -5,10 +5,11 @@
 #include "core/base/file_win.h"
 #include "core/base/winapi.h"
 
-Status export_gif(std::span<const GifFrame> frames, const std::u16string& path) {
+Status export_gif(const GifFrameList& gif, const std::u16string& path) {
     const std::wstring wide = to_wide(path);
     UniqueFile file(CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return fail(last_win32_error());
-    return write_gif(frames, [&](std::span<const std::uint8_t> bytes) { return write_all(file.get(), bytes); });
+    return write_gif(gif.frames, gif.stop,
+                     [&](std::span<const std::uint8_t> bytes) { return write_all(file.get(), bytes); });
 }

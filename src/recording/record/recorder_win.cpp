@@ -52,7 +52,7 @@ Result<ComPtr<wgc::IGraphicsCaptureItem>> create_item(wgc::IGraphicsCaptureItemI
     return item;
 }
 
-Result<std::vector<GifFrame>> record(const RecorderJob& job, const RecorderHooks& hooks) {
+Result<GifFrameList> record(const RecorderJob& job, const RecorderHooks& hooks) {
     auto api = hooks.media_foundation();
     if (!api) return fail(std::move(api).error());
     if (Status started = mf_startup(**api); !started) return fail(std::move(started).error());
@@ -152,7 +152,7 @@ RecorderHooks real_recorder_hooks() {
     };
 }
 
-std::optional<std::vector<GifFrame>> recorder_thread(RecorderJob job, const RecorderHooks& hooks) {
+std::optional<GifFrameList> recorder_thread(RecorderJob job, const RecorderHooks& hooks) {
     // Set once record has returned: the file is finalized and everything released.
     struct Finished {
         RecordingState& state;

@@ -42,4 +42,4 @@ RecorderHooks real_recorder_hooks();
 // state and stop is set; anything thrown inside (an allocation failure of a large
 // frame, say) is stored as "recorder panicked". The GIF frames when record_gif is
 // set and the recording succeeded. Sets the state's finished flag last.
-std::optional<std::vector<GifFrame>> recorder_thread(RecorderJob job, const RecorderHooks& hooks);
+std::optional<GifFrameList> recorder_thread(RecorderJob job, const RecorderHooks& hooks);

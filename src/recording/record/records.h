@@ -68,9 +68,18 @@ struct RecorderJob {
 };
 
 // One frame of the GIF: RGBA rows top-down, no gap between rows; pixels holds
-// exactly width * height * 4 bytes.
+// exactly width * height * 4 bytes. time is when the recorder wrote it, in 100-ns
+// units from the recording's first frame: it shows until the next frame's time.
 struct GifFrame {
     std::vector<std::uint8_t> pixels;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    std::int64_t time = 0;
+};
+
+// The GIF of a recording: its frames in recording order and the time the recording
+// stopped, on the frames' time base, where the last frame stops showing.
+struct GifFrameList {
+    std::vector<GifFrame> frames;
+    std::int64_t stop = 0;
 };

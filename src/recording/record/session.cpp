@@ -10,14 +10,14 @@ RecordingFiles recording_files(const std::u16string& folder, std::string_view st
     return RecordingFiles{join_path(folder, stem + u".mp4"), join_path(folder, stem + u".gif")};
 }
 
-Status finish_recording_session(const RecordingState& state, const std::optional<std::vector<GifFrame>>& gif_frames,
+Status finish_recording_session(const RecordingState& state, const std::optional<GifFrameList>& gif_frames,
                                 const RecordingFiles& files, const SessionFinishServices& services, bool session_ending,
                                 MonitorHandle monitor) {
     if (std::optional<std::string> error = state.error()) return fail(std::move(*error));
 
     // The system ends the process within seconds: the MP4 is what counts.
     std::optional<std::u16string> gif;
-    if (!session_ending && gif_frames && !gif_frames->empty() && services.export_gif(*gif_frames, files.gif))
+    if (!session_ending && gif_frames && !gif_frames->frames.empty() && services.export_gif(*gif_frames, files.gif))
         gif = files.gif;
 
     const std::uint32_t frames = state.frames_written.load();

@@ -25,7 +25,7 @@ struct RecordingFiles {
 RecordingFiles recording_files(const std::u16string& folder, std::string_view stamp);
 
 struct SessionFinishServices {
-    std::function<Status(std::span<const GifFrame> frames, const std::u16string& path)> export_gif;
+    std::function<Status(const GifFrameList& gif, const std::u16string& path)> export_gif;
     std::function<void(const std::string& line)> print_line;
     std::function<Status(const std::u16string& file)> copy_file_to_clipboard;
     std::function<void(const std::u16string& mp4, const std::optional<std::u16string>& gif,
@@ -40,7 +40,7 @@ struct SessionFinishServices {
 // the MP4 on the clipboard (a failure is dropped) and the "Recording saved" window
 // with the length in whole seconds from the state's start to now, on the monitor the
 // toolbar was on. While the user's session ends, the GIF and the window are left out.
-Status finish_recording_session(const RecordingState& state, const std::optional<std::vector<GifFrame>>& gif_frames,
+Status finish_recording_session(const RecordingState& state, const std::optional<GifFrameList>& gif_frames,
                                 const RecordingFiles& files, const SessionFinishServices& services,
                                 bool session_ending = false, MonitorHandle monitor = MonitorHandle::none);
 

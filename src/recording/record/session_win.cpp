@@ -40,7 +40,7 @@ RecordingSessionHooks real_recording_session_hooks() {
         real_recorder_hooks(),
         real_toolbar_services(),
         SessionFinishServices{
-            [](std::span<const GifFrame> frames, const std::u16string& path) { return export_gif(frames, path); },
+            [](const GifFrameList& gif, const std::u16string& path) { return export_gif(gif, path); },
             [](const std::string& line) { eprintln("{}", line); },
             copy_file_to_clipboard,
             open_recdone_window,
@@ -73,7 +73,7 @@ Status run_recording_session(const CaptureTarget& target, bool record_gif, const
                  session_end.add({[state] { state->stop = true; }, [state] { return state->finished.load(); }})};
 
     // The recorder's result outlives the session when the session lets it go.
-    auto result = std::make_shared<std::optional<std::vector<GifFrame>>>();
+    auto result = std::make_shared<std::optional<GifFrameList>>();
     RecorderJob job{target, files.mp4, state, record_gif, audio};
     std::thread recorder([job = std::move(job), result, recorder_hooks = hooks.recorder]() mutable {
         *result = recorder_thread(std::move(job), recorder_hooks);

@@ -8,10 +8,12 @@
 
 #include "core/appicon/appicon_win.h"
 #include "core/base/diag.h"
+#include "core/base/utf.h"
 #include "core/base/winapi.h"
 #include "core/base/winapi_handles.h"
 #include "core/capture/d3d_device_win.h"
 #include "core/config/config.h"
+#include "core/config/config_file.h"
 #include "core/output/shell_actions.h"
 #include "shell/autostart/autostart.h"
 #include "shell/main/keyboard_query_win.h"
@@ -24,6 +26,14 @@
 #include "workflow/flow/flow.h"
 
 namespace {
+
+// A damaged settings file is kept and said so once, before the first-run check:
+// the defaults it is replaced by count as onboarded.
+void notice_damaged_settings(HWND tray_window) {
+    if (!keep_damaged_config()) return;
+    write_stderr_line(damaged_config_notice);
+    show_notice_balloon(tray_window, utf8_to_utf16_lossy(damaged_config_notice));
+}
 
 constexpr int active_window_hotkey_id = 1;
 
@@ -145,7 +155,11 @@ Status run_tray(KeyboardQuery keyboard) {
                 add_tray_icon(tray_window, icon.get());
             },
         .print_line = write_stderr_line,
-        .onboarded = [] { return load_config().onboarded; },
+        .onboarded =
+            [&] {
+                notice_damaged_settings(tray_window);
+                return load_config().onboarded;
+            },
         .show_balloon = [&] { show_first_run_balloon(tray_window); },
         .mark_onboarded = [] { update_config([](Config& config) { config.onboarded = true; }); },
         .run_loop =

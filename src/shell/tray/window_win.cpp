@@ -156,6 +156,15 @@ void show_first_run_balloon(HWND window) {
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
+void show_notice_balloon(HWND window, std::u16string_view text) {
+    NOTIFYICONDATAW data = icon_record(window);
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = NIIF_WARNING;
+    set_field(data.szInfoTitle, u"Zandroval");
+    set_field(data.szInfo, text);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
 void remove_tray_icon(HWND window) {
     RemovePropW(window, icon_property);
     NOTIFYICONDATAW data = icon_record(window);

@@ -35,6 +35,8 @@ Result<HWND> create_tray_window(TrayWindowState* state);
 // taskbar ("TaskbarCreated", after Explorer restarts), until it is removed.
 void add_tray_icon(HWND window, HICON icon);
 void show_first_run_balloon(HWND window);
+// A balloon titled "Zandroval" with a warning icon.
+void show_notice_balloon(HWND window, std::u16string_view text);
 void remove_tray_icon(HWND window);
 
 // A modal error box with the caption "Zandroval"; returns when it is closed.

@@ -98,6 +98,29 @@ TEST_F(ConfigFile, DamagedFileGivesDefaultsAndStaysUntouched) {
     EXPECT_EQ(read_text(path), damaged);
 }
 
+// What the tray's start, the first-run mark, a picked style and the settings window
+// all come to: a save over a damaged file keeps it beside the new one.
+TEST_F(ConfigFile, ASaveOverADamagedFileKeepsItAsBad) {
+    const std::u16string bad = path + u".bad";
+    write_text(bad, "an older damaged file");
+    const std::string damaged = "{\n  \"save_dir\": \"D:\\Shots\",\n  \"last_style\": 2\n}";
+    write_text(path, damaged);
+
+    EXPECT_TRUE(keep_damaged_config());
+    EXPECT_EQ(read_text(bad), damaged);
+    Config expected;
+    expected.onboarded = true;
+    EXPECT_EQ(load_config(), expected);
+    EXPECT_FALSE(keep_damaged_config());  // once: the file is whole again
+
+    write_text(path, "{\"onboarded\": 1}");
+    update_config([](Config& c) { c.last_style = 5; });
+    EXPECT_EQ(read_text(bad), "{\"onboarded\": 1}");
+    EXPECT_EQ(load_config().last_style, 5u);
+    EXPECT_TRUE(DeleteFileW(to_wide(bad).c_str()));
+    EXPECT_TRUE(stray_files(folder).empty());
+}
+
 TEST_F(ConfigFile, UnwritablePathKeepsTheOldFile) {
     Config old;
     old.last_style = 2;

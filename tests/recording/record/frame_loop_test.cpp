@@ -8,6 +8,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "recording/record/gif_export.h"
+#include "support/gif_decoder.h"
+
 namespace {
 
 constexpr RecordingGeometry small{4, 2, 4, 2, 0, 0};
@@ -125,7 +128,7 @@ struct Loop {
 
     explicit Loop(std::vector<std::optional<std::int64_t>> script) : frames(state, std::move(script), clock) {}
 
-    Result<std::vector<GifFrame>> run() {
+    Result<GifFrameList> run() {
         FrameLoopPorts ports{
             frames,
             sink,
@@ -232,26 +235,6 @@ TEST(RecorderFrameLoop, AudioBlocksAreWrittenAtTheAudioClockAndSilenceFillsTheLa
     EXPECT_EQ(w[17].time, 3'040'000);
     EXPECT_EQ(w[17].first, 2.0f);  // the frame at 3,000,000
     EXPECT_EQ(silence_block(AudioFormat{44'100, 1}).size(), 882u);
-}
-
-TEST(RecorderFrameLoop, EveryThirdWrittenFrameBecomesAGifFrameUpTo240) {
-    std::vector<std::optional<std::int64_t>> script;
-    for (int i = 0; i < 800; ++i) script.push_back(std::int64_t(i) * 200'000);
-    Loop loop(script);
-    loop.setup.record_gif = true;
-    auto gifs = loop.run();
-    ASSERT_TRUE(gifs.has_value());
-    ASSERT_EQ(gifs->size(), 240u);
-    // Each frame's bytes are its index: GIF frame k comes from written frame 3k.
-    EXPECT_EQ((*gifs)[1].pixels[0], 3);
-    EXPECT_EQ((*gifs)[239].pixels[0], std::uint8_t(717));
-    EXPECT_EQ((*gifs)[0].width, 4u);
-    EXPECT_EQ((*gifs)[0].pixels[3], 255);
-
-    Loop without({0, 200'000});
-    auto none = without.run();
-    ASSERT_TRUE(none.has_value());
-    EXPECT_TRUE(none->empty());
 }
 
 TEST(RecorderFrameLoop, AFailureEndsTheLoopButWhatWasWrittenIsStillFinalized) {
@@ -432,7 +415,11 @@ TEST(RecorderFrameLoop, RepeatsShowTheNewestCapturedFrameAndLeaveTheGateAlone) {
         EXPECT_EQ(video[2].first, 28.0f);
         EXPECT_EQ(video[3].first, 29.0f);  // the stop shows the gated frame
         EXPECT_EQ(loop.state.frames_written.load(), 2u);
-        EXPECT_EQ(gifs->size(), 1u);  // repeats are not GIF frames
+        // The first frame and the late one; the repeats add no picture, and the
+        // gated frame, never written before the stop, is not one.
+        ASSERT_EQ(gifs->frames.size(), 2u);
+        EXPECT_EQ(gifs->frames[1].time, c.written_at);
+        EXPECT_EQ(gifs->frames[1].pixels[0], 28);
     }
 }
 
@@ -554,4 +541,124 @@ TEST(RecorderFrameLoop, WithNothingPlayingAStillScreenGetsSilenceUpToTheStop) {
     EXPECT_EQ(quick.times('v'), (std::vector<std::int64_t>{0, 40'000}));
     ASSERT_EQ(quick.samples('a').size(), 1u);
     EXPECT_EQ(quick.samples('a')[0].count, 1920u);
+}
+
+namespace {
+
+// The GIF as the export writes it, decoded, with the recording's list beside it.
+struct RecordedGif {
+    GifFrameList list;
+    DecodedGif gif;
+    std::vector<std::int64_t> delays;  // hundredths of a second
+    // When each image starts to show, in hundredths from the GIF's start.
+    std::vector<std::int64_t> starts;
+};
+
+RecordedGif record_gif(Loop& loop) {
+    loop.setup.record_gif = true;
+    auto list = loop.run();
+    EXPECT_TRUE(list.has_value());
+    RecordedGif out{list.value_or(GifFrameList{}), {}, {}, {}};
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(write_gif(out.list.frames, out.list.stop, [&](std::span<const std::uint8_t> piece) -> Status {
+                    bytes.insert(bytes.end(), piece.begin(), piece.end());
+                    return {};
+                }).has_value());
+    std::string why;
+    auto gif = decode_gif(bytes, &why);
+    EXPECT_TRUE(gif.has_value()) << why;
+    out.gif = gif.value_or(DecodedGif{});
+    std::int64_t at = 0;
+    for (const DecodedGifImage& image : out.gif.images) {
+        out.starts.push_back(at);
+        out.delays.push_back(image.delay);
+        at += image.delay;
+    }
+    return out;
+}
+
+// The picture an image shows: the script index its frame came from.
+int script_index(const RecordedGif& r, std::size_t image) { return gif_image_rgba(r.gif, r.gif.images[image])[0]; }
+
+std::vector<std::int64_t> times_of(std::int64_t first, std::int64_t step, std::int64_t end) {
+    std::vector<std::int64_t> times;
+    for (std::int64_t t = first; t < end; t += step) times.push_back(t);
+    return times;
+}
+
+constexpr std::int64_t sixtieth = 166'667;  // a 60 Hz source's frame time, rounded up
+
+}  // namespace
+
+TEST(RecorderFrameLoopGif, AMinuteOfMotionPlaysForAMinuteInAtMost240Frames) {
+    Loop loop(paced(times_of(0, sixtieth, 600'000'000)));
+    const RecordedGif r = record_gif(loop);
+    const std::int64_t length = loop.clock;  // the stop, from the first frame at 0
+    ASSERT_EQ(loop.state.frames_written.load(), 3600u);
+
+    const std::vector<GifFrame>& frames = r.list.frames;
+    ASSERT_LE(frames.size(), 240u);
+    ASSERT_GE(frames.size(), 120u);
+    ASSERT_EQ(r.gif.images.size(), frames.size());
+    EXPECT_EQ(frames.front().time, 0);
+    // Spread over the whole minute: no gap longer than the spacing reached (four
+    // halvings: 400 ms) and a source frame.
+    for (std::size_t k = 1; k < frames.size(); ++k)
+        EXPECT_LE(frames[k].time - frames[k - 1].time, 4'000'000 + sixtieth);
+    EXPECT_GE(frames.back().time, length - 4'000'000 - sixtieth);
+    EXPECT_EQ(r.list.stop, length);
+
+    // It plays as long as the recording, and each image shows when its frame was
+    // recorded.
+    EXPECT_NEAR(double(r.starts.back() + r.delays.back()), double(length) / 100'000, 2.0);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        EXPECT_NEAR(double(r.starts[k]), double(frames[k].time) / 100'000, 1.0) << k;
+        EXPECT_EQ(gif_image_rgba(r.gif, r.gif.images[k]), frames[k].pixels) << k;
+    }
+}
+
+TEST(RecorderFrameLoopGif, AChangeOnAStillScreenShowsAtItsTimeAndStays) {
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> frames;
+        std::vector<std::int64_t> delays;  // all but the last
+    };
+    const Case cases[] = {
+        {"one change at 5 s", {0, 50'000'000}, {500}},
+        // A click: two written frames 20 ms apart. The second joins at the first
+        // still repeat, so the GIF ends on the screen after the click.
+        {"a click at 5 s", {0, 50'000'000, 50'200'000}, {500, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::optional<std::int64_t>> script = paced(c.frames);
+        const std::size_t change = script.size() - 1;
+        script.resize(script.size() + 1250);  // 5 s more of a still screen
+        Loop loop(script);
+        const RecordedGif r = record_gif(loop);
+        ASSERT_EQ(r.gif.images.size(), c.frames.size()) << c.what;
+        EXPECT_EQ(script_index(r, 0), 0) << c.what;
+        EXPECT_EQ(script_index(r, c.frames.size() - 1), int(change % 256)) << c.what;
+        EXPECT_EQ(std::vector<std::int64_t>(r.delays.begin(), r.delays.end() - 1), c.delays) << c.what;
+        // The change shows to the stop.
+        EXPECT_NEAR(double(r.starts.back() + r.delays.back()), double(loop.clock) / 100'000, 1.0) << c.what;
+        EXPECT_GT(r.delays.back(), 400) << c.what;
+    }
+}
+
+TEST(RecorderFrameLoopGif, ShortMotionKeepsAFrameEvery50MsWithItsRealDelay) {
+    // 3.5 s at 60 fps: every third frame is 50 ms after the last GIF frame; the
+    // newest, 33 ms after the last of those, joins at the stop.
+    Loop loop(paced(times_of(0, sixtieth, 35'000'000)));
+    const RecordedGif r = record_gif(loop);
+    const std::vector<GifFrame>& frames = r.list.frames;
+    ASSERT_EQ(loop.state.frames_written.load(), 210u);
+    ASSERT_EQ(frames.size(), 71u);
+    ASSERT_EQ(r.gif.images.size(), 71u);
+    for (std::size_t k = 0; k < 70; ++k) EXPECT_EQ(frames[k].time, std::int64_t(k) * 3 * sixtieth) << k;
+    EXPECT_EQ(frames[70].time, 209 * sixtieth);
+    for (std::size_t k = 0; k + 1 < 70; ++k) EXPECT_EQ(r.delays[k], 5) << k;
+    EXPECT_EQ(r.delays[69], 3);  // 207 to 209: 33 ms
+    // From 3.483 s to the stop, at least 2 hundredths.
+    EXPECT_EQ(r.delays[70], std::max<std::int64_t>(2, (loop.clock + 50'000) / 100'000 - 348));
+    EXPECT_NEAR(double(r.starts[70] + r.delays[70]), double(loop.clock) / 100'000, 2.0);
 }

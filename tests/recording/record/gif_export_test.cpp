@@ -55,9 +55,11 @@ struct Capture {
     }
 };
 
-std::vector<std::uint8_t> gif_of(const std::vector<GifFrame>& frames, GifSchedule schedule = GifSchedule::Parallel) {
+// The frames as given, 100 ms apart (times are not read unless set).
+std::vector<std::uint8_t> gif_of(std::vector<GifFrame> frames, GifSchedule schedule = GifSchedule::Parallel) {
+    for (std::size_t i = 0; i < frames.size(); ++i) frames[i].time = std::int64_t(i) * 1'000'000;
     Capture capture;
-    EXPECT_TRUE(write_gif(frames, capture.sink(), schedule).has_value());
+    EXPECT_TRUE(write_gif(frames, std::int64_t(frames.size()) * 1'000'000, capture.sink(), schedule).has_value());
     return capture.bytes;
 }
 
@@ -167,8 +169,8 @@ TEST(GifExport, ShortFramesAreSkippedAndTheFirstWholeOneSetsTheScreen) {
 
     // Nothing whole: nothing written at all. An empty list likewise.
     Capture capture;
-    EXPECT_TRUE(write_gif(std::vector<GifFrame>{short_wide, short_tall}, capture.sink()).has_value());
-    EXPECT_TRUE(write_gif({}, capture.sink()).has_value());
+    EXPECT_TRUE(write_gif(std::vector<GifFrame>{short_wide, short_tall}, 0, capture.sink()).has_value());
+    EXPECT_TRUE(write_gif({}, 0, capture.sink()).has_value());
     EXPECT_TRUE(capture.writes.empty());
 }
 
@@ -186,13 +188,13 @@ TEST(GifExport, AFrameBeyond16BitSizesEndsTheFileWithTheTrailer) {
     for (GifSchedule schedule : {GifSchedule::Parallel, GifSchedule::Sequential})
         for (const GifFrame& big : {wide, tall}) {
             Capture after_good;
-            const Status status = write_gif(std::vector<GifFrame>{good, big, good}, after_good.sink(), schedule);
+            const Status status = write_gif(std::vector<GifFrame>{good, big, good}, 0, after_good.sink(), schedule);
             ASSERT_FALSE(status.has_value());
             const DecodedGif gif = decoded(after_good.bytes);
             EXPECT_EQ(gif.layout, "ACIT");
 
             Capture first;
-            EXPECT_FALSE(write_gif(std::vector<GifFrame>{big, good}, first.sink(), schedule).has_value());
+            EXPECT_FALSE(write_gif(std::vector<GifFrame>{big, good}, 0, first.sink(), schedule).has_value());
             EXPECT_TRUE(first.bytes.empty());
         }
 }
@@ -200,13 +202,13 @@ TEST(GifExport, AFrameBeyond16BitSizesEndsTheFileWithTheTrailer) {
 TEST(GifExport, AFailedWriteLeavesTheEarlierFramesAndTheTrailer) {
     const std::vector<GifFrame> frames = {few_colors(6, 5, 3, 1), photo(6, 5, 2), few_colors(6, 5, 9, 3)};
     Capture whole;
-    ASSERT_TRUE(write_gif(frames, whole.sink()).has_value());
+    ASSERT_TRUE(write_gif(frames, 0, whole.sink()).has_value());
     ASSERT_EQ(whole.writes.size(), 5u);  // header, three frames, trailer
     for (GifSchedule schedule : {GifSchedule::Parallel, GifSchedule::Sequential})
         for (int failing = 0; failing < 4; ++failing) {
             Capture capture;
             capture.fail_at = failing;
-            const Status status = write_gif(frames, capture.sink(), schedule);
+            const Status status = write_gif(frames, 0, capture.sink(), schedule);
             ASSERT_FALSE(status.has_value());
             EXPECT_EQ(one_line(status.error()), "disk full");
             // Everything before the failed write, then the trailer; no later frame.
@@ -220,24 +222,74 @@ TEST(GifExport, AFailedWriteLeavesTheEarlierFramesAndTheTrailer) {
     // The trailer's own failure is the export's error.
     Capture capture;
     capture.fail_at = 4;
-    EXPECT_FALSE(write_gif(frames, capture.sink()).has_value());
+    EXPECT_FALSE(write_gif(frames, 0, capture.sink()).has_value());
 }
 
 TEST(GifExport, ParallelEncodingWritesTheSequentialBytes) {
     // Over two batches, with short frames, exact and learnt palettes, split into
-    // bands of single frames.
+    // bands of single frames; uneven times and one pause longer than a delay holds.
     const std::size_t saved = matte_min_band_work().exchange(1);
     std::vector<GifFrame> frames;
+    std::int64_t time = 0;
     for (unsigned i = 0; i < 70; ++i) {
         GifFrame frame = i % 3 == 0 ? photo(33, 21, i) : few_colors(33, 21, 1 + i * 7 % 256, i);
         if (i % 17 == 5) frame.pixels.erase(frame.pixels.end() - 4, frame.pixels.end());
+        frame.time = time;
+        time += i == 40 ? 7'000'000'000 : 500'000 + 37'000 * (i % 5);
         frames.push_back(std::move(frame));
     }
     Capture parallel, sequential;
-    EXPECT_TRUE(write_gif(frames, parallel.sink(), GifSchedule::Parallel).has_value());
-    EXPECT_TRUE(write_gif(frames, sequential.sink(), GifSchedule::Sequential).has_value());
+    EXPECT_TRUE(write_gif(frames, time, parallel.sink(), GifSchedule::Parallel).has_value());
+    EXPECT_TRUE(write_gif(frames, time, sequential.sink(), GifSchedule::Sequential).has_value());
     matte_min_band_work().store(saved);
     EXPECT_EQ(parallel.writes, sequential.writes);
     EXPECT_TRUE(parallel.bytes == sequential.bytes);
-    EXPECT_EQ(decoded(parallel.bytes).images.size(), 70u - 4u);
+    // The 700 s pause takes two images.
+    EXPECT_EQ(decoded(parallel.bytes).images.size(), 70u - 4u + 1u);
+}
+
+TEST(GifExport, EachFrameShowsUntilTheNextOnesTimeWithTheTotalRounded) {
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> times;  // -1: a frame one byte short, skipped
+        std::int64_t stop;
+        std::vector<std::uint16_t> delays;
+    };
+    const Case cases[] = {
+        {"a tenth each", {0, 1'000'000, 2'000'000}, 3'000'000, {10, 10, 10}},
+        // 5.4 hundredths apart: the total rounds to 5, 11, 16, 22; rounding each
+        // delay would give 20 for 21.6.
+        {"running total", {0, 540'000, 1'080'000, 1'620'000}, 2'160'000, {5, 6, 5, 6}},
+        {"raised to 2, made up by the next", {0, 1'000'000, 1'050'000}, 2'000'000, {10, 2, 8}},
+        {"times from the first frame's", {3'000'000'000, 3'010'000'000}, 3'015'000'000, {100, 50}},
+        {"a skipped frame's time goes to the one before", {0, -1, 2'000'000}, 3'000'000, {20, 10}},
+        {"a stop before the last frame", {0, 1'000'000}, 500'000, {10, 2}},
+        {"longer than the format holds: written again", {0}, 7'000'000'000, {65535, 4465}},
+        {"just over", {0}, 6'553'600'000, {65534, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<GifFrame> frames;
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            GifFrame frame = few_colors(4, 3, 2, unsigned(i + 1));
+            frame.time = c.times[i];
+            if (c.times[i] < 0) {
+                frame.time = 1'000'000;
+                frame.pixels.pop_back();
+            }
+            frames.push_back(std::move(frame));
+        }
+        Capture capture;
+        ASSERT_TRUE(write_gif(frames, c.stop, capture.sink()).has_value()) << c.what;
+        const DecodedGif gif = decoded(capture.bytes);
+        std::vector<std::uint16_t> delays;
+        for (const DecodedGifImage& image : gif.images) delays.push_back(image.delay);
+        EXPECT_EQ(delays, c.delays) << c.what;
+    }
+    // A frame written again shows the same picture.
+    GifFrame frame = few_colors(4, 3, 3, 7);
+    Capture capture;
+    ASSERT_TRUE(write_gif(std::vector<GifFrame>{frame}, 7'000'000'000, capture.sink()).has_value());
+    const DecodedGif gif = decoded(capture.bytes);
+    ASSERT_EQ(gif.images.size(), 2u);
+    EXPECT_EQ(gif_image_rgba(gif, gif.images[1]), frame.pixels);
 }

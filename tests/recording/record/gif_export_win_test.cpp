@@ -34,12 +34,14 @@ void write_bytes(const std::u16string& path, std::size_t count) {
 TEST(GifExportFile, ReplacesAnExistingFileWithTheGif) {
     const std::u16string path = temp_path("replace");
     write_bytes(path, 1 << 20);  // longer than the GIF: it must be emptied first
-    const std::vector<GifFrame> frames = {checker(6, 4), checker(6, 4)};
-    ASSERT_TRUE(export_gif(frames, path).has_value());
+    GifFrameList list{{checker(6, 4), checker(6, 4)}, 3'000'000};
+    list.frames[1].time = 1'000'000;
+    const std::vector<GifFrame>& frames = list.frames;
+    ASSERT_TRUE(export_gif(list, path).has_value());
     const auto bytes = read_file_whole(path);
     ASSERT_TRUE(bytes.has_value());
     std::vector<std::uint8_t> expected;
-    ASSERT_TRUE(write_gif(frames, [&](std::span<const std::uint8_t> piece) -> Status {
+    ASSERT_TRUE(write_gif(frames, list.stop, [&](std::span<const std::uint8_t> piece) -> Status {
                     expected.insert(expected.end(), piece.begin(), piece.end());
                     return {};
                 }).has_value());
@@ -48,6 +50,7 @@ TEST(GifExportFile, ReplacesAnExistingFileWithTheGif) {
     ASSERT_TRUE(gif.has_value());
     EXPECT_EQ(gif->images.size(), 2u);
     EXPECT_EQ(gif_image_rgba(*gif, gif->images[1]), frames[1].pixels);
+    EXPECT_EQ(gif->images[1].delay, 20);
     DeleteFileW(to_wide(path).c_str());
 }
 
@@ -56,7 +59,7 @@ TEST(GifExportFile, NothingWholeToWriteLeavesAnEmptyFile) {
     write_bytes(path, 100);
     GifFrame short_frame = checker(3, 3);
     short_frame.pixels.pop_back();
-    ASSERT_TRUE(export_gif(std::vector<GifFrame>{short_frame}, path).has_value());
+    ASSERT_TRUE(export_gif(GifFrameList{{short_frame}, 0}, path).has_value());
     const auto bytes = read_file_whole(path);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_TRUE(bytes->empty());
@@ -65,7 +68,7 @@ TEST(GifExportFile, NothingWholeToWriteLeavesAnEmptyFile) {
 
 TEST(GifExportFile, AFileThatCannotBeMadeIsTheFileSystemsErrorAlone) {
     const std::u16string path = temp_folder() + u"zandroval-no-such-folder-7f3a\\out.gif";
-    const Status status = export_gif(std::vector<GifFrame>{checker(2, 2)}, path);
+    const Status status = export_gif(GifFrameList{{checker(2, 2)}, 0}, path);
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().code_kind, ErrorCodeKind::Win32);
     EXPECT_EQ(status.error().code, std::uint32_t(ERROR_PATH_NOT_FOUND));

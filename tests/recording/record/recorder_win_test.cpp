@@ -87,7 +87,7 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
     world.item.size = {65, 48};  // an odd width: encoded 64 wide
 
     // Frames 0 and 100,000 (gated), 200,000, 400,000, 600,000: four written, GIF
-    // frames from written frames 0 and 3.
+    // frames from written frames 0 and 3 (50 ms after the first).
     const std::int64_t times[] = {5'000'000, 5'100'000, 5'200'000, 5'400'000, 5'600'000};
     for (std::uint8_t i = 0; i < 5; ++i)
         world.add_frame({.content_size = {65, 48},
@@ -98,14 +98,16 @@ TEST(RecorderThread, RecordsFramesThroughTheRealSessionAndWriterCode) {
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-fake.mp4"), true);
     const auto state = job.state;
     // Stopped at 5,680,000, the first pause past 5,650,000.
-    const std::optional<std::vector<GifFrame>> gifs = rig.run(std::move(job), 5'650'000);
+    const std::optional<GifFrameList> gifs = rig.run(std::move(job), 5'650'000);
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
     EXPECT_EQ(state->frames_written.load(), 4u);
     ASSERT_TRUE(gifs.has_value());
-    ASSERT_EQ(gifs->size(), 2u);
-    EXPECT_EQ((*gifs)[0].width, 64u);
-    EXPECT_EQ((*gifs)[1].pixels[0], fake_frame_pixel(4, 0, 0)[2]);  // red from written frame 3 (seed 4)
+    ASSERT_EQ(gifs->frames.size(), 2u);
+    EXPECT_EQ(gifs->frames[0].width, 64u);
+    EXPECT_EQ(gifs->frames[1].pixels[0], fake_frame_pixel(4, 0, 0)[2]);  // red from written frame 3 (seed 4)
+    EXPECT_EQ(gifs->frames[1].time, 600'000);
+    EXPECT_EQ(gifs->stop, 680'000);
 
     // The four frames, and the last once more at the stop.
     ASSERT_EQ(writer.written.size(), 5u);
@@ -147,7 +149,7 @@ TEST(RecorderThread, AMonitorWiderThanTheDecoderReadsIsRecordedScaledDown) {
     RecorderJob job = job_for(test_mp4(u"zandroval-recorder-wide.mp4"), true);
     const auto state = job.state;
     // Stopped at 1,280,000, the first pause past 1,250,000.
-    const std::optional<std::vector<GifFrame>> gifs = rig.run(std::move(job), 1'250'000);
+    const std::optional<GifFrameList> gifs = rig.run(std::move(job), 1'250'000);
 
     ASSERT_FALSE(state->error().has_value()) << *state->error();
     // The pool keeps the monitor's size; the stream, every frame and the GIF take
@@ -175,8 +177,10 @@ TEST(RecorderThread, AMonitorWiderThanTheDecoderReadsIsRecordedScaledDown) {
     EXPECT_EQ(sample_bytes(writer.written[0].sample.get()),
               scale_cropped_frame({texture.data(), 4160 * 4, 4160, 128}, 0, 0, 4160, 128, 4096, 126));
     ASSERT_TRUE(gifs.has_value());
-    ASSERT_EQ(gifs->size(), 1u);
-    EXPECT_EQ(std::pair((*gifs)[0].width, (*gifs)[0].height), std::pair(480u, 14u));
+    // The second frame, 20 ms after the first, joins the GIF at the stop.
+    ASSERT_EQ(gifs->frames.size(), 2u);
+    EXPECT_EQ(std::pair(gifs->frames[0].width, gifs->frames[0].height), std::pair(480u, 14u));
+    EXPECT_EQ(gifs->frames[1].time, 200'000);
     writer.written.clear();
     EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
 }

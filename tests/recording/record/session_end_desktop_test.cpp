@@ -61,7 +61,7 @@ struct SessionRig {
             .session_end = &session_end,
         };
         hooks.finish = SessionFinishServices{
-            [this](std::span<const GifFrame>, const std::u16string&) -> Status {
+            [this](const GifFrameList&, const std::u16string&) -> Status {
                 note(nullptr, "gif");
                 return {};
             },

@@ -18,8 +18,8 @@ struct Finish {
 
     SessionFinishServices services() {
         return SessionFinishServices{
-            [&](std::span<const GifFrame> frames, const std::u16string&) -> Status {
-                calls.push_back(fmt::format("gif {}", frames.size()));
+            [&](const GifFrameList& gif, const std::u16string&) -> Status {
+                calls.push_back(fmt::format("gif {}", gif.frames.size()));
                 if (gif_fails) return fail("disk full");
                 return {};
             },
@@ -53,7 +53,7 @@ TEST(RecordingSession, FilesShareOneStampInTheVideoFolder) {
 TEST(RecordingSession, FinishingWritesTheGifSummaryClipboardAndWindowInOrder) {
     Finish finish;
     finish.state.frames_written = 42;
-    const std::vector<GifFrame> frames(2);
+    const GifFrameList frames{std::vector<GifFrame>(2), 0};
     const auto toolbar_monitor = MonitorHandle(0x10003);
     ASSERT_TRUE(
         finish_recording_session(finish.state, frames, files, finish.services(), false, toolbar_monitor).has_value());
@@ -66,8 +66,8 @@ TEST(RecordingSession, FinishingWritesTheGifSummaryClipboardAndWindowInOrder) {
 }
 
 TEST(RecordingSession, AFailedGifOrCopyIsSilentAndNoFramesMeansNoGif) {
-    const std::optional<std::vector<GifFrame>> cases[] = {std::vector<GifFrame>(1), std::vector<GifFrame>{},
-                                                          std::nullopt};
+    const std::optional<GifFrameList> cases[] = {GifFrameList{std::vector<GifFrame>(1), 0}, GifFrameList{},
+                                                 std::nullopt};
     for (const auto& frames : cases) {
         Finish finish;
         finish.gif_fails = true;
@@ -81,7 +81,8 @@ TEST(RecordingSession, AFailedGifOrCopyIsSilentAndNoFramesMeansNoGif) {
 TEST(RecordingSession, WhileTheUsersSessionEndsOnlyTheSummaryAndTheClipboardFollow) {
     Finish finish;
     finish.state.frames_written = 7;
-    ASSERT_TRUE(finish_recording_session(finish.state, std::vector<GifFrame>(2), files, finish.services(), true));
+    ASSERT_TRUE(finish_recording_session(finish.state, GifFrameList{std::vector<GifFrame>(2), 0}, files,
+                                         finish.services(), true));
     EXPECT_EQ(finish.calls, (std::vector<std::string>{
                                 "recorded 7 frames -> C:\\Videos\\Zandroval\\zandroval-20261216-142501.mp4", "copy"}));
 }
@@ -89,7 +90,8 @@ TEST(RecordingSession, WhileTheUsersSessionEndsOnlyTheSummaryAndTheClipboardFoll
 TEST(RecordingSession, TheRecordersErrorIsTheSessionsAndNothingElseHappens) {
     Finish finish;
     finish.state.set_error("set input type (no H.264 encoder?): no encoder");
-    auto result = finish_recording_session(finish.state, std::vector<GifFrame>(3), files, finish.services());
+    auto result =
+        finish_recording_session(finish.state, GifFrameList{std::vector<GifFrame>(3), 0}, files, finish.services());
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(one_line(result.error()), "set input type (no H.264 encoder?): no encoder");
     EXPECT_TRUE(finish.calls.empty());

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/desktop_win.h"
 #include "support/popup_menu_win.h"
@@ -150,6 +151,35 @@ TEST_F(Tray, StartsIntoTheTrayAndOnboardsOnce) {
     start_tray();
     EXPECT_EQ(read_file(folder / "config.json"), first);
     EXPECT_EQ(fs::last_write_time(folder / "config.json", ignored), written);
+}
+
+TEST_F(Tray, ADamagedSettingsFileIsKeptAndSaidSoOnce) {
+    fs::path folder = known_folder(FOLDERID_RoamingAppData) / "zandroval";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    // A save folder written by hand, its backslash not doubled.
+    const std::string damaged = "{\n  \"save_dir\": \"D:\\Shots\",\n  \"last_style\": 2\n}";
+    std::ofstream(folder / "config.json", std::ios::binary) << damaged;
+    const std::string notice =
+        "The settings file could not be read. It was kept as config.json.bad, and the defaults are used.\n";
+    start_tray();
+    ASSERT_TRUE(program->wait_for_output(notice, 10s)) << program->output();
+    EXPECT_EQ(read_file(folder / "config.json.bad"), damaged);
+    const std::string written = read_file(folder / "config.json");
+    EXPECT_NE(written.find("\"onboarded\": true"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"save_dir\": null"), std::string::npos) << written;
+    std::this_thread::sleep_for(3s);  // Wine's tray draws a balloon 2 s after it is asked for
+    EXPECT_TRUE(save_screenshot("tray-damaged-settings-balloon.png"));
+    program->kill();
+
+    // Said once: the file is whole again.
+    start_tray();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(program->output().find("The settings file could not be read"), std::string::npos) << program->output();
+    EXPECT_EQ(read_file(folder / "config.json.bad"), damaged);
+    program->kill();
+    fs::remove(folder / "config.json.bad", ignored);
 }
 
 TEST_F(Tray, TakenActiveWindowHotkeyEndsStartUp) {
