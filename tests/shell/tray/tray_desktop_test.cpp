@@ -437,7 +437,9 @@ std::wstring hovered_tray_tip(const std::string& screenshot) {
         return false;
     };
     if (!wait_until(shown_tip, 10s)) return L"(no tooltip shown)";
-    EXPECT_TRUE(save_screenshot_of(screenshot, tip));
+    // The whole screen: the tip's middle may be a dark letter.
+    Sleep(300);
+    EXPECT_TRUE(save_screenshot(screenshot));
     wchar_t text[128]{};
     DWORD_PTR copied = 0;
     SendMessageTimeoutW(tip, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
