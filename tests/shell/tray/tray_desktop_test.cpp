@@ -496,3 +496,46 @@ TEST_F(Tray, TipFollowsWhatTheTrayHolds) {
     // The tray holds the key now: nobody else can take it.
     EXPECT_FALSE(RegisterHotKey(nullptr, 2, MOD_NOREPEAT, VK_SNAPSHOT));
 }
+
+// The same from the settings window the tray opens: with another program holding
+// PrtScn, the footer names only Ctrl+Alt+S, the switch shows off while Snipping
+// Tool is said to own the key, and turning it on says why it stays off.
+TEST_F(Tray, SettingsSwitchSaysWhenTheTakeoverFails) {
+    set_snipping_value(1);
+    ASSERT_TRUE(RegisterHotKey(nullptr, 2, MOD_NOREPEAT, VK_SNAPSHOT));
+    struct Release {
+        ~Release() {
+            UnregisterHotKey(nullptr, 2);
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, keyboard_key, L"PrintScreenKeyForSnippingEnabled");
+        }
+    } release;
+    program = RunningProcess::start(zandroval_exe(), {});
+    ASSERT_NE(program, nullptr);
+    HWND question = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (question = visible_window(L"#32770", question_caption)) != nullptr; }, 30s));
+    PostMessageW(question, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(program->wait_for_output(ready_prefix, 15s)) << program->output();
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer), 0);
+
+    choose_from_menu(row_settings);
+    HWND settings = nullptr;
+    ASSERT_TRUE(
+        wait_until([&] { return (settings = visible_window(L"zandroval_settings", nullptr)) != nullptr; }, 10s));
+    EXPECT_TRUE(save_screenshot_of("tray-settings-printscreen-not-held.png", settings));
+    // The switch's row at 96 dpi: 258 to 286, from the left margin of 24.
+    POINT box_point{40, 272};
+    ASSERT_TRUE(ClientToScreen(settings, &box_point));
+    click_at(box_point.x, box_point.y, 1);
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", L"Zandroval")) != nullptr; }, 15s))
+        << program->output();
+    EXPECT_TRUE(save_screenshot_of("tray-settings-take-over-failed.png", box));
+    wchar_t text[256]{};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_STREQ(text,
+                 L"Zandroval could not take over PrtScn: another program holds it, or Windows still gives it to "
+                 L"Snipping Tool.");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    PostMessageW(settings, WM_CLOSE, 0, 0);
+}
