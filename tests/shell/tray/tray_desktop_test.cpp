@@ -443,6 +443,8 @@ std::wstring hovered_tray_tip(const std::string& screenshot) {
     wchar_t text[128]{};
     DWORD_PTR copied = 0;
     SendMessageTimeoutW(tip, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
+    // Off the icon again: the next tray's icon comes up at the same place.
+    xdotool({L"mousemove", L"400", L"400"});
     return text;
 }
 
@@ -495,6 +497,9 @@ TEST_F(Tray, TipFollowsWhatTheTrayHolds) {
     EXPECT_EQ(hovered_tray_tip("tray-tip-held.png"), L"Zandroval \u2014 PrtScn to capture");
     // The tray holds the key now: nobody else can take it.
     EXPECT_FALSE(RegisterHotKey(nullptr, 2, MOD_NOREPEAT, VK_SNAPSHOT));
+    // Quit takes the icon, and its tip, away with it.
+    choose_from_menu(row_quit);
+    EXPECT_EQ(program->wait_for_exit(15s), std::optional<DWORD>(0));
 }
 
 // The same from the settings window the tray opens: with another program holding
