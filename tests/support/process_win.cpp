@@ -105,9 +105,10 @@ void start_reader(HANDLE read_end, ProcessOutput::Stream stream, std::shared_ptr
 std::optional<LaunchedProcess> launch_process(const std::wstring& exe, const std::vector<std::wstring>& args,
                                               Output output) {
     // pipes[0] carries standard error (and standard output when merged), pipes[1]
-    // standard output when separate.
+    // standard output when separate; without a standard error, pipes[0] carries
+    // standard output alone.
     std::vector<Pipe> pipes;
-    while (pipes.size() < (output == Output::merged ? 1u : 2u)) {
+    while (pipes.size() < (output == Output::separate ? 2u : 1u)) {
         Pipe pipe;
         if (!make_pipe(pipe)) {
             close_ends(pipes, &Pipe::read_end);
@@ -124,7 +125,7 @@ std::optional<LaunchedProcess> launch_process(const std::wstring& exe, const std
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = pipes.back().write_end;
-    startup.hStdError = pipes.front().write_end;
+    startup.hStdError = output == Output::without_error ? nullptr : pipes.front().write_end;
     PROCESS_INFORMATION info{};
     const BOOL started =
         CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
@@ -141,7 +142,9 @@ std::optional<LaunchedProcess> launch_process(const std::wstring& exe, const std
     if (has_process) CloseHandle(info.hThread);
 
     auto collected = std::make_shared<ProcessOutput>(int(pipes.size()));
-    start_reader(pipes[0].read_end, ProcessOutput::Stream::error, collected);
+    start_reader(pipes[0].read_end,
+                 output == Output::without_error ? ProcessOutput::Stream::output : ProcessOutput::Stream::error,
+                 collected);
     if (pipes.size() == 2) start_reader(pipes[1].read_end, ProcessOutput::Stream::output, collected);
     return LaunchedProcess{
         .process = info.hProcess, .pid = has_process ? info.dwProcessId : 0, .output = std::move(collected)};

@@ -17,13 +17,18 @@
 enum class Output {
     merged,    // into standard error's pipe, the two interleaved as written
     separate,  // into a pipe of its own, collected apart
+    // Into a pipe of its own, with no standard error at all: STARTF_USESTDHANDLES
+    // with hStdError NULL, what a program started from Explorer, a shortcut or the
+    // Run key has. (A shell's 2>&- is no substitute: the next file opened reuses the
+    // closed descriptor.)
+    without_error,
 };
 
 struct ProcessResult {
     DWORD exit_code = 0;
     // Standard error; with Output::merged, standard output too.
     std::string stderr_text;
-    // Standard output, with Output::separate.
+    // Standard output, with Output::separate or Output::without_error.
     std::string stdout_text;
     bool timed_out = false;
 };
@@ -45,7 +50,7 @@ public:
     explicit ProcessOutput(int pipes) : open_pipes_(pipes) {}
     // Standard error (with Output::merged, standard output too) so far.
     std::string error_text() const;
-    // Standard output so far, with Output::separate.
+    // Standard output so far, with Output::separate or Output::without_error.
     std::string output_text() const;
     // Waits until every pipe is closed (the process and whatever inherited its
     // pipes have let go), at most timeout when one is given; false at the timeout.

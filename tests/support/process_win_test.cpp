@@ -79,6 +79,15 @@ TEST(Launcher, MergesOrSeparatesTheStreamsOfEitherLauncher) {
     }
 }
 
+// With no standard error the child's errors go nowhere; its output still comes.
+TEST(Launcher, WithoutAStandardErrorOnlyTheOutputIsCollected) {
+    const ProcessResult run = run_process(cmd, chatty, 60s, Output::without_error);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(count(run.stdout_text, "line "), std::size_t(lines));
+    EXPECT_EQ(count(run.stdout_text, "err"), 0u);
+    EXPECT_EQ(run.stderr_text, "");
+}
+
 TEST(Launcher, AProgramThatCannotStart) {
     const ProcessResult run = run_process(L"C:\\no such folder\\missing.exe", {});
     EXPECT_EQ(run.exit_code, DWORD(-1));

@@ -39,25 +39,23 @@ bool acquire_printscreen(const TrayStartupServices& services) {
 
 Status run_tray_program(const TrayStartupServices& services) {
     // Claimed before anything that can wait: the takeover question below can
-    // hold a first tray for as long as the user leaves it.
-    const InstanceClaim claim = services.claim_instance();
+    // hold a first tray for as long as the user leaves it. A tray that runs
+    // already is told as such, whether or not it holds Ctrl+Alt+S: it may have
+    // left the key free under an AltGr layout that this start no longer sees.
+    if (services.claim_instance() == InstanceClaim::taken) return fail(std::string(already_running_text));
     services.warm_up();
     // The layouts are read once: one the user adds while the tray runs is not
     // seen until the next start.
     const bool left_free = altgr_s_types_a_letter(services.keyboard);
-    if (left_free) {
-        // Without hotkey 1 a second instance cannot find it taken; the first
-        // one's claim tells instead.
-        if (claim == InstanceClaim::taken)
-            return fail(make_error(std::string(active_window_hotkey_taken),
-                                   make_error("Zandroval is already running in the tray")));
-    } else if (Status hotkey = services.register_active_window_hotkey(); !hotkey) {
-        return fail(make_error(std::string(active_window_hotkey_taken), std::move(hotkey).error()));
+    if (!left_free) {
+        if (Status hotkey = services.register_active_window_hotkey(); !hotkey)
+            return fail(make_error(std::string(active_window_hotkey_taken), std::move(hotkey).error()));
     }
-    bool held = acquire_printscreen(services);
+    const HeldHotkeys held{.printscreen = acquire_printscreen(services), .active_window = !left_free};
+    services.publish_held(held);
     if (Status window = services.create_tray_window(); !window) return window;
     services.add_icon();
-    services.print_line(ready_line(held));
+    services.print_line(ready_line(held.printscreen));
     if (left_free) services.print_line(hotkey_left_free_line);
     if (!services.onboarded()) {
         services.show_balloon();

@@ -9,6 +9,7 @@
 
 #include "core/base/error.h"
 #include "shell/main/altgr_rule.h"
+#include "shell/printscreen/held.h"
 
 // What claiming the tray's single-instance name gave.
 enum class InstanceClaim {
@@ -35,6 +36,8 @@ struct TrayStartupServices {
     std::function<bool()> ask_takeover;
     std::function<Status(bool)> set_snipping_printscreen;
     std::function<void(std::chrono::milliseconds)> sleep;
+    // What start-up ended up holding, before the tray window and its icon exist.
+    std::function<void(const HeldHotkeys&)> publish_held;
     // The hidden tray window with the command cell; its failure ends start-up.
     std::function<Status()> create_tray_window;
     // NIM_ADD of the notification icon; failures ignored.
@@ -48,6 +51,9 @@ struct TrayStartupServices {
     std::function<void()> run_loop;
 };
 
+// Start-up's error when another tray holds the instance claim.
+inline constexpr std::string_view already_running_text = "Zandroval is already running in the tray";
+
 inline constexpr std::string_view takeover_caption = "Zandroval \u2014 take over PrintScreen?";
 extern const std::string_view takeover_question;
 
@@ -58,6 +64,6 @@ std::string ready_line(bool printscreen_held);
 // fails while Snipping Tool owns it. true when this thread holds the key.
 bool acquire_printscreen(const TrayStartupServices& services);
 
-// Runs start-up and the loop; fails only when Ctrl+Alt+S is taken (or, with it
-// left free, another tray runs) or the tray window cannot be made.
+// Runs start-up and the loop; fails only when another tray runs, Ctrl+Alt+S is
+// taken or the tray window cannot be made.
 Status run_tray_program(const TrayStartupServices& services);

@@ -18,6 +18,7 @@
 #include "shell/autostart/autostart.h"
 #include "shell/main/keyboard_query_win.h"
 #include "shell/main/startup.h"
+#include "shell/printscreen/held.h"
 #include "shell/printscreen/printscreen.h"
 #include "shell/settings/settings.h"
 #include "shell/tray/foreground_win.h"
@@ -68,8 +69,9 @@ TrayServices loop_services(HWND tray_window, TrayWindowState& state, MSG& curren
         .open_settings = [] { open_settings(); },
         .autostart_enabled = [] { return autostart_enabled(); },
         .set_autostart = [](bool on) { return set_autostart(on); },
+        .printscreen_held = [] { return held_hotkeys().printscreen; },
         .snipping_owns_printscreen = snipping_owns_printscreen,
-        .take_over_printscreen = [] { take_over_printscreen(); },
+        .take_over_printscreen = [] { return take_over_printscreen(); },
         .give_back_printscreen = [] { give_back_printscreen(); },
         .quit =
             [tray_window] {
@@ -109,6 +111,18 @@ InstanceClaim claim_tray_instance(OwnedMutex& held) {
     return error == ERROR_ACCESS_DENIED ? InstanceClaim::taken : InstanceClaim::unavailable;
 }
 
+// What a tray run published of its hotkeys is its own: when the run ends (a tray
+// in the same process starts anew in the tests), nothing is held and nobody
+// listens any longer.
+struct HeldHotkeysOfThisRun {
+    bool published = false;
+    ~HeldHotkeysOfThisRun() {
+        if (!published) return;
+        listen_to_held_hotkeys({});
+        publish_held_hotkeys({});
+    }
+};
+
 }  // namespace
 
 Status run_tray() { return run_tray(system_keyboard_query()); }
@@ -122,13 +136,17 @@ Status run_tray(KeyboardQuery keyboard) {
     // Released when this run returns: a later tray in the same process claims anew.
     OwnedMutex instance;
     MSG current{};
+    HeldHotkeysOfThisRun held;
 
     TrayStartupServices services{
         .claim_instance = [&] { return claim_tray_instance(instance); },
         .warm_up = [] { (void)thread_d3d_device(); },
         .keyboard = std::move(keyboard),
         .register_active_window_hotkey = []() -> Status {
-            if (!RegisterHotKey(nullptr, active_window_hotkey_id, MOD_CONTROL | MOD_ALT, 'S'))
+            // MOD_NOREPEAT: keys held a moment too long would otherwise fire again
+            // with the keyboard's auto-repeat, and the picker takes any hotkey as
+            // "capture again".
+            if (!RegisterHotKey(nullptr, active_window_hotkey_id, MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, 'S'))
                 return fail(last_error_as_hresult());
             return {};
         },
@@ -143,6 +161,11 @@ Status run_tray(KeyboardQuery keyboard) {
             },
         .set_snipping_printscreen = set_snipping_printscreen,
         .sleep = [](std::chrono::milliseconds pause) { Sleep(DWORD(pause.count())); },
+        .publish_held =
+            [&](const HeldHotkeys& hotkeys) {
+                held.published = true;
+                publish_held_hotkeys(hotkeys);
+            },
         .create_tray_window = [&]() -> Status {
             Result<HWND> window = create_tray_window(state.get());
             if (!window) return fail(std::move(window).error());
@@ -153,6 +176,9 @@ Status run_tray(KeyboardQuery keyboard) {
             [&] {
                 icon.reset(draw_app_icon());
                 add_tray_icon(tray_window, icon.get());
+                // A takeover or a give-back from the menu or the settings window
+                // changes what the tip says.
+                listen_to_held_hotkeys([window = tray_window](const HeldHotkeys&) { update_tray_tip(window); });
             },
         .print_line = write_stderr_line,
         .onboarded =

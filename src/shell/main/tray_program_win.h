@@ -4,8 +4,8 @@
 #include "core/base/error.h"
 #include "shell/main/altgr_rule.h"
 
-// Runs until Quit; fails when Ctrl+Alt+S is taken (or, left free, another tray
-// runs) or the tray window cannot be made. The keyboard is the system's layouts.
+// Runs until Quit; fails when another tray runs, Ctrl+Alt+S is taken or the tray
+// window cannot be made. The keyboard is the system's layouts.
 Status run_tray();
 // The same over another keyboard query.
 Status run_tray(KeyboardQuery keyboard);

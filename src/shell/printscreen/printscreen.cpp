@@ -13,15 +13,21 @@ bool snipping_owns_value(std::uint32_t type, std::span<const std::uint8_t> bytes
     return number != 0;
 }
 
-void take_over_printscreen(const PrintScreenOps& ops) {
+PrintScreenChoice printscreen_choice(bool held, bool snipping_owns) {
+    if (held) return PrintScreenChoice::give_back;
+    return snipping_owns ? PrintScreenChoice::take_over : PrintScreenChoice::give_back;
+}
+
+bool take_over_printscreen(const PrintScreenOps& ops) {
     (void)ops.set_snipping(false);
     // Registering a hotkey this thread already holds fails; releasing it first
     // makes a takeover while holding the key a quick success.
     ops.unregister_hotkey();
     for (int attempt = 0; attempt < printscreen_attempts; ++attempt) {
-        if (ops.register_hotkey()) return;
+        if (ops.register_hotkey()) return true;
         ops.sleep(printscreen_retry_pause);
     }
+    return false;
 }
 
 void give_back_printscreen(const PrintScreenOps& ops) {

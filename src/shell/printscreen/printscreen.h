@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
 
 #include "core/base/error.h"
 
@@ -14,6 +15,19 @@ inline constexpr std::uint32_t reg_dword_big_endian = 5;
 // Tool: a 4-byte REG_DWORD (little-endian) or REG_DWORD_BIG_ENDIAN that is not
 // zero; any other type or length also counts as owned.
 bool snipping_owns_value(std::uint32_t type, std::span<const std::uint8_t> bytes);
+
+// What the PrtScn item of the tray menu and the settings switch offer, and so do
+// when used: each acts on what it shows.
+enum class PrintScreenChoice : std::uint8_t { take_over, give_back };
+
+// A process that holds the key offers to give it back, whatever the registry
+// says. Otherwise the registry decides: Snipping Tool owning the key (or no
+// telling) offers the takeover.
+PrintScreenChoice printscreen_choice(bool held, bool snipping_owns);
+
+// Told when a takeover did not end with the key held.
+inline constexpr std::string_view takeover_failed_text =
+    "Zandroval could not take over PrtScn: another program holds it, or Windows still gives it to Snipping Tool.";
 
 // The operations the takeover needs, so tests can replace them.
 struct PrintScreenOps {
@@ -28,7 +42,8 @@ inline constexpr std::chrono::milliseconds printscreen_retry_pause{100};
 
 // Switches the setting off (its error dropped), releases hotkey 2 if this thread
 // holds it, then up to 20 registrations, each failure followed by a 100 ms pause.
-void take_over_printscreen(const PrintScreenOps& ops);
+// true when the key is held at the end.
+bool take_over_printscreen(const PrintScreenOps& ops);
 // Releases hotkey 2 (failures ignored) and switches the setting on (error dropped).
 void give_back_printscreen(const PrintScreenOps& ops);
 
@@ -37,7 +52,8 @@ void give_back_printscreen(const PrintScreenOps& ops);
 Status set_snipping_printscreen(bool snipping);
 // true when Snipping Tool has the key, or when that cannot be told.
 bool snipping_owns_printscreen();
-void take_over_printscreen();
+// These two also publish what is held afterwards (held.h).
+bool take_over_printscreen();
 void give_back_printscreen();
 // Hotkey 2 on the calling thread: no window, MOD_NOREPEAT, VK_SNAPSHOT.
 Status register_printscreen_hotkey();

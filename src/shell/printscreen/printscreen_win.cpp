@@ -2,6 +2,7 @@
 
 #include "core/base/winapi.h"
 #include "core/registry/registry.h"
+#include "shell/printscreen/held.h"
 
 namespace {
 
@@ -51,6 +52,13 @@ bool snipping_owns_printscreen() {
     return snipping_owns_value(value->type, value->bytes);
 }
 
-void take_over_printscreen() { take_over_printscreen(platform_ops()); }
+bool take_over_printscreen() {
+    const bool held = take_over_printscreen(platform_ops());
+    publish_printscreen_held(held);
+    return held;
+}
 
-void give_back_printscreen() { give_back_printscreen(platform_ops()); }
+void give_back_printscreen() {
+    give_back_printscreen(platform_ops());
+    publish_printscreen_held(false);
+}

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/base/utf.h"
+#include "shell/printscreen/printscreen.h"
 
 namespace {
 
@@ -36,6 +37,16 @@ void change_folder(SettingsModel& model, const SettingsServices& services,
 
 }  // namespace
 
+std::u16string settings_footer(const HeldHotkeys& held) {
+    std::u16string footer = u"Zandroval 0.9.1";
+    if (!held.printscreen && !held.active_window) return footer;
+    footer += u"   \u00b7   ";
+    if (held.printscreen) footer += u"PrtScn captures";
+    if (held.printscreen && held.active_window) footer += u", ";
+    if (held.active_window) footer += u"Ctrl+Alt+S shoots the active window";
+    return footer;
+}
+
 SettingsModel make_settings_model(float ui_scale, Config config) {
     SettingsLayout layout = settings_layout(ui_scale);
     SettingsModel model;
@@ -63,8 +74,13 @@ SettingsEffects settings_released(SettingsModel& model, const SettingsServices& 
         break;
     case SettingsAction::StartWithWindows: services.set_autostart(!services.autostart_enabled()); break;
     case SettingsAction::CapturePrintScreen:
-        if (services.snipping_owns_printscreen()) services.take_over_printscreen();
-        else services.give_back_printscreen();
+        // The switch does what it showed: on gives the key back, off takes it over.
+        if (printscreen_choice(services.printscreen_held(), services.snipping_owns_printscreen()) ==
+            PrintScreenChoice::give_back) {
+            services.give_back_printscreen();
+        } else if (!services.take_over_printscreen()) {
+            services.tell_takeover_failed();
+        }
         break;
     case SettingsAction::SaveGif: {
         // The value the user asked for is the opposite of what the window showed.
@@ -99,7 +115,7 @@ std::vector<SettingsDrawItem> settings_display_list(const SettingsModel& model, 
     text(SettingsFont::Label, palette.text, r.video_path, readings.video_folder, true);
     text(SettingsFont::Small, palette.text_dim, r.export_title, u"EXPORT QUALITY  (2x recommended for sharing)", false);
     text(SettingsFont::Label, palette.text, r.audio_label, u"Recording audio", false);
-    text(SettingsFont::Small, palette.text_dim, r.footer, settings_footer_text, false);
+    text(SettingsFont::Small, palette.text_dim, r.footer, settings_footer(readings.held), false);
 
     for (std::size_t i = 0; i < model.controls.size(); ++i) {
         const SettingsControl& c = model.controls[i];
@@ -121,8 +137,10 @@ std::vector<SettingsDrawItem> settings_display_list(const SettingsModel& model, 
             items.push_back(SettingsCheckboxItem{c.rect(), u"Start with Windows", readings.autostart});
             break;
         case SettingsAction::CapturePrintScreen:
-            items.push_back(
-                SettingsCheckboxItem{c.rect(), u"Capture the PrtScn key", !readings.snipping_owns_printscreen});
+            items.push_back(SettingsCheckboxItem{
+                c.rect(), u"Capture the PrtScn key",
+                printscreen_choice(readings.held.printscreen, readings.snipping_owns_printscreen) ==
+                    PrintScreenChoice::give_back});
             break;
         case SettingsAction::SaveGif:
             items.push_back(SettingsCheckboxItem{c.rect(), u"Also save a GIF when recording", model.config.record_gif});

@@ -11,10 +11,12 @@
 
 #include "core/config/config.h"
 #include "core/theme/theme.h"
+#include "shell/printscreen/held.h"
 #include "shell/settings/layout.h"
 
-inline constexpr char16_t settings_footer_text[] =
-    u"Zandroval 0.9.1   \u00b7   PrtScn captures, Ctrl+Alt+S shoots the active window";
+// "Zandroval 0.9.1   ·   PrtScn captures, Ctrl+Alt+S shoots the active window",
+// naming only the keys that are held.
+std::u16string settings_footer(const HeldHotkeys& held);
 
 // The platform-free part of the window's state.
 struct SettingsModel {
@@ -42,9 +44,14 @@ struct SettingsServices {
     std::function<void(const std::u16string&)> open_folder;
     std::function<bool()> autostart_enabled;
     std::function<void(bool)> set_autostart;
+    // Whether this process holds PrtScn now (held.h), read before the registry.
+    std::function<bool()> printscreen_held;
     std::function<bool()> snipping_owns_printscreen;
-    std::function<void()> take_over_printscreen;
+    // true when the key is held at the end.
+    std::function<bool()> take_over_printscreen;
     std::function<void()> give_back_printscreen;
+    // Tells the user that a takeover did not end with the key held.
+    std::function<void()> tell_takeover_failed;
 };
 
 // What the window does after a handler.
@@ -94,6 +101,7 @@ struct SettingsReadings {
     std::u16string save_folder;
     std::u16string video_folder;
     bool autostart = false;
+    HeldHotkeys held;
     bool snipping_owns_printscreen = true;
 };
 

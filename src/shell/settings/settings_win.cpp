@@ -23,6 +23,7 @@
 #include "core/output/shell_actions.h"
 #include "core/theme/theme.h"
 #include "shell/autostart/autostart.h"
+#include "shell/printscreen/held.h"
 #include "shell/printscreen/printscreen.h"
 #include "shell/settings/model.h"
 
@@ -89,9 +90,14 @@ SettingsServices platform_services(HWND window) {
     s.open_folder = [](const std::u16string& folder) { open_folder(folder); };
     s.autostart_enabled = [] { return autostart_enabled(); };
     s.set_autostart = [](bool on) { (void)set_autostart(on); };  // the checkbox shows the outcome
+    s.printscreen_held = [] { return held_hotkeys().printscreen; };
     s.snipping_owns_printscreen = [] { return snipping_owns_printscreen(); };
-    s.take_over_printscreen = [] { take_over_printscreen(); };
+    s.take_over_printscreen = [] { return take_over_printscreen(); };
     s.give_back_printscreen = [] { give_back_printscreen(); };
+    s.tell_takeover_failed = [window] {
+        std::wstring text = wide_from_utf8(takeover_failed_text);
+        MessageBoxW(window, text.c_str(), L"Zandroval", MB_OK | MB_ICONWARNING);
+    };
     return s;
 }
 
@@ -119,7 +125,7 @@ void draw_window(HDC memory, const SettingsState& state) {
     // The registry-backed switches are read at every paint, so they show what the
     // registry holds now.
     SettingsReadings readings{save_folder(state.model.config), video_folder(state.model.config), autostart_enabled(),
-                              snipping_owns_printscreen()};
+                              held_hotkeys(), snipping_owns_printscreen()};
     for (const SettingsDrawItem& item : settings_display_list(state.model, state.palette, readings)) {
         if (auto* t = std::get_if<SettingsTextItem>(&item)) {
             HFONT font = t->font == SettingsFont::Label ? state.label_font.get() : state.small_font.get();

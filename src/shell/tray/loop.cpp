@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
-std::string capture_failed_text(const Error& error) { return fmt::format("Capture failed: {:#}", error); }
+#include "shell/printscreen/printscreen.h"
+
+std::string hotkey_failed_text(const Error& error) {
+    if (error.is_later_step()) return one_line(error);
+    return fmt::format("Capture failed: {:#}", error);
+}
 
 std::string tray_error_line(const Error& error) { return fmt::format("error: {:#}", error); }
 
@@ -30,7 +35,7 @@ void run_hotkey(const TrayServices& services, std::uint64_t id) {
     if (id == hotkey_active_window) result = services.capture_active_window();
     else if (id == hotkey_printscreen) result = services.capture_overlay();
     else return;
-    if (!result) report_tray_error(services, result.error(), capture_failed_text(result.error()));
+    if (!result) report_tray_error(services, result.error(), hotkey_failed_text(result.error()));
 }
 
 void run_tray_command(const TrayServices& services, std::uint8_t command) {
@@ -45,8 +50,13 @@ void run_tray_command(const TrayServices& services, std::uint8_t command) {
         report_command_result(services, services.set_autostart(!services.autostart_enabled()));
         break;
     case TrayCommand::TogglePrintScreen:
-        if (services.snipping_owns_printscreen()) services.take_over_printscreen();
-        else services.give_back_printscreen();
+        // The same reading as the menu's label: the item does what it said.
+        if (printscreen_choice(services.printscreen_held(), services.snipping_owns_printscreen()) ==
+            PrintScreenChoice::give_back) {
+            services.give_back_printscreen();
+        } else if (!services.take_over_printscreen()) {
+            report_tray_error(services, make_error(std::string(takeover_failed_text)), takeover_failed_text);
+        }
         break;
     case TrayCommand::Quit: services.quit(); break;
     default: break;

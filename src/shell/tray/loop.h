@@ -42,8 +42,11 @@ struct TrayServices {
     std::function<void()> open_settings;
     std::function<bool()> autostart_enabled;
     std::function<Status(bool)> set_autostart;
+    // Whether this process holds PrtScn now (held.h), read before the registry.
+    std::function<bool()> printscreen_held;
     std::function<bool()> snipping_owns_printscreen;
-    std::function<void()> take_over_printscreen;
+    // true when the key is held at the end.
+    std::function<bool()> take_over_printscreen;
     std::function<void()> give_back_printscreen;
     // Removes the notification icon and posts the quit message.
     std::function<void()> quit;
@@ -54,8 +57,10 @@ struct TrayServices {
     std::function<void(std::string_view)> show_error_box;
 };
 
-// The box text of a failed hotkey capture, "Capture failed: {:#}".
-std::string capture_failed_text(const Error& error);
+// The box text of a failed hotkey's work: "Capture failed: {:#}" for a failure
+// of the capture itself, "{:#}" alone for a step after it (a save, a text copy,
+// a recording), which names itself.
+std::string hotkey_failed_text(const Error& error);
 // The standard-error line of any tray failure, "error: {:#}".
 std::string tray_error_line(const Error& error);
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/printscreen/held.h"
+
 // One byte left by the tray window for the tray loop. The numbers are stored in
 // the cell; they only ever grow at the end.
 enum class TrayCommand : std::uint8_t {
@@ -36,17 +38,19 @@ struct TrayMenuItem {
     bool checked = false;
 };
 
-// The nine items in menu order. autostart_on checks "Start with Windows";
-// snipping_owns chooses the PrtScn item's label.
-std::vector<TrayMenuItem> tray_menu_items(bool autostart_on, bool snipping_owns);
+// The nine items in menu order. autostart_on checks "Start with Windows". A
+// capture item shows its key only while that key is held; the PrtScn item's
+// label is printscreen_choice of what is held and snipping_owns.
+std::vector<TrayMenuItem> tray_menu_items(bool autostart_on, const HeldHotkeys& held, bool snipping_owns);
 
 // The command a chosen identifier stands for; 0 (a dismissed menu) and unknown
 // identifiers give None.
 TrayCommand command_for_menu_id(std::uint32_t id);
 
-inline constexpr std::u16string_view tray_tip = u"Zandroval \u2014 PrtScn to capture";
+// The icon's tooltip and the first-run balloon name PrtScn only while it is held.
+std::u16string_view tray_tip(bool printscreen_held);
 inline constexpr std::u16string_view balloon_title = u"Zandroval is ready";
-inline constexpr std::u16string_view balloon_text = u"Press PrtScn to capture. Right-click the tray icon for settings.";
+std::u16string_view balloon_text(bool printscreen_held);
 
 // Copies text into a fixed UTF-16 array of capacity units: at most capacity - 1
 // units, so a terminating zero always remains; the rest of the array is zeroed.

@@ -9,6 +9,7 @@
 #include "core/base/winapi.h"
 #include "core/base/window_win.h"
 #include "shell/autostart/autostart.h"
+#include "shell/printscreen/held.h"
 #include "shell/printscreen/printscreen.h"
 #include "shell/tray/menu.h"
 
@@ -50,8 +51,8 @@ void set_field(WCHAR (&field)[N], std::u16string_view text) {
 std::optional<TrayCommand> run_tray_menu(HWND window) {
     OwnedMenu menu(CreatePopupMenu());
     if (!menu) return std::nullopt;
-    // Both states come from the registry at every click, never from memory.
-    for (const TrayMenuItem& item : tray_menu_items(autostart_enabled(), snipping_owns_printscreen())) {
+    // The registry is read at every click; what this process holds comes first.
+    for (const TrayMenuItem& item : tray_menu_items(autostart_enabled(), held_hotkeys(), snipping_owns_printscreen())) {
         if (item.separator) {
             AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
             continue;
@@ -143,16 +144,23 @@ void add_tray_icon(HWND window, HICON icon) {
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = wm_tray_callback;
     data.hIcon = icon;
-    set_field(data.szTip, tray_tip);
+    set_field(data.szTip, tray_tip(held_hotkeys().printscreen));
     SetPropW(window, icon_property, icon);
     Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+void update_tray_tip(HWND window) {
+    NOTIFYICONDATAW data = icon_record(window);
+    data.uFlags = NIF_TIP;
+    set_field(data.szTip, tray_tip(held_hotkeys().printscreen));
+    Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 void show_first_run_balloon(HWND window) {
     NOTIFYICONDATAW data = icon_record(window);
     data.uFlags = NIF_INFO;
     set_field(data.szInfoTitle, balloon_title);
-    set_field(data.szInfo, balloon_text);
+    set_field(data.szInfo, balloon_text(held_hotkeys().printscreen));
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 

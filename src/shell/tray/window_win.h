@@ -31,9 +31,12 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 Result<HWND> create_tray_window(TrayWindowState* state);
 
 // Notification icon calls; their results are ignored. The icon added is added
-// again, with the same tip and callback, whenever the shell announces a new
-// taskbar ("TaskbarCreated", after Explorer restarts), until it is removed.
+// again, with its tip and callback, whenever the shell announces a new taskbar
+// ("TaskbarCreated", after Explorer restarts), until it is removed. The tip and the
+// balloon follow what the process holds (held.h) when they are sent.
 void add_tray_icon(HWND window, HICON icon);
+// Sends the tip again (NIM_MODIFY), after what is held changed.
+void update_tray_tip(HWND window);
 void show_first_run_balloon(HWND window);
 // A balloon titled "Zandroval" with a warning icon.
 void show_notice_balloon(HWND window, std::u16string_view text);

@@ -110,9 +110,11 @@ Status act_on_outcome(const FlowPorts& ports, FlowRun& run, PickerOutcome outcom
         Status operator()(PickerOutcome::CopyText&) {
             TakenAutoCopy taken = settle_auto_copy(*run.auto_copy);
             Status copied = ports.copy_image_text(run.capture);
+            // The picture was taken; the text copy names itself as the tweak editor's does.
+            if (!copied) return fail(as_later_step(std::move(copied).error().context("ocr failed")));
             // The clipboard may still offer the auto-copied file until the text replaced
             // it, so the file goes only once the text is there.
-            if (copied && taken.path) ports.delete_file(*taken.path);
+            if (taken.path) ports.delete_file(*taken.path);
             return copied;
         }
         Status operator()(PickerOutcome::Reshoot& reshoot) {

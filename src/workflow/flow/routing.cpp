@@ -70,7 +70,12 @@ Status route_overlay_result(const FlowPorts& ports, OverlayResult result, bool r
                                 std::nullopt);
 
     CaptureTarget target = *capture_target_for(result.selection);
-    if (is_record_selection(result.selection)) return ports.run_recording_session(target, record_gif);
+    if (is_record_selection(result.selection)) {
+        // The recorder's own text says what failed; it is no failed capture.
+        Status recorded = ports.run_recording_session(target, record_gif);
+        if (!recorded) return fail(as_later_step(std::move(recorded).error()));
+        return recorded;
+    }
 
     Result<RasterImage> stitched = ports.run_scroll_capture(target);
     if (!stitched) return fail(std::move(stitched).error());

@@ -63,6 +63,9 @@ struct FakeStartup {
             return {};
         };
         s.sleep = [this](std::chrono::milliseconds ms) { log.push_back(fmt::format("sleep {}", ms.count())); };
+        s.publish_held = [this](const HeldHotkeys& held) {
+            log.push_back(fmt::format("held PrtScn {} Ctrl+Alt+S {}", held.printscreen, held.active_window));
+        };
         s.create_tray_window = [this]() -> Status {
             log.push_back("window");
             if (!window_ok) return fail("Not enough memory resources are available. (os error 8)");
@@ -126,8 +129,8 @@ TEST(TrayStartup, PrintScreenBranches) {
         ASSERT_TRUE(result) << c.name;
         std::vector<std::string> expected = {"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2"};
         expected.insert(expected.end(), c.middle.begin(), c.middle.end());
-        expected.insert(expected.end(),
-                        {"window", "icon", c.held ? held_line : unheld_line, "balloon", "mark-onboarded", "loop"});
+        expected.insert(expected.end(), {fmt::format("held PrtScn {} Ctrl+Alt+S true", c.held), "window", "icon",
+                                         c.held ? held_line : unheld_line, "balloon", "mark-onboarded", "loop"});
         EXPECT_EQ(fake.log, expected) << c.name;
     }
 }
@@ -150,7 +153,8 @@ TEST(TrayStartup, FailedWindowEndsWithItsError) {
     Status result = run_tray_program(fake.services());
     ASSERT_FALSE(result);
     EXPECT_EQ(one_line(result.error()), "Not enough memory resources are available. (os error 8)");
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2", "window"}));
+    EXPECT_EQ(fake.log, (std::vector<std::string>{"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2",
+                                                  "held PrtScn true Ctrl+Alt+S true", "window"}));
 }
 
 TEST(TrayStartup, BalloonOnlyBeforeOnboarding) {
@@ -158,17 +162,19 @@ TEST(TrayStartup, BalloonOnlyBeforeOnboarding) {
     fake.printscreen_results = {true};
     fake.onboarded = true;
     ASSERT_TRUE(run_tray_program(fake.services()));
-    EXPECT_EQ(fake.log, (std::vector<std::string>{"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2", "window",
-                                                  "icon", held_line, "loop"}));
+    EXPECT_EQ(fake.log,
+              (std::vector<std::string>{"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2",
+                                        "held PrtScn true Ctrl+Alt+S true", "window", "icon", held_line, "loop"}));
 }
 
-// A layout whose AltGr+S types a letter: hotkey 1 is never registered, a tray
-// already holding the instance claim ends start-up as a taken hotkey does, and
-// otherwise the tray starts with the same ready line and a note after it.
+// A layout whose AltGr+S types a letter: hotkey 1 is never registered and the
+// tray starts with the same ready line and a note after it, holding PrtScn only.
 TEST(TrayStartup, AltGrLetterLeavesCtrlAltSFree) {
     const std::string left_free = "hotkey: Ctrl+Alt+S left free: AltGr+S types a letter on this keyboard";
-    const std::vector<std::string> started = {"claim",   "warm-up", "keyboard", "hotkey 2",       "window", "icon",
-                                              held_line, left_free, "balloon",  "mark-onboarded", "loop"};
+    const std::vector<std::string> started = {
+        "claim",          "warm-up", "keyboard", "hotkey 2", "held PrtScn true Ctrl+Alt+S false",
+        "window",         "icon",    held_line,  left_free,  "balloon",
+        "mark-onboarded", "loop"};
     // A claim that failed for another reason is no reason to stay out.
     for (InstanceClaim claim : {InstanceClaim::held, InstanceClaim::unavailable}) {
         FakeStartup alone;
@@ -178,36 +184,35 @@ TEST(TrayStartup, AltGrLetterLeavesCtrlAltSFree) {
         ASSERT_TRUE(run_tray_program(alone.services()));
         EXPECT_EQ(alone.log, started) << int(claim);
     }
-
-    FakeStartup second;
-    second.altgr_s = {-1, u"\u00b4"};
-    second.claim = InstanceClaim::taken;
-    Status result = run_tray_program(second.services());
-    ASSERT_FALSE(result);
-    EXPECT_EQ(report_form(result.error()),
-              "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
-              "    Zandroval is already running in the tray\n");
-    // Before the PrtScn registration, so no question either.
-    EXPECT_EQ(second.log, (std::vector<std::string>{"claim", "warm-up", "keyboard"}));
 }
 
-// With hotkey 1 registered, a taken claim changes nothing: the hotkey decides.
-TEST(TrayStartup, TakenClaimLeavesTheHotkeyToDecide) {
-    FakeStartup alone;
-    alone.claim = InstanceClaim::taken;
-    alone.printscreen_results = {true};
-    ASSERT_TRUE(run_tray_program(alone.services()));
-    EXPECT_EQ(alone.log, (std::vector<std::string>{"claim", "warm-up", "keyboard", "hotkey 1", "hotkey 2", "window",
-                                                   "icon", held_line, "balloon", "mark-onboarded", "loop"}));
-
-    FakeStartup second;
-    second.claim = InstanceClaim::taken;
-    second.active_window_free = false;
-    Status result = run_tray_program(second.services());
-    ASSERT_FALSE(result);
-    EXPECT_EQ(report_form(result.error()),
-              "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
-              "    Hot key is already registered. (0x80070581)\n");
+// A tray that runs already holds the claim: a second start says so and nothing
+// else, whether Ctrl+Alt+S would be left free or registered, and whether it is
+// free or the first tray holds it. It ends before the warm-up, any hotkey or the
+// takeover question.
+TEST(TrayStartup, TakenClaimEndsStartUpAsAlreadyRunning) {
+    struct Case {
+        const char* name;
+        CtrlAltSAnswer altgr_s;
+        bool active_window_free;
+    };
+    const Case cases[] = {
+        {"left free (AltGr+S types a letter)", {1, u"\u015b"}, true},
+        {"left free (a dead key)", {-1, u"\u00b4"}, false},
+        {"registered, the hotkey free", {0, u""}, true},
+        {"registered, the first tray holds it", {0, u""}, false},
+    };
+    for (const Case& c : cases) {
+        FakeStartup second;
+        second.claim = InstanceClaim::taken;
+        second.altgr_s = c.altgr_s;
+        second.active_window_free = c.active_window_free;
+        second.printscreen_results = {true};
+        Status result = run_tray_program(second.services());
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(report_form(result.error()), "Error: Zandroval is already running in the tray\n") << c.name;
+        EXPECT_EQ(second.log, (std::vector<std::string>{"claim"})) << c.name;
+    }
 }
 
 TEST(TrayStartup, QuestionText) {

@@ -106,7 +106,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LeftFreeHotkey, CtrlAltSStaysUnregisteredAndTheMenuKeepsItsItem) {
+TEST_F(LeftFreeHotkey, CtrlAltSStaysUnregisteredAndTheMenuItemNamesNoKey) {
     ASSERT_EQ(FindWindowW(L"zandroval_tray", nullptr), nullptr) << "a tray of an earlier test still runs";
     InProcessTray tray;
     HWND window = tray.wait_for_loop();
@@ -130,7 +130,8 @@ TEST_F(LeftFreeHotkey, CtrlAltSStaysUnregisteredAndTheMenuKeepsItsItem) {
     ASSERT_NE(SendMessageTimeoutW(menu, 0x01E1 /* MN_GETHMENU */, 0, 0, SMTO_NORMAL, 5000, &items), 0);
     wchar_t label[64]{};
     GetMenuStringW(reinterpret_cast<HMENU>(items), 102, label, 64, MF_BYCOMMAND);
-    EXPECT_STREQ(label, L"Capture active window\tCtrl+Alt+S");
+    // The item still captures, but the combination is not the tray's.
+    EXPECT_STREQ(label, L"Capture active window");
     // The menu's owner ends it.
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(window, WM_CANCELMODE, 0, 0, SMTO_NORMAL, 5000, &answer);
@@ -152,9 +153,7 @@ TEST_F(LeftFreeHotkey, ARunningTrayEndsStartUpBeforeThePrintScreenQuestion) {
     InProcessTray second;
     ASSERT_TRUE(second.wait_for_end(20s)) << "the second tray did not end";
     ASSERT_FALSE(second.result());
-    EXPECT_EQ(report_form(second.result().error()),
-              "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
-              "    Zandroval is already running in the tray\n");
+    EXPECT_EQ(report_form(second.result().error()), "Error: Zandroval is already running in the tray\n");
     EXPECT_EQ(FindWindowW(L"#32770", question_caption), nullptr);
     EXPECT_EQ(first->wait_for_exit(0ms), std::nullopt) << "the first tray ended";
     first->kill();
@@ -191,9 +190,7 @@ TEST_F(LeftFreeHotkey, SecondTrayEndsWhileTheFirstAsksItsQuestion) {
             EXPECT_EQ(question_boxes(), 1);
             ASSERT_TRUE(ended) << "the second tray did not end";
             ASSERT_FALSE(second.result());
-            EXPECT_EQ(report_form(second.result().error()),
-                      "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n"
-                      "    Zandroval is already running in the tray\n");
+            EXPECT_EQ(report_form(second.result().error()), "Error: Zandroval is already running in the tray\n");
         }
         // Answered No, the first tray goes on into its loop.
         PostMessageW(FindWindowW(L"#32770", question_caption), WM_COMMAND, IDNO, 0);

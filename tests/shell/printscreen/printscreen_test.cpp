@@ -64,7 +64,7 @@ struct FakeHotkey {
 TEST(PrintScreen, TakeOverWhileHoldingTheKeyIsImmediate) {
     FakeHotkey fake;
     fake.held_by_us = true;
-    take_over_printscreen(fake.ops());
+    EXPECT_TRUE(take_over_printscreen(fake.ops()));
     EXPECT_EQ(fake.log, (std::vector<std::string>{"set false", "unregister", "register"}));
     EXPECT_TRUE(fake.held_by_us);
 }
@@ -73,7 +73,7 @@ TEST(PrintScreen, TakeOverRetriesTwentyTimesSleepingAfterEachFailure) {
     FakeHotkey fake;
     fake.free_after = 1000;
     fake.write_ok = false;  // the write's error is dropped; the attempts still run
-    take_over_printscreen(fake.ops());
+    EXPECT_FALSE(take_over_printscreen(fake.ops()));
     std::vector<std::string> expected = {"set false", "unregister"};
     for (int i = 0; i < 20; ++i) {
         expected.push_back("register");
@@ -83,7 +83,7 @@ TEST(PrintScreen, TakeOverRetriesTwentyTimesSleepingAfterEachFailure) {
 
     FakeHotkey later;
     later.free_after = 2;
-    take_over_printscreen(later.ops());
+    EXPECT_TRUE(take_over_printscreen(later.ops()));
     EXPECT_EQ(later.log, (std::vector<std::string>{"set false", "unregister", "register", "sleep 100", "register",
                                                    "sleep 100", "register"}));
 }

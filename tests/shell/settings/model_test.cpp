@@ -14,7 +14,9 @@ struct Fakes {
     std::optional<std::u16string> picked;
     int refusals = 0;
     bool autostart = false;
+    bool printscreen_held = false;
     bool snipping_owns = true;
+    bool takeover_holds = true;  // whether a takeover ends with the key held
     std::vector<std::string> calls;
 
     SettingsServices services() {
@@ -39,15 +41,20 @@ struct Fakes {
             calls.push_back(on ? "autostart on" : "autostart off");
             autostart = on;
         };
+        s.printscreen_held = [this] { return printscreen_held; };
         s.snipping_owns_printscreen = [this] { return snipping_owns; };
         s.take_over_printscreen = [this] {
             calls.push_back("take over");
             snipping_owns = false;
+            printscreen_held = takeover_holds;
+            return takeover_holds;
         };
         s.give_back_printscreen = [this] {
             calls.push_back("give back");
             snipping_owns = true;
+            printscreen_held = false;
         };
+        s.tell_takeover_failed = [this] { calls.push_back("told: takeover failed"); };
         return s;
     }
 };
@@ -210,7 +217,7 @@ TEST(SettingsModel, DisplayListTextsAndSwitches) {
     Config config;
     config.record_gif = true;
     SettingsModel m = make_settings_model(1.0f, config);
-    SettingsReadings readings{u"P:\\a", u"V:\\b", true, false};
+    SettingsReadings readings{u"P:\\a", u"V:\\b", true, {.printscreen = true, .active_window = true}, false};
     std::vector<SettingsDrawItem> items = settings_display_list(m, light_palette, readings);
     ASSERT_EQ(items.size(), 7u + 13u);
 
@@ -241,7 +248,8 @@ TEST(SettingsModel, DisplayListTextsAndSwitches) {
     EXPECT_TRUE(b[export_buttons].selected);  // export_scale 1 by default
     EXPECT_TRUE(b[audio_buttons].selected);   // "off" by default
 
-    // The PrtScn box is checked when Snipping Tool does not own the key.
+    // With the key not held, the PrtScn box is checked when Snipping Tool does not
+    // own it.
     struct Case {
         bool autostart, snipping_owns, gif;
         bool checked[3];
@@ -249,7 +257,7 @@ TEST(SettingsModel, DisplayListTextsAndSwitches) {
     const Case cases[] = {{true, false, true, {true, true, true}}, {false, true, false, {false, false, false}}};
     for (const Case& c : cases) {
         m.config.record_gif = c.gif;
-        std::vector<SettingsCheckboxItem> x = boxes(m, {u"", u"", c.autostart, c.snipping_owns});
+        std::vector<SettingsCheckboxItem> x = boxes(m, {u"", u"", c.autostart, {}, c.snipping_owns});
         ASSERT_EQ(x.size(), 3u);
         EXPECT_EQ(x[0].label, u"Start with Windows");
         EXPECT_EQ(x[1].label, u"Capture the PrtScn key");
@@ -281,4 +289,48 @@ TEST(SettingsModel, LooksOfButtonsAndBoxes) {
     // Side 18 at the left edge, centred in a 28-pixel row; 27 at 1.5 in a 42-pixel row.
     EXPECT_EQ(checkbox_square(1.0f, {24, 226, 476, 254}), (Rect{24, 231, 42, 249}));
     EXPECT_EQ(checkbox_square(1.5f, {36, 339, 714, 381}), (Rect{36, 346, 63, 373}));
+}
+
+// The PrtScn switch shows what this process holds first and the registry only
+// when it holds nothing; a click does what the switch showed. A takeover that
+// does not end with the key held says so.
+TEST(SettingsModel, PrintScreenSwitchFollowsWhatIsHeldThenTheRegistry) {
+    struct Case {
+        bool held, snipping_owns, takeover_holds;
+        bool checked;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {true, true, true, true, {"give back"}},  // held while the value says Snipping Tool (or is missing)
+        {true, false, true, true, {"give back"}},
+        {false, true, true, false, {"take over"}},
+        {false, true, false, false, {"take over", "told: takeover failed"}},
+        {false, false, true, true, {"give back"}},  // another program holds it: the registry rule
+    };
+    for (const Case& c : cases) {
+        Fakes f;
+        f.printscreen_held = c.held;
+        f.snipping_owns = c.snipping_owns;
+        f.takeover_holds = c.takeover_holds;
+        SettingsModel m = make_settings_model(1.0f, f.file);
+        std::vector<SettingsCheckboxItem> x =
+            boxes(m, {u"", u"", false, {.printscreen = c.held, .active_window = true}, c.snipping_owns});
+        EXPECT_EQ(x[1].checked, c.checked) << c.held << c.snipping_owns;
+        click(m, f, printscreen_box);
+        EXPECT_EQ(f.calls, c.calls) << c.held << c.snipping_owns;
+    }
+}
+
+TEST(SettingsModel, FooterNamesOnlyTheKeysThatAreHeld) {
+    const std::pair<HeldHotkeys, std::u16string> cases[] = {
+        {{true, true}, u"Zandroval 0.9.1   \u00b7   PrtScn captures, Ctrl+Alt+S shoots the active window"},
+        {{true, false}, u"Zandroval 0.9.1   \u00b7   PrtScn captures"},
+        {{false, true}, u"Zandroval 0.9.1   \u00b7   Ctrl+Alt+S shoots the active window"},
+        {{false, false}, u"Zandroval 0.9.1"},
+    };
+    SettingsModel m = make_settings_model(1.0f, Config{});
+    for (const auto& [held, footer] : cases) {
+        std::vector<SettingsDrawItem> items = settings_display_list(m, light_palette, {u"", u"", false, held, true});
+        EXPECT_EQ(std::get<SettingsTextItem>(items[6]).text, footer) << held.printscreen << held.active_window;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/tray/menu.h"
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@ struct FakeTray {
     Status autostart_result;
     std::optional<TrayCommand> stored_during_capture;
     bool autostart_on = false;
+    bool printscreen_held = false;
     bool snipping_owns = false;
+    bool takeover_holds = true;  // whether a takeover ends with the key held
     std::optional<Step> current;
 
     TrayServices services() {
@@ -55,8 +59,12 @@ struct FakeTray {
             log.push_back(fmt::format("set-autostart {}", on));
             return autostart_result;
         };
+        s.printscreen_held = [this] { return printscreen_held; };
         s.snipping_owns_printscreen = [this] { return snipping_owns; };
-        s.take_over_printscreen = [this] { log.push_back("take-over"); };
+        s.take_over_printscreen = [this] {
+            log.push_back("take-over");
+            return takeover_holds;
+        };
         s.give_back_printscreen = [this] { log.push_back("give-back"); };
         s.quit = [this] { log.push_back("quit"); };
         s.print_line = [this](std::string_view line) { log.push_back(fmt::format("stderr {}", line)); };
@@ -142,4 +150,71 @@ TEST(TrayLoop, FailedCommandShowsTheErrorTextAlone) {
         "box Access is denied. (os error 5)",
     };
     EXPECT_EQ(tray.log, expected);
+}
+
+// The PrtScn item says what it does and does what it says: what this process
+// holds comes first, the registry decides only when it holds nothing. A takeover
+// that does not end with the key held is reported.
+TEST(TrayLoop, PrintScreenItemActsAsItsLabelSays) {
+    const std::string failed =
+        "Zandroval could not take over PrtScn: another program holds it, or Windows still gives it to Snipping Tool.";
+    struct Case {
+        bool held, snipping_owns, takeover_holds;
+        const char* label;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        // Held while the value says Snipping Tool, or is missing (Windows 10's default).
+        {true, true, true, "Give PrtScn back to Snipping Tool", {"give-back"}},
+        {true, false, true, "Give PrtScn back to Snipping Tool", {"give-back"}},
+        {false, true, true, "Take over PrtScn", {"take-over"}},
+        {false, true, false, "Take over PrtScn", {"take-over", "stderr error: " + failed, "box " + failed}},
+        // Another program holds the key while the value says it is free.
+        {false, false, true, "Give PrtScn back to Snipping Tool", {"give-back"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TrayMenuItem> items =
+            tray_menu_items(false, {.printscreen = c.held, .active_window = true}, c.snipping_owns);
+        EXPECT_EQ(items[6].label, c.label) << c.held << c.snipping_owns;
+        FakeTray tray;
+        tray.printscreen_held = c.held;
+        tray.snipping_owns = c.snipping_owns;
+        tray.takeover_holds = c.takeover_holds;
+        run_tray_command(tray.services(), std::uint8_t(TrayCommand::TogglePrintScreen));
+        EXPECT_EQ(tray.log, c.log) << c.held << c.snipping_owns << c.takeover_holds;
+    }
+}
+
+// A hotkey's box says "Capture failed" only for the capture itself; a step after
+// it (the save, the text copy, the recording) names itself. The line on standard
+// error is the same for all.
+TEST(TrayLoop, HotkeyBoxTextSaysCaptureFailedOnlyForTheCapture) {
+    const std::pair<Error, std::string> cases[] = {
+        {frame_error, "Capture failed: capture failed: no capture frame arrived within 3s"},
+        {as_later_step(
+             make_error("Could not save to D:\\Shots: The system cannot find the path specified. (os error 3). "
+                        "The picture is on the clipboard.")),
+         "Could not save to D:\\Shots: The system cannot find the path specified. (os error 3). The picture is on the "
+         "clipboard."},
+        {as_later_step(
+             make_error("create OCR engine", make_error("Class not registered (0x80040154)")).context("ocr failed")),
+         "ocr failed: create OCR engine: Class not registered (0x80040154)"},
+        {as_later_step(make_error("create sink writer", make_error("The parameter is incorrect. (0x80070057)"))),
+         "create sink writer: The parameter is incorrect. (0x80070057)"},
+    };
+    for (const auto& [error, box] : cases) {
+        for (std::uint64_t hotkey : {hotkey_active_window, hotkey_printscreen}) {
+            FakeTray tray;
+            tray.capture_result = fail(error);
+            run_hotkey(tray.services(), hotkey);
+            ASSERT_EQ(tray.log.size(), 3u);
+            EXPECT_EQ(tray.log[1], "stderr error: " + one_line(error));
+            EXPECT_EQ(tray.log[2], "box " + box);
+        }
+        // A tray command shows the text alone either way.
+        FakeTray tray;
+        tray.capture_result = fail(error);
+        run_tray_command(tray.services(), std::uint8_t(TrayCommand::Capture));
+        EXPECT_EQ(tray.log.back(), "box " + one_line(error));
+    }
 }

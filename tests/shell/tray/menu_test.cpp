@@ -8,19 +8,64 @@
 TEST(TrayMenu, ItemsInOrderWithCheckAndPrintScreenLabel) {
     for (bool autostart : {false, true}) {
         for (bool owns : {false, true}) {
-            std::vector<TrayMenuItem> items = tray_menu_items(autostart, owns);
+            std::vector<TrayMenuItem> items =
+                tray_menu_items(autostart, {.printscreen = false, .active_window = true}, owns);
             ASSERT_EQ(items.size(), 9u);
             std::string summary;
             for (const TrayMenuItem& item : items)
                 summary += item.separator ? std::string("---|")
                                           : fmt::format("{} {}{}|", item.id, item.label, item.checked ? " [x]" : "");
             std::string expected = fmt::format(
-                "101 Capture\tPrtScn|102 Capture active window\tCtrl+Alt+S|103 Open captures folder|---|"
+                "101 Capture|102 Capture active window\tCtrl+Alt+S|103 Open captures folder|---|"
                 "107 Settings\u2026|104 Start with Windows{}|105 {}|---|106 Quit Zandroval|",
                 autostart ? " [x]" : "", owns ? "Take over PrtScn" : "Give PrtScn back to Snipping Tool");
             EXPECT_EQ(summary, expected) << autostart << owns;
         }
     }
+}
+
+// The tooltip, the first-run balloon and the two capture items name a key only
+// while it is held; the registry value changes none of them.
+TEST(TrayMenu, KeyTextsFollowWhatIsHeld) {
+    struct Case {
+        HeldHotkeys held;
+        const char* capture;
+        const char* active_window;
+        std::u16string_view tip;
+        std::u16string_view balloon;
+    };
+    const Case cases[] = {
+        {{true, true},
+         "Capture\tPrtScn",
+         "Capture active window\tCtrl+Alt+S",
+         u"Zandroval \u2014 PrtScn to capture",
+         u"Press PrtScn to capture. Right-click the tray icon for settings."},
+        {{false, true},
+         "Capture",
+         "Capture active window\tCtrl+Alt+S",
+         u"Zandroval \u2014 Click the tray icon to capture",
+         u"Click the tray icon to capture. Right-click the tray icon for settings."},
+        {{true, false},
+         "Capture\tPrtScn",
+         "Capture active window",
+         u"Zandroval \u2014 PrtScn to capture",
+         u"Press PrtScn to capture. Right-click the tray icon for settings."},
+        {{false, false},
+         "Capture",
+         "Capture active window",
+         u"Zandroval \u2014 Click the tray icon to capture",
+         u"Click the tray icon to capture. Right-click the tray icon for settings."},
+    };
+    for (const Case& c : cases) {
+        for (bool owns : {false, true}) {
+            std::vector<TrayMenuItem> items = tray_menu_items(false, c.held, owns);
+            EXPECT_EQ(items[0].label, c.capture) << c.held.printscreen << c.held.active_window << owns;
+            EXPECT_EQ(items[1].label, c.active_window) << c.held.printscreen << c.held.active_window << owns;
+        }
+        EXPECT_EQ(tray_tip(c.held.printscreen), c.tip);
+        EXPECT_EQ(balloon_text(c.held.printscreen), c.balloon);
+    }
+    EXPECT_EQ(balloon_title, u"Zandroval is ready");
 }
 
 TEST(TrayMenu, IdentifiersMapToCommands) {
@@ -49,7 +94,7 @@ TEST(TrayMenu, FixedFieldsKeepATerminator) {
         std::size_t copied;
     };
     const Case cases[] = {
-        {std::u16string(tray_tip), 128, tray_tip.size()},
+        {std::u16string(tray_tip(false)), 128, tray_tip(false).size()},
         {std::u16string(200, u'x'), 128, 127},
         {std::u16string(128, u'x'), 128, 127},
         {std::u16string(127, u'x'), 128, 127},

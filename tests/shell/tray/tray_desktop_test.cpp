@@ -193,15 +193,14 @@ TEST_F(Tray, TakenActiveWindowHotkeyEndsStartUp) {
     EXPECT_EQ(run.stderr_text.find("zandroval: ready"), std::string::npos);
 }
 
-// Nothing but Ctrl+Alt+S keeps a second tray out: it finds the hotkey taken by
-// the first and ends before a window or a question of its own.
-TEST_F(Tray, SecondTrayFindsCtrlAltSTakenByTheFirst) {
+// A second tray finds the first one's claim and says so, not that Ctrl+Alt+S
+// is taken; it ends before a window or a question of its own, and with a
+// standard error to write to, shows no box.
+TEST_F(Tray, SecondTrayIsToldTheFirstRuns) {
     start_tray();
     ProcessResult second = run_process(zandroval_exe(), {}, 30s);
     EXPECT_EQ(second.exit_code, 1u);
-    const std::string head = "Error: Ctrl+Alt+S is already taken by another app\n\nCaused by:\n    ";
-    EXPECT_EQ(second.stderr_text.substr(0, head.size()), head) << second.stderr_text;
-    EXPECT_TRUE(second.stderr_text.ends_with("(0x80070581)\n")) << second.stderr_text;
+    EXPECT_EQ(second.stderr_text, "Error: Zandroval is already running in the tray\n");
     EXPECT_EQ(FindWindowW(L"#32770", question_caption), nullptr);
     EXPECT_EQ(program->wait_for_exit(0ms), std::nullopt) << "the first tray ended";
 }
@@ -446,4 +445,132 @@ TEST_F(Tray, SecondClickOfADoubleClickPicksNothingInTheOverlay) {
     EXPECT_EQ(program->output().find("capturing: "), std::string::npos) << program->output();
     xdotool({L"key", L"Escape"});
     EXPECT_TRUE(program->wait_for_output("cancelled\n", 10s)) << program->output();
+}
+
+namespace {
+
+// Wine's notification area shows an icon's tip in a tooltip window of its own once
+// the pointer rests on the icon; that window answers WM_GETTEXT with the tip shown.
+std::wstring hovered_tray_tip(const std::string& screenshot) {
+    POINT icon{};
+    if (!find_icon(icon)) return L"(no icon)";
+    // Away first, so that the tip is shown afresh with what it holds now.
+    xdotool({L"mousemove", L"400", L"400"});
+    Sleep(300);
+    xdotool({L"mousemove", std::to_wstring(icon.x), std::to_wstring(icon.y)});
+    xdotool({L"mousemove", std::to_wstring(icon.x + 1), std::to_wstring(icon.y)});
+    HWND tip = nullptr;
+    auto shown_tip = [&] {
+        for (HWND w = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); w != nullptr;
+             w = FindWindowExW(nullptr, w, L"tooltips_class32", nullptr))
+            if (IsWindowVisible(w)) return (tip = w) != nullptr;
+        return false;
+    };
+    if (!wait_until(shown_tip, 10s)) return L"(no tooltip shown)";
+    // The whole screen: the tip's middle may be a dark letter.
+    Sleep(300);
+    EXPECT_TRUE(save_screenshot(screenshot));
+    wchar_t text[128]{};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(tip, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
+    // Off the icon again: the next tray's icon comes up at the same place.
+    xdotool({L"mousemove", L"400", L"400"});
+    return text;
+}
+
+void set_snipping_value(DWORD value) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, keyboard_key, L"PrintScreenKeyForSnippingEnabled", REG_DWORD, &value,
+                              sizeof(value)),
+              ERROR_SUCCESS);
+}
+
+}  // namespace
+
+// Another program holds PrtScn when the tray starts: its tip offers the click
+// instead. "Take over PrtScn" then says why it could not; once the key is free,
+// the takeover holds it and the tip names PrtScn again.
+TEST_F(Tray, TipFollowsWhatTheTrayHolds) {
+    set_snipping_value(0);  // no question at start-up
+    ASSERT_TRUE(RegisterHotKey(nullptr, 2, MOD_NOREPEAT, VK_SNAPSHOT));
+    struct Release {
+        ~Release() {
+            UnregisterHotKey(nullptr, 2);
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, keyboard_key, L"PrintScreenKeyForSnippingEnabled");
+        }
+    } release;
+    start_tray();
+    ASSERT_NE(program->output().find("PrtScn not held"), std::string::npos) << program->output();
+    EXPECT_EQ(hovered_tray_tip("tray-tip-not-held.png"), L"Zandroval \u2014 Click the tray icon to capture");
+
+    // Snipping Tool said to own the key: the item offers the takeover, which the
+    // other program's hold defeats.
+    set_snipping_value(1);
+    choose_from_menu(row_printscreen, "tray-menu-take-over.png");
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", L"Zandroval")) != nullptr; }, 15s))
+        << program->output();
+    EXPECT_TRUE(save_screenshot_of("tray-take-over-failed.png", box));
+    wchar_t text[256]{};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_STREQ(text,
+                 L"Zandroval could not take over PrtScn: another program holds it, or Windows still gives it to "
+                 L"Snipping Tool.");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(wait_until([] { return visible_window(L"#32770", L"Zandroval") == nullptr; }, 10s));
+
+    UnregisterHotKey(nullptr, 2);
+    set_snipping_value(1);
+    choose_from_menu(row_printscreen);
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer), 0);
+    EXPECT_EQ(visible_window(L"#32770", L"Zandroval"), nullptr);
+    EXPECT_EQ(hovered_tray_tip("tray-tip-held.png"), L"Zandroval \u2014 PrtScn to capture");
+    // The tray holds the key now: nobody else can take it.
+    EXPECT_FALSE(RegisterHotKey(nullptr, 2, MOD_NOREPEAT, VK_SNAPSHOT));
+    // Quit takes the icon, and its tip, away with it.
+    choose_from_menu(row_quit);
+    EXPECT_EQ(program->wait_for_exit(15s), std::optional<DWORD>(0));
+}
+
+// The same from the settings window the tray opens: with another program holding
+// PrtScn, the footer names only Ctrl+Alt+S, the switch shows off while Snipping
+// Tool is said to own the key, and turning it on says why it stays off.
+TEST_F(Tray, SettingsSwitchSaysWhenTheTakeoverFails) {
+    set_snipping_value(1);
+    ASSERT_TRUE(RegisterHotKey(nullptr, 2, MOD_NOREPEAT, VK_SNAPSHOT));
+    struct Release {
+        ~Release() {
+            UnregisterHotKey(nullptr, 2);
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, keyboard_key, L"PrintScreenKeyForSnippingEnabled");
+        }
+    } release;
+    program = RunningProcess::start(zandroval_exe(), {});
+    ASSERT_NE(program, nullptr);
+    HWND question = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (question = visible_window(L"#32770", question_caption)) != nullptr; }, 30s));
+    PostMessageW(question, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(program->wait_for_output(ready_prefix, 15s)) << program->output();
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(tray_window(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer), 0);
+
+    choose_from_menu(row_settings);
+    HWND settings = nullptr;
+    ASSERT_TRUE(
+        wait_until([&] { return (settings = visible_window(L"zandroval_settings", nullptr)) != nullptr; }, 10s));
+    EXPECT_TRUE(save_screenshot_of("tray-settings-printscreen-not-held.png", settings));
+    // The switch's row at 96 dpi: 258 to 286, from the left margin of 24.
+    POINT box_point{40, 272};
+    ASSERT_TRUE(ClientToScreen(settings, &box_point));
+    click_at(box_point.x, box_point.y, 1);
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", L"Zandroval")) != nullptr; }, 15s))
+        << program->output();
+    EXPECT_TRUE(save_screenshot_of("tray-settings-take-over-failed.png", box));
+    wchar_t text[256]{};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_STREQ(text,
+                 L"Zandroval could not take over PrtScn: another program holds it, or Windows still gives it to "
+                 L"Snipping Tool.");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    PostMessageW(settings, WM_CLOSE, 0, 0);
 }

@@ -192,7 +192,9 @@ TEST(Flow, CopyTextDeletesTheAutoCopyOnlyOnceTheTextIsCopied) {
         fake.text_answer = fail(failure);
         Status result = run_with(fake, PickerOutcome{PickerOutcome::CopyText{}});
         ASSERT_FALSE(result);
-        EXPECT_EQ(one_line(result.error()), failure);
+        // Named as the tweak editor names it, and no failed capture.
+        EXPECT_EQ(one_line(result.error()), fmt::format("ocr failed: {}", failure));
+        EXPECT_TRUE(result.error().is_later_step());
         EXPECT_EQ(fake.files, std::set<std::u16string>{u"C:\\pics\\zandroval-1-Adaptive.png"});
         EXPECT_EQ(fake.clipboard, "image C:\\pics\\zandroval-1-Adaptive.png");
     }

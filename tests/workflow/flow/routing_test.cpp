@@ -77,6 +77,7 @@ TEST(Routing, SnipResultsAndErrors) {
         Status result = snip_with_overlay(fake.ports());
         ASSERT_FALSE(result);
         EXPECT_EQ(one_line(result.error()), "scroll capture cancelled");
+        EXPECT_FALSE(result.error().is_later_step());
         EXPECT_TRUE(fake.picker_starts.empty());
     }
     {
@@ -87,6 +88,8 @@ TEST(Routing, SnipResultsAndErrors) {
         Status result = snip_with_overlay(fake.ports());
         ASSERT_FALSE(result);
         EXPECT_EQ(one_line(result.error()), "create sink writer");
+        // The recorder's text stands alone in the tray's box.
+        EXPECT_TRUE(result.error().is_later_step());
     }
 }
 
