@@ -25,31 +25,62 @@ void SessionEnd::remove(std::uint64_t id) {
 
 bool SessionEnd::end(const SessionEndTiming& timing) {
     std::vector<std::function<void()>> stops;
+    std::uint64_t end_number = 0;
+    std::chrono::nanoseconds deadline{};
     {
         std::lock_guard lock(mutex_);
         if (!deadline_) {
             deadline_ = timing.now() + session_end_limit;
+            ++end_number_;
             for (const auto& [id, work] : work_)
                 if (work.stop) stops.push_back(work.stop);
         }
+        ++waiting_;
+        end_number = end_number_;
+        deadline = *deadline_;
     }
     // Outside the lock: a stop may end work that removes itself.
     for (const auto& stop : stops) stop();
-    return wait_until([this] { return all_finished(); }, timing);
+    const std::optional<bool> waited = wait_within([this] { return all_finished(); }, end_number, deadline, timing);
+    {
+        std::lock_guard lock(mutex_);
+        // Once the last waiting handler returns, the session is no longer ending:
+        // after a cancel on the shutdown screen, nothing more may come.
+        if (--waiting_ == 0) deadline_.reset();
+    }
+    return waited.value_or(all_finished());
+}
+
+void SessionEnd::call_off() {
+    std::lock_guard lock(mutex_);
+    if (!deadline_) return;
+    deadline_.reset();
+    ++end_number_;
 }
 
 bool SessionEnd::wait_until(const std::function<bool()>& finished, const SessionEndTiming& timing) const {
-    std::optional<std::chrono::nanoseconds> deadline;
+    std::uint64_t end_number = 0;
+    std::chrono::nanoseconds deadline{};
     {
         std::lock_guard lock(mutex_);
-        deadline = deadline_;
+        if (!deadline_) return true;
+        end_number = end_number_;
+        deadline = *deadline_;
     }
-    if (!deadline) return true;
+    return wait_within(finished, end_number, deadline, timing).value_or(true);
+}
+
+std::optional<bool> SessionEnd::wait_within(const std::function<bool()>& finished, std::uint64_t end_number,
+                                            std::chrono::nanoseconds deadline, const SessionEndTiming& timing) const {
     for (;;) {
         if (finished()) return true;
+        {
+            std::lock_guard lock(mutex_);
+            if (end_number_ != end_number) return std::nullopt;
+        }
         const std::chrono::nanoseconds now = timing.now();
-        if (now >= *deadline) return false;
-        timing.sleep(std::min(session_end_poll, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now)));
+        if (now >= deadline) return false;
+        timing.sleep(std::min(session_end_poll, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
     }
 }
 

@@ -4,8 +4,15 @@
 // (WM_QUERYENDSESSION), then tells each that it ends (WM_ENDSESSION) and allows
 // about 5 s in all before it ends the process wherever it is. Work that must not be
 // cut off (a recording still to be finalized, an auto-copy being written) registers
-// here. The first window told that the session ends asks every piece of work to
-// stop and fixes one deadline, 4 s on, that every window's wait shares.
+// here. A window told that the session ends asks every piece of work to stop and
+// waits for it, up to a deadline 4 s on that every window waiting at the same time
+// shares.
+//
+// The user may still cancel on the system's shutdown screen while another program
+// holds the end up, and then no WM_ENDSESSION FALSE need follow: the program lives
+// on. So the session counts as ending only while a window's handler waits; once
+// the last one has returned (or a FALSE came), work is no longer stopped, and the
+// next end fixes a deadline of its own.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -26,8 +33,8 @@ struct SessionEndTiming {
 class SessionEnd {
 public:
     struct Work {
-        // Asks the work to end; called once, when the session ends (at once for work
-        // added after that). May be empty.
+        // Asks the work to end; called when the session ends (at once for work
+        // added while it ends). May be empty.
         std::function<void()> stop;
         // True once the work has ended.
         std::function<bool()> finished;
@@ -37,23 +44,34 @@ public:
     std::uint64_t add(Work work);
     void remove(std::uint64_t id);
 
-    // The session ends. The first call fixes the deadline at now + 4 s and asks the
-    // registered work to stop; every call then waits until all of it has finished or
-    // the deadline has passed. True when all of it finished.
+    // The session ends (WM_ENDSESSION TRUE). When no other handler is waiting, this
+    // fixes the deadline at now + 4 s and asks the registered work to stop; then it
+    // waits until all of it has finished, the deadline has passed or the end is
+    // called off. True when all of it finished.
     bool end(const SessionEndTiming& timing);
-    // Waits as end does, for this one condition, when the session is ending; true at
-    // once when it is not.
+    // The session does not end after all (WM_ENDSESSION FALSE): handlers still
+    // waiting return, and the program is back to normal.
+    void call_off();
+    // Waits as end does, for this one condition, while the session is ending; true
+    // when it finished, or at once when the session is not ending (any more).
     bool wait_until(const std::function<bool()>& finished, const SessionEndTiming& timing) const;
-    // Since the first end.
+    // While a handler of the session's end waits.
     bool ending() const;
 
 private:
+    // Nothing when the end that fixed deadline is over before finished.
+    std::optional<bool> wait_within(const std::function<bool()>& finished, std::uint64_t end_number,
+                                    std::chrono::nanoseconds deadline, const SessionEndTiming& timing) const;
     bool all_finished() const;
 
     mutable std::mutex mutex_;
     std::vector<std::pair<std::uint64_t, Work>> work_;
     std::uint64_t next_id_ = 1;
+    // The end under way: its deadline, its number (counting every end begun or
+    // called off) and the handlers waiting within it.
     std::optional<std::chrono::nanoseconds> deadline_;
+    std::uint64_t end_number_ = 0;
+    int waiting_ = 0;
 };
 
 // The process's own.

@@ -3,23 +3,33 @@
 #include <cstdint>
 #include <utility>
 
+namespace {
+
+// One attempt at the current default, answering any notice that came before it.
+std::unique_ptr<AudioCaptureStream> try_default_device(const DeviceFollowing& follow) {
+    follow.notices.take_change();
+    Result<std::unique_ptr<AudioCaptureStream>> opened = follow.open(follow.source);
+    if (opened && *opened) return std::move(*opened);
+    return nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<AudioCaptureStream> reopen_default_device(const DeviceFollowing& follow) {
     const std::int64_t retries = reopen_retry_span / reopen_retry_interval;
     for (std::int64_t attempt = 0;; ++attempt) {
         if (follow.audio_stop.load()) return nullptr;
-        // A notice that came before this attempt is answered by it.
-        follow.notices.take_change();
-        Result<std::unique_ptr<AudioCaptureStream>> opened = follow.open(follow.source);
-        if (opened && *opened) return std::move(*opened);
+        if (auto stream = try_default_device(follow)) return stream;
         if (attempt == retries) return nullptr;
         follow.sleep(reopen_retry_interval);
     }
 }
 
-bool wait_for_default_change(const DeviceFollowing& follow) {
-    for (;;) {
-        if (follow.audio_stop.load()) return false;
-        if (follow.notices.take_change()) return true;
+DefaultWait wait_for_default_change(const DeviceFollowing& follow) {
+    for (std::chrono::milliseconds waited{0};; waited += capture_poll_interval) {
+        if (follow.audio_stop.load()) return DefaultWait::Stop;
+        if (follow.notices.take_change()) return DefaultWait::Notice;
+        if (waited >= lost_device_retry_interval) return DefaultWait::Retry;
         follow.sleep(capture_poll_interval);
     }
 }
@@ -38,8 +48,15 @@ void follow_default_device(std::unique_ptr<AudioCaptureStream> stream, const Dev
             follow.notices.set_open_device({});
             if (end == CaptureEnd::Done) return;
             reported = false;
-        } else if (!wait_for_default_change(follow)) {
-            return;
+        } else {
+            const DefaultWait waited = wait_for_default_change(follow);
+            if (waited == DefaultWait::Stop) return;
+            // Without a notice the default is the same device: one attempt, in
+            // case the program that held it for itself has let go.
+            if (waited == DefaultWait::Retry) {
+                stream = try_default_device(follow);
+                continue;
+            }
         }
         stream = reopen_default_device(follow);
         if (stream || follow.audio_stop.load()) continue;

@@ -8,9 +8,13 @@
 // and, while that fails, every 100 ms for up to 2 s, because the system may not
 // have promoted the next device yet. Only then is the loss reported, once per
 // loss; the thread then waits for the next notice (or audio_stop) and opens the
-// device it names, and the sound goes on.
+// device it names, and the sound goes on. A program that takes the device for
+// itself (exclusive mode) invalidates the stream too, and the reopen is refused
+// until it lets go; the default stays the same then, so no notice comes: while no
+// device is open, the current default is also tried once a second.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -21,6 +25,8 @@
 
 inline constexpr std::chrono::milliseconds reopen_retry_interval{100};
 inline constexpr std::chrono::milliseconds reopen_retry_span{2000};
+// After a reported loss: how often the current default is tried without a notice.
+inline constexpr std::chrono::milliseconds lost_device_retry_interval{1000};
 
 // Captures one open stream until audio_stop (Done), a lost device or a notice.
 using CaptureStream = std::function<CaptureEnd(AudioCaptureStream&)>;
@@ -41,8 +47,11 @@ struct DeviceFollowing {
 // notice: the attempt opens whatever the default is by then.
 std::unique_ptr<AudioCaptureStream> reopen_default_device(const DeviceFollowing& follow);
 
-// Sleeps 10 ms at a time until a notice (true) or audio_stop (false).
-bool wait_for_default_change(const DeviceFollowing& follow);
+enum class DefaultWait : std::uint8_t { Notice, Retry, Stop };
+
+// Sleeps 10 ms at a time until a notice, audio_stop, or a second without either
+// (Retry).
+DefaultWait wait_for_default_change(const DeviceFollowing& follow);
 
 // Captures from the opened first stream on, following the default as above, until
 // audio_stop; every stream is stopped and released before the next is opened, and

@@ -44,8 +44,10 @@ private:
             // Dropped by the gate, but still the newest picture: when the screen
             // stands still after it, this is the frame that the repeats show. The
             // source keeps a copy; its rows are read only when a repeat needs them.
-            if (Status kept = ports_.frames.keep_frame(); !kept) return fail(std::move(kept).error());
-            newest_kept_in_source_ = true;
+            // A copy given up leaves the newest written frame as the one shown.
+            auto kept = ports_.frames.keep_frame();
+            if (!kept) return fail(std::move(kept).error());
+            newest_kept_in_source_ = *kept;
             return {};
         }
 

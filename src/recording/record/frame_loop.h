@@ -11,8 +11,9 @@
 // the newest video sample, when it was captured before that) and a duration of
 // 1/30 s. A kept frame that is still the newest when the gate opens again (1/60 s
 // after the last written frame, at the first poll once the clock has passed that)
-// is read back and written then, at the gate's time, as a captured frame. Written
-// frames become GIF frames by time (gif_selection.h).
+// is read back and written then, at the gate's time, as a captured frame; when the
+// source gave its copy up, the newest written frame stands for it. Written frames
+// become GIF frames by time (gif_selection.h).
 //
 // The pool gives frames only when the content changes, so a still screen gives
 // none. Once the clock has passed the newest video sample by 100 ms, an empty
@@ -56,9 +57,11 @@ public:
     // The current frame's texture, copied and mapped.
     virtual Result<MappedFrameView> map_frame() = 0;
     // Keeps a copy of the current frame's texture without reading it back, for a
-    // later map_kept; once it returns, the frame may be let go as usual.
-    virtual Status keep_frame() = 0;
-    // The copy that keep_frame made last, mapped.
+    // later map_kept; once it returns, the frame may be let go as usual. False when
+    // the copy was given up (a busy GPU did not finish it in time): the source then
+    // holds no kept frame at all, an earlier one included.
+    virtual Result<bool> keep_frame() = 0;
+    // The copy that the last keep_frame kept, mapped.
     virtual Result<MappedFrameView> map_kept() = 0;
     // Ends map_frame or map_kept.
     virtual void unmap_frame() = 0;

@@ -1,7 +1,5 @@
 #include "recording/record/pool_frames_win.h"
 
-#include <dxgi.h>
-
 #include <utility>
 
 #include "core/base/winapi.h"
@@ -75,37 +73,40 @@ Result<MappedFrameView> PoolFrameSource::map_frame() {
 // The copy runs on the GPU after CopyResource has returned; the frame's texture
 // goes back to the pool for the compositor to draw into, so the copy must have
 // finished first. An event query says so without reading anything back.
-Status PoolFrameSource::keep_frame() {
+Result<bool> PoolFrameSource::keep_frame() {
     auto texture = frame_texture(frame_.get());
     if (!texture) return fail(std::move(texture).error());
     D3D11_TEXTURE2D_DESC desc{};
     (*texture)->GetDesc(&desc);
     if (Status made = ensure_texture(pair_.device.get(), copy_desc(desc, D3D11_USAGE_DEFAULT, 0), kept_, kept_desc_);
         !made)
-        return made;
+        return fail(std::move(made).error());
     if (!copied_) {
         const D3D11_QUERY_DESC query{.Query = D3D11_QUERY_EVENT, .MiscFlags = 0};
         if (HRESULT hr = pair_.device->CreateQuery(&query, copied_.put()); FAILED(hr)) return fail(hresult_error(hr));
         if (!copied_) return fail(hresult_error(E_POINTER));
     }
+    // The texture's earlier content is gone from here on, whether this copy
+    // finishes in time or not. A copy given up earlier may still be pending: the
+    // GPU runs this one after it, and the query, ended again, answers for both.
     has_kept_ = false;
     calls_.copy_resource(pair_.context.get(), kept_.get(), texture->get());
     calls_.end(pair_.context.get(), copied_.get());
-    if (Status waited = wait_for_copy(); !waited) return waited;
-    has_kept_ = true;
-    return {};
+    auto finished = wait_for_copy();
+    if (!finished) return fail(std::move(finished).error());
+    has_kept_ = *finished;
+    return *finished;
 }
 
-Status PoolFrameSource::wait_for_copy() {
+Result<bool> PoolFrameSource::wait_for_copy() {
     const std::int64_t start = timing_.now();
     // The first poll flushes the commands to the GPU; the later ones only look.
     UINT flags = 0;
     for (;;) {
         const HRESULT hr = calls_.get_data(pair_.context.get(), copied_.get(), flags);
-        if (hr == S_OK) return {};
+        if (hr == S_OK) return true;
         if (FAILED(hr)) return fail(hresult_error(hr));
-        if (timing_.now() - start > kept_copy_limit)
-            return fail(hresult_error(DXGI_ERROR_WAIT_TIMEOUT).context("copy of a gated frame"));
+        if (timing_.now() - start > kept_copy_limit) return false;
         flags = D3D11_ASYNC_GETDATA_DONOTFLUSH;
         timing_.yield();
     }

@@ -26,7 +26,7 @@ struct FrameCopyCalls {
 // The device context's own calls.
 FrameCopyCalls real_frame_copy_calls();
 
-// How long a kept frame's copy may take on the GPU before the recording fails.
+// How long a kept frame's copy may take on the GPU before it is given up.
 inline constexpr std::int64_t kept_copy_limit = 1'000'000;  // 100 ms
 
 struct PoolFrameTiming {
@@ -40,7 +40,12 @@ struct PoolFrameTiming {
 // released. A kept frame is copied into a default-usage texture of its own (made
 // again when the size changes); an event query ended after the copy is polled
 // until the copy has finished, so the pool may draw into the frame's texture again
-// only then. Rows reach the CPU only through map_frame and map_kept.
+// only then. A GPU kept busy (a game, a 3-D program, a preemption) may hold the copy
+// past 100 ms: the copy is then given up rather than the recording, since the
+// frame is only the picture shown should the screen stand still after it. The
+// frame goes back to the pool all the same, and a later copy into the same texture
+// and query is queued behind the pending one. A failing event query (a removed
+// device) still fails. Rows reach the CPU only through map_frame and map_kept.
 class PoolFrameSource : public RecordingFrameSource {
 public:
     PoolFrameSource(const D3dDevicePair& pair, CaptureSession& session, const FrameCopyCalls& calls,
@@ -49,14 +54,15 @@ public:
 
     Result<std::optional<std::int64_t>> next_frame() override;
     Result<MappedFrameView> map_frame() override;
-    Status keep_frame() override;
+    Result<bool> keep_frame() override;
     Result<MappedFrameView> map_kept() override;
     void unmap_frame() override;
     void release_frame() override;
     void close() override;
 
 private:
-    Status wait_for_copy();
+    // True once the copy has finished; false when it was given up.
+    Result<bool> wait_for_copy();
     Result<MappedFrameView> map_copy_of(ID3D11Texture2D* texture);
 
     const D3dDevicePair& pair_;

@@ -11,13 +11,14 @@ RecordingFiles recording_files(const std::u16string& folder, std::string_view st
 }
 
 Status finish_recording_session(const RecordingState& state, const std::optional<GifFrameList>& gif_frames,
-                                const RecordingFiles& files, const SessionFinishServices& services, bool session_ending,
-                                MonitorHandle monitor) {
+                                const RecordingFiles& files, const SessionFinishServices& services,
+                                bool stopped_by_session_end, MonitorHandle monitor) {
     if (std::optional<std::string> error = state.error()) return fail(std::move(*error));
 
     // The system ends the process within seconds: the MP4 is what counts.
     std::optional<std::u16string> gif;
-    if (!session_ending && gif_frames && !gif_frames->frames.empty() && services.export_gif(*gif_frames, files.gif))
+    if (!stopped_by_session_end && gif_frames && !gif_frames->frames.empty() &&
+        services.export_gif(*gif_frames, files.gif))
         gif = files.gif;
 
     const std::uint32_t frames = state.frames_written.load();
@@ -26,6 +27,6 @@ Status finish_recording_session(const RecordingState& state, const std::optional
 
     const std::chrono::nanoseconds length = services.now() - state.start;
     const std::uint64_t seconds = length.count() > 0 ? std::uint64_t(length.count() / 1'000'000'000) : 0;
-    if (!session_ending) services.open_recdone_window(files.mp4, gif, frames, seconds, monitor);
+    if (!stopped_by_session_end) services.open_recdone_window(files.mp4, gif, frames, seconds, monitor);
     return {};
 }

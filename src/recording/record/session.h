@@ -39,17 +39,19 @@ struct SessionFinishServices {
 // (when frames came back; a failed export is dropped), "recorded {} frames -> {}",
 // the MP4 on the clipboard (a failure is dropped) and the "Recording saved" window
 // with the length in whole seconds from the state's start to now, on the monitor the
-// toolbar was on. While the user's session ends, the GIF and the window are left out.
+// toolbar was on. A recording that the end of the user's session stopped leaves out
+// the GIF and the window: the system may end the process at any moment after that,
+// and the program cannot tell whether the user called the end off.
 Status finish_recording_session(const RecordingState& state, const std::optional<GifFrameList>& gif_frames,
                                 const RecordingFiles& files, const SessionFinishServices& services,
-                                bool session_ending = false, MonitorHandle monitor = MonitorHandle::none);
+                                bool stopped_by_session_end = false, MonitorHandle monitor = MonitorHandle::none);
 
 // --- Windows ---
 
 // Records the target to the video folder until the toolbar closes (Stop, Esc, a
 // WM_CLOSE from outside, or the recorder failing), then finishes as above. Runs the
 // toolbar's message loop on the calling thread. The recording is registered with
-// process_session_end: a user's session that ends stops it, and it is waited for
-// within the shared deadline rather than without a limit; the GIF and the
-// "Recording saved" window are then left out.
+// process_session_end: a user's session that ends stops it and waits for its file
+// within the shared deadline; the GIF and the "Recording saved" window are then left
+// out. A recording started after that end is over records as usual.
 Status run_recording_session(const CaptureTarget& target, bool record_gif);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <thread>
@@ -63,14 +64,18 @@ Status run_recording_session(const CaptureTarget& target, bool record_gif, const
     auto state = std::make_shared<RecordingState>(monotonic_now());
     // A user's session that ends stops the recording itself and waits for its file:
     // the toolbar's loop, and so the join below, cannot run while a window's
-    // WM_ENDSESSION handler waits.
+    // WM_ENDSESSION handler waits. The end is over by the time they run again.
     SessionEnd& session_end = *hooks.toolbar.session_end;
+    auto stopped_by_session_end = std::make_shared<std::atomic<bool>>(false);
     struct Registered {
         SessionEnd& end;
         std::uint64_t id;
         ~Registered() { end.remove(id); }
-    } registered{session_end,
-                 session_end.add({[state] { state->stop = true; }, [state] { return state->finished.load(); }})};
+    } registered{session_end, session_end.add({[state, stopped_by_session_end] {
+                                                   *stopped_by_session_end = true;
+                                                   state->stop = true;
+                                               },
+                                               [state] { return state->finished.load(); }})};
 
     // The recorder's result outlives the session when the session lets it go.
     auto result = std::make_shared<std::optional<GifFrameList>>();
@@ -88,12 +93,17 @@ Status run_recording_session(const CaptureTarget& target, bool record_gif, const
         return shown;
     }
     state->stop = true;
-    // The system ends the process soon after the deadline, wherever it is.
+    // Only while an end is still under way elsewhere: the system ends the process
+    // soon after the deadline, wherever it is.
     if (session_end.ending() &&
         !session_end.wait_until([&state] { return state->finished.load(); }, hooks.toolbar.timing)) {
         recorder.detach();
         return {};
     }
+    // A recording that an end stopped has its file finalized by now, or is
+    // finalizing it: the end's handlers have all returned (the system may end the
+    // process at any moment, or the user called the end off).
     recorder.join();
-    return finish_recording_session(*state, *result, files, hooks.finish, session_end.ending(), from_hmonitor(monitor));
+    return finish_recording_session(*state, *result, files, hooks.finish, stopped_by_session_end->load(),
+                                    from_hmonitor(monitor));
 }

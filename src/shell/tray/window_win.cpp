@@ -95,8 +95,10 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     }
     if (message == WM_ENDSESSION) {
         // The user's session ends: what still writes its files (a recording, an
-        // auto-copy) is stopped and waited for, within the deadline every window shares.
+        // auto-copy) is stopped and waited for, within the deadline every window
+        // shares. FALSE: it goes on after all.
         if (wparam != FALSE) process_session_end().end(steady_session_end_timing());
+        else process_session_end().call_off();
         return 0;
     }
     if (message != wm_tray_callback) return DefWindowProcW(window, message, wparam, lparam);

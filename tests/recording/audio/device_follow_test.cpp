@@ -50,6 +50,8 @@ public:
     std::map<int, std::function<void()>> at_sleep;
     std::atomic<bool> audio_stop{false};
     bool notice = false;
+    // The time the sleeps have let pass.
+    std::chrono::milliseconds slept{0};
     Log log;
     Log lines;
 
@@ -72,6 +74,7 @@ public:
     };
     Sleeper sleep = [this](std::chrono::milliseconds d) {
         ++sleeps;
+        slept += d;
         if (auto event = at_sleep.find(sleeps); event != at_sleep.end()) event->second();
         // Repeated sleeps of one length are logged once, with their count.
         const std::string entry = "sleep " + std::to_string(d.count());
@@ -220,4 +223,43 @@ TEST(DeviceFollow, EachReopenAttemptTakesTheNoticesThatCameBeforeIt) {
     world.run();
     EXPECT_EQ(std::count(world.log.begin(), world.log.end(), "open headphones"), 1);
     EXPECT_FALSE(world.notice);
+}
+
+TEST(DeviceFollow, ADeviceHeldByAnotherProgramIsTriedEverySecondUntilItIsFreeAgain) {
+    // A program takes the speakers in exclusive mode for 3 s: the stream is
+    // invalidated, reopening is refused, and when it lets go the default is still
+    // the speakers, so no notice comes.
+    using namespace std::chrono_literals;
+    constexpr std::uint32_t device_in_use = 0x8889000A;  // AUDCLNT_E_DEVICE_IN_USE
+    World world;
+    world.ends[L"speakers"] = {CaptureEnd::DeviceLost};
+    std::vector<std::chrono::milliseconds> refused_at;
+    bool opened_once = false;
+    world.open = [&](AudioSource) -> Result<std::unique_ptr<AudioCaptureStream>> {
+        if (opened_once && world.slept <= 3s) {
+            refused_at.push_back(world.slept);
+            world.log.push_back("open in use");
+            return fail(make_platform_error("in use", ErrorCodeKind::HResult, device_in_use));
+        }
+        opened_once = true;
+        world.log.push_back("open speakers");
+        return std::make_unique<NamedStream>(L"speakers", world.log);
+    };
+    world.run();
+
+    Log retry{"open in use"};
+    for (int n = 0; n < 20; ++n) retry.insert(retry.end(), {"sleep 100 x1", "open in use"});
+    EXPECT_EQ(world.log, joined({{"open speakers", "open device speakers", "capture speakers"},
+                                 stopped("speakers"),
+                                 retry,
+                                 {"sleep 10 x100", "open in use", "sleep 10 x100", "open speakers",
+                                  "open device speakers", "capture speakers"},
+                                 stopped("speakers")}));
+    // One line for the loss, none for the attempts after it.
+    EXPECT_EQ(world.lines, Log{std::string(device_lost_line)});
+    ASSERT_EQ(refused_at.size(), 22u);
+    EXPECT_EQ(refused_at[20], 2s);
+    EXPECT_EQ(refused_at[21], 3s);
+    EXPECT_EQ(world.slept, 4s);
+    EXPECT_EQ(lost_device_retry_interval, 1s);
 }

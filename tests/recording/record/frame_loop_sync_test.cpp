@@ -131,7 +131,7 @@ public:
         return std::optional(time);
     }
     Result<MappedFrameView> map_frame() override { return MappedFrameView{pixels_.data(), 8, 2, 2}; }
-    Status keep_frame() override { return {}; }
+    Result<bool> keep_frame() override { return true; }
     Result<MappedFrameView> map_kept() override { return map_frame(); }
     void unmap_frame() override {}
     void release_frame() override {}

@@ -40,14 +40,19 @@ public:
         texture_.assign(4 * 2 * 4, std::uint8_t(current_));
         return MappedFrameView{texture_.data(), 16, 4, 2};
     }
-    Status keep_frame() override {
+    Result<bool> keep_frame() override {
         log.push_back("keep");
+        if (give_up_keep_at && current_ == *give_up_keep_at) {
+            kept_.reset();
+            return false;
+        }
         kept_ = current_;
-        return {};
+        return true;
     }
     Result<MappedFrameView> map_kept() override {
         log.push_back("map kept");
-        texture_.assign(4 * 2 * 4, std::uint8_t(kept_));
+        if (!kept_) return fail("nothing kept");
+        texture_.assign(4 * 2 * 4, std::uint8_t(*kept_));
         return MappedFrameView{texture_.data(), 16, 4, 2};
     }
     void unmap_frame() override { log.push_back("unmap"); }
@@ -57,6 +62,8 @@ public:
     std::vector<std::string> log;
     std::optional<std::size_t> fail_map_at;
     std::optional<std::size_t> fail_time_at;
+    // The script index whose kept copy is given up, as a busy GPU makes the source do.
+    std::optional<std::size_t> give_up_keep_at;
 
 private:
     RecordingState& state_;
@@ -64,7 +71,7 @@ private:
     std::int64_t& clock_;
     std::size_t next_ = 0;
     std::size_t current_ = 0;
-    std::size_t kept_ = 0;
+    std::optional<std::size_t> kept_;
     std::vector<std::uint8_t> texture_;
 };
 
@@ -482,6 +489,27 @@ TEST(RecorderFrameLoop, TheLastGatedFrameOfABurstIsWrittenWhenTheGateOpens) {
     EXPECT_EQ(passed.times('v'), (std::vector<std::int64_t>{0, 170'000, passed.clock}));
     EXPECT_EQ(passed.samples('v')[1].first, float(passing.size() - 1));
     EXPECT_EQ(passed.state.frames_written.load(), 2u);
+
+    // The source gives the burst's last copy up (a busy GPU), and with it the one
+    // before: nothing is written when the gate opens, the repeats show the last
+    // written frame, and a later frame is written as usual.
+    std::vector<std::optional<std::int64_t>> given_up = paced({0, 50'000, 100'000, 150'000});
+    const std::size_t dropped = given_up.size() - 1;
+    given_up.resize(given_up.size() + 30);  // past the 100 ms repeat
+    given_up.push_back(1'400'000);
+    const std::size_t later = given_up.size() - 1;
+    given_up.resize(given_up.size() + 3);
+    Loop busy(given_up);
+    busy.frames.give_up_keep_at = dropped;
+    ASSERT_TRUE(busy.run().has_value());
+    EXPECT_EQ(busy.times('v'), (std::vector<std::int64_t>{0, 1'000'000, 1'400'000, busy.clock}));
+    const std::vector<Written> shown = busy.samples('v');
+    EXPECT_EQ(shown[0].first, 0.0f);
+    EXPECT_EQ(shown[1].first, 0.0f);
+    EXPECT_EQ(shown[2].first, float(later));
+    EXPECT_EQ(shown[3].first, float(later));
+    EXPECT_EQ(std::count(busy.frames.log.begin(), busy.frames.log.end(), "map kept"), 0);
+    EXPECT_EQ(busy.state.frames_written.load(), 2u);
 }
 
 TEST(RecorderFrameLoop, ASteady144HzSourceIsReadBackOncePerWrittenSample) {

@@ -268,13 +268,14 @@ TEST(RecorderThread, AStillWindowRecordsUntilTheStopWithARepeatEveryTenthOfASeco
 namespace {
 
 // A close of a frame between an End and its S_OK: the pool could draw into the
-// texture while the kept copy still reads it.
+// texture while the kept copy still reads it. A Map also ends the copy: the context
+// runs its work in order, and Map returns once the read-back queued after it is done.
 std::vector<std::string> closes_before_the_copy_finished(const std::vector<std::string>& journal) {
     std::vector<std::string> early;
     bool copying = false;
     for (const std::string& entry : journal) {
         if (entry == "gpu.End") copying = true;
-        if (entry == "gpu.GetData S_OK") copying = false;
+        if (entry == "gpu.GetData S_OK" || entry == "gpu.Map") copying = false;
         if (entry.starts_with("frame") && entry.ends_with(".Close") && copying) early.push_back(entry);
     }
     return early;
@@ -320,37 +321,93 @@ TEST(RecorderThread, A144HzMonitorIsReadBackOncePerWrittenSample) {
     EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
 }
 
-TEST(RecorderThread, AGatedFrameWhoseCopyDoesNotFinishIn100MsFailsTheRecording) {
-    FakedRecorder rig;
-    ASSERT_TRUE(rig.api.has_value());
-    FakeCaptureWorld& world = rig.world;
-    // The device never reports the copy done; each yield lets 1 ms pass.
-    std::vector<UINT> flags;
-    rig.hooks.frame_copies.get_data = [&](ID3D11DeviceContext*, ID3D11Asynchronous*, UINT f) {
-        flags.push_back(f);
-        return S_FALSE;
+TEST(RecorderThread, AGatedFrameWhoseCopyTheGpuHoldsIsGivenUpAndARemovedDeviceFailsTheRecording) {
+    struct Row {
+        const char* name;
+        // What the event query answers while only the first kept copy was issued.
+        HRESULT first_copy;
     };
-    rig.hooks.yield = [&] { world.advance(std::chrono::milliseconds(1)); };
-    world.add_frame({.seed = 1, .system_relative_time = 1'000'000});
-    world.add_frame({.seed = 2, .system_relative_time = 1'050'000});
-    RecorderJob job = job_for(test_mp4(u"zandroval-recorder-stuck-copy.mp4"));
-    const auto state = job.state;
-    rig.run(std::move(job), 5'000'000);
+    for (const Row row : {Row{"a busy GPU", S_FALSE}, Row{"a removed device", DXGI_ERROR_DEVICE_REMOVED}}) {
+        SCOPED_TRACE(row.name);
+        FakedRecorder rig;
+        ASSERT_TRUE(rig.api.has_value());
+        FakeCaptureWorld& world = rig.world;
+        // The first kept copy is not reported done; the device answers for the
+        // later ones.
+        const FrameCopyCalls journalled = rig.hooks.frame_copies;
+        std::vector<UINT> flags;
+        std::vector<const void*> kept_copies;  // the destination of the copy before each End
+        std::vector<const void*> queries;
+        const void* last_copy = nullptr;
+        rig.hooks.frame_copies.copy_resource = [&, journalled](ID3D11DeviceContext* c, ID3D11Resource* to,
+                                                               ID3D11Resource* from) {
+            last_copy = to;
+            journalled.copy_resource(c, to, from);
+        };
+        rig.hooks.frame_copies.end = [&, journalled](ID3D11DeviceContext* c, ID3D11Asynchronous* query) {
+            kept_copies.push_back(last_copy);
+            queries.push_back(query);
+            journalled.end(c, query);
+        };
+        rig.hooks.frame_copies.get_data = [&, journalled](ID3D11DeviceContext* c, ID3D11Asynchronous* query, UINT f) {
+            if (queries.size() > 1) return journalled.get_data(c, query, f);
+            flags.push_back(f);
+            return row.first_copy;
+        };
+        // Each yield lets 1 ms pass while the held copy is polled; the device's own
+        // copies take what real time they take.
+        const auto yield = rig.hooks.yield;
+        rig.hooks.yield = [&, yield] {
+            if (queries.size() > 1) return yield();
+            world.advance(std::chrono::milliseconds(1));
+        };
+        // Frame 2 falls to the gate, and its copy is the one held. After the wait
+        // the screen changes again: frame 3 is written, frame 4 falls to the gate
+        // and is written from its kept copy when the gate opens.
+        world.add_frame({.seed = 1, .system_relative_time = 1'000'000});
+        world.add_frame({.seed = 2, .system_relative_time = 1'050'000});
+        world.add_frame({.seed = 3, .system_relative_time = 2'500'000});
+        world.add_frame({.seed = 4, .system_relative_time = 2'550'000});
+        RecorderJob job = job_for(test_mp4(u"zandroval-recorder-busy-copy.mp4"));
+        const auto state = job.state;
+        rig.run(std::move(job), 4'000'000);
 
-    ASSERT_TRUE(state->error().has_value());
-    EXPECT_TRUE(state->error()->starts_with("copy of a gated frame: ")) << *state->error();
-    EXPECT_TRUE(state->stop.load());
-    // Polled for 100 ms: the first poll flushes, the rest only look.
-    ASSERT_GE(flags.size(), 100u);
-    EXPECT_LE(flags.size(), 102u);
-    EXPECT_EQ(flags[0], 0u);
-    for (std::size_t i = 1; i < flags.size(); ++i) EXPECT_EQ(flags[i], UINT(D3D11_ASYNC_GETDATA_DONOTFLUSH)) << i;
-    // What was written is still finalized; both frames went back to the pool.
-    EXPECT_EQ(rig.writer.calls.back(), "Finalize");
-    const std::vector<std::string> journal = world.calls();
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), "frame2.Close"), 1);
-    rig.writer.written.clear();
-    EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+        const std::vector<std::string> journal = world.calls();
+        // Every frame went back to the pool once, and the file was finalized.
+        const int taken = row.first_copy == S_FALSE ? 4 : 2;
+        for (int k = 1; k <= taken; ++k)
+            EXPECT_EQ(std::count(journal.begin(), journal.end(), fmt::format("frame{}.Close", k)), 1) << k;
+        EXPECT_EQ(rig.writer.calls.back(), "Finalize");
+        if (row.first_copy == S_FALSE) {
+            ASSERT_FALSE(state->error().has_value()) << *state->error();
+            // Polled for 100 ms: the first poll flushes, the rest only look.
+            ASSERT_GE(flags.size(), 100u);
+            EXPECT_LE(flags.size(), 102u);
+            EXPECT_EQ(flags[0], 0u);
+            for (std::size_t i = 1; i < flags.size(); ++i)
+                EXPECT_EQ(flags[i], UINT(D3D11_ASYNC_GETDATA_DONOTFLUSH)) << i;
+            // Frame 2 is never shown: the repeat before frame 3 shows frame 1, and
+            // frame 4 comes from the copy queued behind the given-up one, into the
+            // same texture, answered by the same query.
+            std::vector<int> shown;
+            for (const auto& w : rig.writer.written) shown.push_back(sample_bytes(w.sample.get())[2]);
+            EXPECT_EQ(shown, (std::vector<int>{1, 1, 3, 4, 4, 4}));
+            EXPECT_EQ(state->frames_written.load(), 3u);
+            ASSERT_EQ(kept_copies.size(), 2u);
+            EXPECT_EQ(kept_copies[0], kept_copies[1]);
+            EXPECT_EQ(queries[0], queries[1]);
+            // The given-up frame went back to the pool while its copy was pending;
+            // every other frame only after its copy.
+            EXPECT_EQ(closes_before_the_copy_finished(journal), std::vector<std::string>{"frame2.Close"});
+        } else {
+            ASSERT_TRUE(state->error().has_value());
+            EXPECT_NE(state->error()->find("0x887A0005"), std::string::npos) << *state->error();
+            EXPECT_TRUE(state->stop.load());
+            EXPECT_EQ(flags.size(), 1u);
+        }
+        rig.writer.written.clear();
+        EXPECT_EQ(world.unbalanced(), std::vector<std::string>{});
+    }
 }
 
 TEST(RecorderThread, AnythingThrownInsideIsStoredAsAPanic) {
