@@ -80,7 +80,9 @@ TEST(OcrCommand, PickerCopyTextFailsAndKeepsTheAutoCopyThatTheClipboardOffers) {
     ProcessResult run = running.get();
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 1u) << run.stderr_text;
-    EXPECT_TRUE(has_text(run.stderr_text, "Error: create OCR engine\n")) << run.stderr_text;
+    // Said as the tweak editor says it: a later step's failure, with its own context.
+    EXPECT_TRUE(has_text(run.stderr_text, "Error: ocr failed\n")) << run.stderr_text;
+    EXPECT_TRUE(has_text(run.stderr_text, "0: create OCR engine\n")) << run.stderr_text;
     EXPECT_TRUE(has_text(run.stderr_text, "(0x80040154)\n")) << run.stderr_text;
     EXPECT_FALSE(has_text(run.stderr_text, "ocr: ")) << run.stderr_text;
     // No text replaced the clipboard's file drop, so the file it names stays.
