@@ -1,6 +1,9 @@
 #include "support/quit_taker_win.h"
 
+#include <cstdio>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "shell/tray/loop.h"
 
@@ -11,6 +14,21 @@ constexpr UINT run_nested_message = WM_APP + 77;
 constexpr UINT_PTR look_timer = 1, end_menu_timer = 2, watchdog_timer = 3;
 
 }  // namespace
+
+void expect_loop_ended_with_its_window(const QuitTaker& taker, const wchar_t* target_class, NestedLoop kind) {
+    EXPECT_TRUE(taker.closed());
+    EXPECT_TRUE(taker.nested_ran());
+    EXPECT_FALSE(taker.watchdog_fired()) << "the loop waited on after its window was gone";
+    EXPECT_EQ(FindWindowW(target_class, nullptr), nullptr);
+    if (kind == NestedLoop::Peek) {
+        EXPECT_TRUE(taker.took_quit());
+    }
+    // Nothing is left to end the tray's loop, which answers the next hotkey.
+    EXPECT_FALSE(quit_pending());
+    EXPECT_TRUE(next_tray_hotkey_runs());
+    std::printf("nested %s took the quit: %s\n", kind == NestedLoop::PopupMenu ? "popup menu" : "peek",
+                taker.took_quit() ? "yes" : "no");
+}
 
 bool quit_pending() {
     MSG msg;

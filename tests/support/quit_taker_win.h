@@ -38,6 +38,13 @@ private:
     bool watchdog_fired_ = false;
 };
 
+// After the window's loop returned: the close and the nested loop ran, the watchdog
+// did not have to end the loop, no window of the class is left, a bare peek took the
+// quit, none is left pending, and the tray's loop answers its next hotkey. Prints
+// whether the nested loop took the quit (a popup menu's may not, where its loop
+// posts it again).
+void expect_loop_ended_with_its_window(const QuitTaker& taker, const wchar_t* target_class, NestedLoop kind);
+
 // Whether a quit is waiting in the thread's queue (it stays there).
 bool quit_pending();
 

@@ -484,6 +484,21 @@ void set_snipping_value(DWORD value) {
               ERROR_SUCCESS);
 }
 
+// The box of a take-over that did not end with PrtScn held: it shows, says why, is
+// photographed and closed with OK.
+void expect_take_over_failed_box(const RunningProcess& program, const char* screenshot) {
+    HWND box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", L"Zandroval")) != nullptr; }, 15s))
+        << program.output();
+    EXPECT_TRUE(save_screenshot_of(screenshot, box));
+    wchar_t text[256]{};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_STREQ(text,
+                 L"Zandroval could not take over PrtScn: another program holds it, or Windows still gives it to "
+                 L"Snipping Tool.");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
 }  // namespace
 
 // Another program holds PrtScn when the tray starts: its tip offers the click
@@ -506,16 +521,7 @@ TEST_F(Tray, TipFollowsWhatTheTrayHolds) {
     // other program's hold defeats.
     set_snipping_value(1);
     choose_from_menu(row_printscreen, "tray-menu-take-over.png");
-    HWND box = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", L"Zandroval")) != nullptr; }, 15s))
-        << program->output();
-    EXPECT_TRUE(save_screenshot_of("tray-take-over-failed.png", box));
-    wchar_t text[256]{};
-    GetDlgItemTextW(box, 0xFFFF, text, 256);
-    EXPECT_STREQ(text,
-                 L"Zandroval could not take over PrtScn: another program holds it, or Windows still gives it to "
-                 L"Snipping Tool.");
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    expect_take_over_failed_box(*program, "tray-take-over-failed.png");
     ASSERT_TRUE(wait_until([] { return visible_window(L"#32770", L"Zandroval") == nullptr; }, 10s));
 
     UnregisterHotKey(nullptr, 2);
@@ -562,15 +568,6 @@ TEST_F(Tray, SettingsSwitchSaysWhenTheTakeoverFails) {
     POINT box_point{40, 272};
     ASSERT_TRUE(ClientToScreen(settings, &box_point));
     click_at(box_point.x, box_point.y, 1);
-    HWND box = nullptr;
-    ASSERT_TRUE(wait_until([&] { return (box = visible_window(L"#32770", L"Zandroval")) != nullptr; }, 15s))
-        << program->output();
-    EXPECT_TRUE(save_screenshot_of("tray-settings-take-over-failed.png", box));
-    wchar_t text[256]{};
-    GetDlgItemTextW(box, 0xFFFF, text, 256);
-    EXPECT_STREQ(text,
-                 L"Zandroval could not take over PrtScn: another program holds it, or Windows still gives it to "
-                 L"Snipping Tool.");
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    expect_take_over_failed_box(*program, "tray-settings-take-over-failed.png");
     PostMessageW(settings, WM_CLOSE, 0, 0);
 }

@@ -24,16 +24,6 @@ TEST(PickerLoop, EndsWithItsWindowWhenANestedLoopTookItsQuit) {
         Result<PickerOutcome> answer = run_picker(std::move(previews), styles, 0, monitor);
         ASSERT_TRUE(answer) << one_line(answer.error());
         EXPECT_TRUE(std::holds_alternative<PickerOutcome::Cancel>(answer->value));
-        EXPECT_TRUE(taker.closed());
-        EXPECT_TRUE(taker.nested_ran());
-        EXPECT_FALSE(taker.watchdog_fired()) << "the picker's loop waited on after its window was gone";
-        EXPECT_EQ(FindWindowW(L"zandroval_picker", nullptr), nullptr);
-        if (kind == NestedLoop::Peek) {
-            EXPECT_TRUE(taker.took_quit());
-        }
-        EXPECT_FALSE(quit_pending());
-        EXPECT_TRUE(next_tray_hotkey_runs());
-        std::printf("nested %s took the quit: %s\n", kind == NestedLoop::PopupMenu ? "popup menu" : "peek",
-                    taker.took_quit() ? "yes" : "no");
+        expect_loop_ended_with_its_window(taker, L"zandroval_picker", kind);
     }
 }

@@ -22,17 +22,6 @@ TEST(TweakEditorLoop, EndsWithItsWindowWhenANestedLoopTookItsQuit) {
             run_tweak_editor(std::move(capture), std::move(styles), 0, monitor);
         ASSERT_TRUE(answer) << one_line(answer.error());
         EXPECT_FALSE(*answer);  // closed, no re-shoot
-        EXPECT_TRUE(taker.closed());
-        EXPECT_TRUE(taker.nested_ran());
-        EXPECT_FALSE(taker.watchdog_fired()) << "the editor's loop waited on after its window was gone";
-        EXPECT_EQ(FindWindowW(L"zandroval_tweak", nullptr), nullptr);
-        if (kind == NestedLoop::Peek) {
-            EXPECT_TRUE(taker.took_quit());
-        }
-        // Nothing is left to end the tray's loop, which answers the next hotkey.
-        EXPECT_FALSE(quit_pending());
-        EXPECT_TRUE(next_tray_hotkey_runs());
-        std::printf("nested %s took the quit: %s\n", kind == NestedLoop::PopupMenu ? "popup menu" : "peek",
-                    taker.took_quit() ? "yes" : "no");
+        expect_loop_ended_with_its_window(taker, L"zandroval_tweak", kind);
     }
 }
