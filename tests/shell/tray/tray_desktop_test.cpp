@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <knownfolders.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/config/config.h"
 #include "support/desktop_win.h"
 #include "support/popup_menu_win.h"
 #include "support/process_win.h"
@@ -460,10 +462,11 @@ std::wstring hovered_tray_tip(const std::string& screenshot) {
     xdotool({L"mousemove", std::to_wstring(icon.x), std::to_wstring(icon.y)});
     xdotool({L"mousemove", std::to_wstring(icon.x + 1), std::to_wstring(icon.y)});
     HWND tip = nullptr;
+    // A balloon is a tooltip window too: only the plain one is the tip.
     auto shown_tip = [&] {
         for (HWND w = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); w != nullptr;
              w = FindWindowExW(nullptr, w, L"tooltips_class32", nullptr))
-            if (IsWindowVisible(w)) return (tip = w) != nullptr;
+            if (IsWindowVisible(w) && (GetWindowLongW(w, GWL_STYLE) & TTS_BALLOON) == 0) return (tip = w) != nullptr;
         return false;
     };
     if (!wait_until(shown_tip, 10s)) return L"(no tooltip shown)";
@@ -506,6 +509,10 @@ void expect_take_over_failed_box(const RunningProcess& program, const char* scre
 // the takeover holds it and the tip names PrtScn again.
 TEST_F(Tray, TipFollowsWhatTheTrayHolds) {
     set_snipping_value(0);  // no question at start-up
+    // Onboarded already: no first-run balloon comes up over the icon while its tip is read.
+    Config onboarded;
+    onboarded.onboarded = true;
+    save_config(onboarded);
     ASSERT_TRUE(RegisterHotKey(nullptr, 2, MOD_NOREPEAT, VK_SNAPSHOT));
     struct Release {
         ~Release() {
