@@ -18,6 +18,13 @@ PrintScreenChoice printscreen_choice(bool held, bool snipping_owns) {
     return snipping_owns ? PrintScreenChoice::take_over : PrintScreenChoice::give_back;
 }
 
+bool act_on_printscreen_choice(bool held, bool snipping_owns, const std::function<bool()>& take_over,
+                               const std::function<void()>& give_back) {
+    if (printscreen_choice(held, snipping_owns) == PrintScreenChoice::take_over) return take_over();
+    give_back();
+    return true;
+}
+
 bool take_over_printscreen(const PrintScreenOps& ops) {
     (void)ops.set_snipping(false);
     // Registering a hotkey this thread already holds fails; releasing it first

@@ -25,6 +25,11 @@ enum class PrintScreenChoice : std::uint8_t { take_over, give_back };
 // telling) offers the takeover.
 PrintScreenChoice printscreen_choice(bool held, bool snipping_owns);
 
+// Does what the item or switch showed for held and snipping_owns: gives the key
+// back, or takes it over. False only when a takeover did not end with the key held.
+bool act_on_printscreen_choice(bool held, bool snipping_owns, const std::function<bool()>& take_over,
+                               const std::function<void()>& give_back);
+
 // Told when a takeover did not end with the key held.
 inline constexpr std::string_view takeover_failed_text =
     "Zandroval could not take over PrtScn: another program holds it, or Windows still gives it to Snipping Tool.";

@@ -75,12 +75,9 @@ SettingsEffects settings_released(SettingsModel& model, const SettingsServices& 
     case SettingsAction::StartWithWindows: services.set_autostart(!services.autostart_enabled()); break;
     case SettingsAction::CapturePrintScreen:
         // The switch does what it showed: on gives the key back, off takes it over.
-        if (printscreen_choice(services.printscreen_held(), services.snipping_owns_printscreen()) ==
-            PrintScreenChoice::give_back) {
-            services.give_back_printscreen();
-        } else if (!services.take_over_printscreen()) {
+        if (!act_on_printscreen_choice(services.printscreen_held(), services.snipping_owns_printscreen(),
+                                       services.take_over_printscreen, services.give_back_printscreen))
             services.tell_takeover_failed();
-        }
         break;
     case SettingsAction::SaveGif: {
         // The value the user asked for is the opposite of what the window showed.

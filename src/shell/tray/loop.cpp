@@ -51,12 +51,9 @@ void run_tray_command(const TrayServices& services, std::uint8_t command) {
         break;
     case TrayCommand::TogglePrintScreen:
         // The same reading as the menu's label: the item does what it said.
-        if (printscreen_choice(services.printscreen_held(), services.snipping_owns_printscreen()) ==
-            PrintScreenChoice::give_back) {
-            services.give_back_printscreen();
-        } else if (!services.take_over_printscreen()) {
+        if (!act_on_printscreen_choice(services.printscreen_held(), services.snipping_owns_printscreen(),
+                                       services.take_over_printscreen, services.give_back_printscreen))
             report_tray_error(services, make_error(std::string(takeover_failed_text)), takeover_failed_text);
-        }
         break;
     case TrayCommand::Quit: services.quit(); break;
     default: break;

@@ -158,21 +158,25 @@ void update_tray_tip(HWND window) {
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
-void show_first_run_balloon(HWND window) {
+namespace {
+
+void show_balloon(HWND window, std::u16string_view title, std::u16string_view text, DWORD info_flags) {
     NOTIFYICONDATAW data = icon_record(window);
     data.uFlags = NIF_INFO;
-    set_field(data.szInfoTitle, balloon_title);
-    set_field(data.szInfo, balloon_text(held_hotkeys().printscreen));
+    data.dwInfoFlags = info_flags;
+    set_field(data.szInfoTitle, title);
+    set_field(data.szInfo, text);
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
+}  // namespace
+
+void show_first_run_balloon(HWND window) {
+    show_balloon(window, balloon_title, balloon_text(held_hotkeys().printscreen), NIIF_NONE);
+}
+
 void show_notice_balloon(HWND window, std::u16string_view text) {
-    NOTIFYICONDATAW data = icon_record(window);
-    data.uFlags = NIF_INFO;
-    data.dwInfoFlags = NIIF_WARNING;
-    set_field(data.szInfoTitle, u"Zandroval");
-    set_field(data.szInfo, text);
-    Shell_NotifyIconW(NIM_MODIFY, &data);
+    show_balloon(window, u"Zandroval", text, NIIF_WARNING);
 }
 
 void remove_tray_icon(HWND window) {

@@ -121,11 +121,14 @@ Take take_step(const ScrollHost& host, ScrollState& state, ViewRows view, std::u
     return Take::Accepted;
 }
 
+// Esc seen since the last look: the capture ends here.
+bool escape_ends(const ScrollHost& host, ScrollState& state) {
+    if (host.escape_pressed()) state.cancelled = true;
+    return state.cancelled;
+}
+
 StepEnd scroll_step(const ScrollHost& host, ScrollState& state) {
-    if (host.escape_pressed()) {
-        state.cancelled = true;
-        return StepEnd::Stop;
-    }
+    if (escape_ends(host, state)) return StepEnd::Stop;
     const ViewRows view = view_rows(state);
     std::uint32_t notches =
         std::uint32_t(std::min<std::uint64_t>(state.step_notches, scroll_max_notches - state.notches));
@@ -140,11 +143,7 @@ StepEnd scroll_step(const ScrollHost& host, ScrollState& state) {
         }
         // The page scrolled further a notch than before (or its end cut the step
         // short): back to the last accepted frame, then the same step with one notch.
-        if (!scroll_and_settle(host, -std::int32_t(notches), view)) return StepEnd::Stop;
-        if (host.escape_pressed()) {
-            state.cancelled = true;
-            return StepEnd::Stop;
-        }
+        if (!scroll_and_settle(host, -std::int32_t(notches), view) || escape_ends(host, state)) return StepEnd::Stop;
         notches = 1;
     }
 }
